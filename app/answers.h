@@ -1,0 +1,27 @@
+// Reading and checking the three answers of the dialogue.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+enum class AnswerError { none, missing, not_integer, out_of_range, negative };
+
+struct IntAnswer {
+  std::int32_t value = 0;
+  AnswerError error = AnswerError::none;
+};
+
+// A whole, optionally signed decimal integer within the signed 32-bit range.
+IntAnswer parse_int(std::string_view word);
+
+// The next whitespace-delimited word, or nothing at the end of input.
+std::optional<std::string> read_word(std::istream& in);
+
+// The word with control bytes shown as \xNN, so that echoing it can't act on a terminal.
+std::string printable(std::string_view word);
+
+// One line (without its end) saying what is wrong with the answer called `name`.
+std::string answer_error_text(std::string_view name, AnswerError error, std::string_view word);

@@ -1,0 +1,65 @@
+#include <vector>
+
+#include "console/console.h"
+#include "console/platform.h"
+
+namespace {
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+// End of the parent of path[0, end): trailing separators dropped, then up to and including
+// the last separator. 0 when there is no parent to try.
+std::size_t parent_end(std::string_view path, std::size_t end) {
+  while (end > 0 && is_separator(path[end - 1])) --end;
+  while (end > 0 && !is_separator(path[end - 1])) --end;
+  return end;
+}
+
+bool done(platform::MkdirStatus s) {
+  return s == platform::MkdirStatus::created || s == platform::MkdirStatus::exists;
+}
+
+}  // namespace
+
+std::string describe(SystemError error) { return platform::error_text(error.code); }
+
+SystemError ensure_dir(std::string_view directory) {
+  if (directory.empty()) return {};  // the current directory
+  // Try the directory itself first: in a growing tree its parent nearly always exists.
+  // Only when the system says a parent is missing walk up, then create back down.
+  std::vector<std::size_t> missing;
+  std::size_t end = directory.size();
+  for (;;) {
+    const auto r = platform::make_directory(directory.substr(0, end));
+    if (done(r.status)) break;
+    if (r.status == platform::MkdirStatus::failed) return {r.error};
+    missing.push_back(end);
+    end = parent_end(directory, end);
+    if (end == 0) return {r.error};
+  }
+  while (!missing.empty()) {
+    const auto r = platform::make_directory(directory.substr(0, missing.back()));
+    if (!done(r.status)) return {r.error};
+    missing.pop_back();
+  }
+  return {};
+}
+
+std::string wjcc(std::string directory, std::string file_name, SystemError* error) {
+  const SystemError e = ensure_dir(directory);
+  if (error != nullptr) *error = e;
+  directory += '\\';
+  directory += file_name;
+  return directory;
+}
+
+std::size_t path_limit() { return platform::max_path_length(); }
+
+std::optional<std::uint64_t> free_inodes_for(std::string_view path) {
+  std::size_t end = path.size();
+  for (;;) {
+    const auto q = platform::free_inodes(end == 0 ? std::string_view(".") : path.substr(0, end));
+    if (q.found || end == 0) return q.free;
+    end = parent_end(path, end);
+  }
+}

@@ -1,0 +1,16 @@
+#include "console/console.h"
+#include "console/platform.h"
+
+void biaoti(std::int32_t columns, std::int32_t lines, std::string title) {
+  platform::set_console_size(columns, lines);
+  platform::set_title(title);
+}
+
+void de(std::int32_t attribute) {
+  platform::set_text_attribute(static_cast<std::uint16_t>(attribute & 0xFFFF));
+}
+
+void cd(std::int32_t milliseconds) {
+  platform::sleep_ms(milliseconds < 0 ? 0 : milliseconds);
+  platform::clear_screen();
+}
