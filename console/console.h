@@ -15,6 +15,15 @@ void cd(std::int32_t milliseconds);
 // Decimal digits of `number`, with a leading '-' when it is negative.
 std::string in_str(std::int64_t number);
 
+// Ctrl-C handling for long work: after catch_interrupts(), an interrupt only sets the flag
+// that interrupted() reads; end_interrupted() restores the terminal and ends the process as
+// interrupted (status 130 in a POSIX shell).
+void catch_interrupts();
+bool interrupted();
+[[noreturn]] void end_interrupted();
+// Whether standard error is a terminal, where a progress line makes sense.
+bool err_is_terminal();
+
 // A system error code (errno on POSIX, GetLastError on Windows); 0 means none.
 struct SystemError {
   int code = 0;

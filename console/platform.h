@@ -17,6 +17,17 @@ void set_text_attribute(std::uint16_t attribute);
 void clear_screen();
 void sleep_ms(std::int32_t milliseconds);
 
+// Interrupts. After catch_interrupts(), Ctrl-C (SIGINT; CTRL_C_EVENT or CTRL_BREAK_EVENT on
+// Windows) sets a flag instead of ending the process, so that long work can stop cleanly.
+void catch_interrupts();
+bool interrupted();
+// Undoes the program's terminal changes and ends the process as interrupted: on POSIX by
+// SIGINT with its default action (status 130 in a shell), on Windows with
+// STATUS_CONTROL_C_EXIT.
+[[noreturn]] void end_interrupted();
+// Whether standard error is a terminal (a console on Windows).
+bool err_is_terminal();
+
 // File system. Paths are narrow bytes; both '\' and '/' separate components.
 enum class MkdirStatus { created, exists, parent_missing, failed };
 struct MkdirResult {

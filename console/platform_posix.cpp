@@ -1,6 +1,7 @@
 // POSIX: the console effects as escape sequences on a terminal, directories through mkdir(2).
 #include <errno.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -101,6 +102,30 @@ void sleep_ms(std::int32_t milliseconds) {
   while (nanosleep(&t, &t) != 0 && errno == EINTR) {
   }
 }
+
+namespace {
+volatile sig_atomic_t interrupt_flag = 0;
+void note_interrupt(int) { interrupt_flag = 1; }
+}  // namespace
+
+void catch_interrupts() {
+  struct sigaction sa {};
+  sa.sa_handler = note_interrupt;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+}
+
+bool interrupted() { return interrupt_flag != 0; }
+
+void end_interrupted() {
+  undo_terminal_changes();
+  std::cerr.flush();
+  signal(SIGINT, SIG_DFL);
+  raise(SIGINT);
+  _exit(130);  // SIGINT was blocked or ignored by whoever started us
+}
+
+bool err_is_terminal() { return isatty(STDERR_FILENO) == 1; }
 
 MkdirResult make_directory(std::string_view path) {
   const std::string p = native(path);

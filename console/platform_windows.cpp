@@ -47,6 +47,30 @@ void clear_screen() {
 
 void sleep_ms(std::int32_t milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
 
+namespace {
+volatile LONG interrupt_flag = 0;
+BOOL WINAPI note_interrupt(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  InterlockedExchange(&interrupt_flag, 1);
+  return TRUE;
+}
+}  // namespace
+
+void catch_interrupts() { SetConsoleCtrlHandler(note_interrupt, TRUE); }
+
+bool interrupted() { return InterlockedCompareExchange(&interrupt_flag, 0, 0) != 0; }
+
+void end_interrupted() {
+  std::cout.flush();
+  std::cerr.flush();
+  ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
+bool err_is_terminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
 MkdirResult make_directory(std::string_view path) {
   const std::string p(path);
   if (CreateDirectoryA(p.c_str(), nullptr)) return {MkdirStatus::created, 0};

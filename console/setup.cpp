@@ -14,3 +14,8 @@ void cd(std::int32_t milliseconds) {
   platform::sleep_ms(milliseconds < 0 ? 0 : milliseconds);
   platform::clear_screen();
 }
+
+void catch_interrupts() { platform::catch_interrupts(); }
+bool interrupted() { return platform::interrupted(); }
+void end_interrupted() { platform::end_interrupted(); }
+bool err_is_terminal() { return platform::err_is_terminal(); }

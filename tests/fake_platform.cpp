@@ -35,6 +35,11 @@ void set_text_attribute(std::uint16_t a) {
 void clear_screen() { fake::state().console.push_back("clear"); }
 void sleep_ms(std::int32_t ms) { fake::state().console.push_back("sleep " + std::to_string(ms)); }
 
+void catch_interrupts() { fake::state().console.push_back("catch interrupts"); }
+bool interrupted() { return fake::state().interrupted; }
+void end_interrupted() { throw fake::Ended{}; }
+bool err_is_terminal() { return fake::state().err_terminal; }
+
 MkdirResult make_directory(std::string_view path) {
   auto& s = fake::state();
   s.mkdir_calls.emplace_back(path);

@@ -23,7 +23,12 @@ struct State {
   std::vector<std::string> console;      // "size 50x25", "title ...", "attr 15", "clear", "sleep 5"
   std::size_t max_path = 4095;
   std::optional<std::uint64_t> inodes;
+  bool interrupted = false;
+  bool err_terminal = false;
 };
+
+// Thrown by end_interrupted(), which must not return.
+struct Ended {};
 
 State& state();
 void reset();
