@@ -44,3 +44,65 @@ std::size_t path_limit();
 // Inodes still free on the file system that would hold `path` (its nearest existing
 // ancestor is asked), or nothing when the file system does not count them.
 std::optional<std::uint64_t> free_inodes_for(std::string_view path);
+
+// Palettes. djde1/pzde1 give the attribute of a palette index (7 outside the palette);
+// djde2/pzde2 make it the current attribute, exactly as de() would.
+std::int32_t djde1(std::int32_t index);
+void djde2(std::int32_t index);
+std::int32_t pzde1(std::int32_t index);
+void pzde2(std::int32_t index);
+
+// Whether the key or mouse button with this Windows virtual-key code is down now (1 is the
+// left button). ax and axj are the same operation.
+bool axj(std::int64_t virtual_key);
+bool ax(std::int64_t virtual_key);
+
+// A window of the system (an HWND on Windows); terminals have none.
+using WindowHandle = void*;
+// The console's own window, or null when there is none (always null in a terminal).
+WindowHandle console_window();
+
+// Fixes the console window's frame: no sizing border, no minimise or maximise box.
+void ggb();
+// Puts `window` on top of the other windows (or takes it off); false when it is no window or
+// the system refused.
+bool SetWindowTopMost(WindowHandle window, bool topmost, bool no_activate);
+
+// (row, column), (rows, columns) or (first column, last column).
+using Pair = std::pair<std::int64_t, std::int64_t>;
+// The mouse pointer: in pixels of the screen or of the foreground window's client area,
+// counted from 1, or as the 1-based console cell. (0, 0) when it can't be told.
+Pair wz(bool to_client, bool in_cells);
+// The foreground window's client area in cells of 8 x 16 pixels; (0, 0) when unknown.
+Pair GetActiveWindowSize();
+
+// Quick-edit off: the mouse is the program's (in a terminal: raw input and mouse reports).
+void ycbj();
+// Hides the text cursor.
+void ycgb();
+// Moves the cursor to a 1-based cell; a cell off the screen leaves it where it is.
+void ydgb(std::int64_t row, std::int64_t column);
+// Centring about the centre column (half the width of the foreground window, in cells):
+// move to the centred start of `text` and write it; only move; move for a width; or give
+// the centred span without moving.
+void ydgb_zj_sc(std::int32_t row, std::string text);
+void ydgb_zj(std::int32_t row, std::string text);
+void ydgb_zj(std::int32_t row, std::int32_t width);
+Pair ydgb_zj_hl(std::string text);
+
+// Clickable labels: draw `text` in attribute `a` (highlighted in a x 16 while the pointer
+// is over the hot range of its row) and say whether the left button is down over it. The
+// attribute is 15 afterwards. pdbj draws at (row, column) with the hot range from..to;
+// pddj_zj centres the label; pddj_zj_kh centres it between prefix "[" and "]" suffix;
+// pddj_kh draws that framed form from `column`.
+bool pdbj(std::int32_t row, std::int32_t column, std::int32_t from, std::int32_t to, std::int32_t a,
+          std::string text);
+bool pddj_zj(std::int32_t row, std::int32_t a, std::string text);
+bool pddj_zj_kh(std::int32_t row, std::int32_t a, std::string text, std::string prefix,
+                std::string suffix);
+bool pddj_kh(std::int32_t row, std::int32_t column, std::int32_t a, std::string text,
+             std::string prefix, std::string suffix);
+
+// Undoes the toolkit's changes to the terminal or console now (cursor, input mode, mouse
+// reporting, colours, title, size), as happens anyway when the program ends.
+void restore_console();

@@ -1,7 +1,9 @@
 // Windows: the console API and the narrow (code page) file API.
 #include <windows.h>
 
+#include <cstdlib>
 #include <iostream>
+#include <optional>
 
 #include "console/platform.h"
 
@@ -10,6 +12,32 @@ namespace platform {
 namespace {
 
 HANDLE out() { return GetStdHandle(STD_OUTPUT_HANDLE); }
+HANDLE in() { return GetStdHandle(STD_INPUT_HANDLE); }
+
+// What the toolkit changed on the console, to be put back at exit.
+struct Changes {
+  bool registered = false;
+  std::optional<DWORD> input_mode;
+  std::optional<CONSOLE_CURSOR_INFO> cursor;
+  std::optional<WORD> attribute;
+};
+Changes changes;
+
+void undo_changes() {
+  std::cout.flush();
+  if (changes.input_mode) SetConsoleMode(in(), *changes.input_mode);
+  if (changes.cursor) SetConsoleCursorInfo(out(), &*changes.cursor);
+  if (changes.attribute) SetConsoleTextAttribute(out(), *changes.attribute);
+  changes.input_mode.reset();
+  changes.cursor.reset();
+  changes.attribute.reset();
+}
+
+void prepare_undo() {
+  if (changes.registered) return;
+  changes.registered = true;
+  std::atexit(undo_changes);
+}
 
 }  // namespace
 
@@ -30,8 +58,98 @@ void set_title(std::string_view title) { SetConsoleTitleA(std::string(title).c_s
 
 void set_text_attribute(std::uint16_t attribute) {
   std::cout.flush();  // text already written keeps the colour it was written in
+  if (!changes.attribute) {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(out(), &info)) {
+      prepare_undo();
+      changes.attribute = info.wAttributes;
+    }
+  }
   SetConsoleTextAttribute(out(), attribute);
 }
+
+void write_text(std::string_view text) { std::cout << text; }
+
+// GBK: a wide character is two bytes and two columns.
+std::size_t text_width(std::string_view text) { return text.size(); }
+
+void restore_console() { undo_changes(); }
+
+void set_cursor_info(std::uint32_t size, bool visible) {
+  std::cout.flush();
+  if (!changes.cursor) {
+    CONSOLE_CURSOR_INFO before;
+    if (GetConsoleCursorInfo(out(), &before)) {
+      prepare_undo();
+      changes.cursor = before;
+    }
+  }
+  CONSOLE_CURSOR_INFO info{static_cast<DWORD>(size), visible ? TRUE : FALSE};
+  SetConsoleCursorInfo(out(), &info);
+}
+
+void set_cursor_position(std::int16_t x, std::int16_t y) {
+  std::cout.flush();  // text goes where the cursor stood when it was written
+  SetConsoleCursorPosition(out(), COORD{x, y});
+}
+
+std::optional<std::uint32_t> input_mode() {
+  DWORD mode = 0;
+  if (!GetConsoleMode(in(), &mode)) return std::nullopt;
+  return mode;
+}
+
+void set_input_mode(std::uint32_t mode) {
+  if (!changes.input_mode) {
+    DWORD before = 0;
+    if (GetConsoleMode(in(), &before)) {
+      prepare_undo();
+      changes.input_mode = before;
+    }
+  }
+  SetConsoleMode(in(), mode);
+}
+
+void* console_window() { return GetConsoleWindow(); }
+void* foreground_window() { return GetForegroundWindow(); }
+std::int32_t window_style(void* window) {
+  return GetWindowLongA(static_cast<HWND>(window), GWL_STYLE);
+}
+void set_window_style(void* window, std::int32_t style) {
+  SetWindowLongA(static_cast<HWND>(window), GWL_STYLE, style);
+}
+bool set_window_pos(void* window, void* insert_after, std::uint32_t flags) {
+  return SetWindowPos(static_cast<HWND>(window), static_cast<HWND>(insert_after), 0, 0, 0, 0,
+                      flags) != 0;
+}
+bool is_window(void* window) { return IsWindow(static_cast<HWND>(window)) != 0; }
+
+std::optional<Point> pointer_position() {
+  POINT p;
+  if (!GetCursorPos(&p)) return std::nullopt;
+  return Point{p.x, p.y};
+}
+
+bool screen_to_client(void* window, Point& point) {
+  POINT p{point.x, point.y};
+  if (!ScreenToClient(static_cast<HWND>(window), &p)) return false;
+  point = {p.x, p.y};
+  return true;
+}
+
+std::optional<Rect> client_rect(void* window) {
+  RECT r;
+  if (!GetClientRect(static_cast<HWND>(window), &r)) return std::nullopt;
+  return Rect{r.left, r.top, r.right, r.bottom};
+}
+
+std::optional<Point> font_size() {
+  CONSOLE_FONT_INFO font;
+  if (!GetCurrentConsoleFont(out(), FALSE, &font)) return std::nullopt;
+  return Point{font.dwFontSize.X, font.dwFontSize.Y};
+}
+
+std::int16_t key_state(std::int32_t virtual_key) { return GetKeyState(virtual_key); }
 
 void clear_screen() {
   std::cout.flush();
@@ -61,7 +179,7 @@ void catch_interrupts() { SetConsoleCtrlHandler(note_interrupt, TRUE); }
 bool interrupted() { return InterlockedCompareExchange(&interrupt_flag, 0, 0) != 0; }
 
 void end_interrupted() {
-  std::cout.flush();
+  undo_changes();
   std::cerr.flush();
   ExitProcess(STATUS_CONTROL_C_EXIT);
 }

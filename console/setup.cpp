@@ -19,3 +19,4 @@ void catch_interrupts() { platform::catch_interrupts(); }
 bool interrupted() { return platform::interrupted(); }
 void end_interrupted() { platform::end_interrupted(); }
 bool err_is_terminal() { return platform::err_is_terminal(); }
+void restore_console() { platform::restore_console(); }
