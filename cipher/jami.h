@@ -1,0 +1,42 @@
+// jami: a keyless byte-shuffling envelope for texts, its hex transport and its front ends.
+//
+// The envelope is obfuscation with a parity check per round, not encryption: anyone who has
+// this program (or reads this file) can open every envelope. Do not use it to keep secrets.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class jami {
+ public:
+  // Built-in masks of layers 1 and 3. They are part of the envelope format: envelopes made
+  // with other values cannot be read back.
+  static constexpr std::uint8_t layer1_mask = 0xA7;
+  static constexpr std::uint8_t layer3_mask = 0x3C;
+  static constexpr std::uint8_t envelope_tag = 0x05;
+
+  // The five layers, each one pass that returns a new text. `forward` selects the encrypting
+  // direction. layer5_checksum(text, false) throws std::runtime_error on a parity mismatch.
+  static std::string layer1_bitwise(const std::string& text, bool forward);
+  static std::string layer2_permutation(const std::string& text, bool forward);
+  static std::string layer3_sbox(const std::string& text, bool forward);
+  static std::string layer4_diffusion(const std::string& text, bool forward);
+  static std::string layer5_checksum(const std::string& text, bool forward);
+
+  // One round (layers 1..5) and its inverse; decryptOnce throws on a parity mismatch.
+  static std::string encryptOnce(const std::string& text);
+  static std::string decryptOnce(const std::string& text);
+
+  // The envelope: tag byte 0x05, then five rounds. Decryption answers the empty text for
+  // every envelope it cannot open (and for the envelope of the empty text).
+  static std::string encryptFiveTimes(const std::string& text);
+  static std::string decryptFiveTimes(const std::string& envelope);
+
+  // Hex transport: capitals out, either case in; fromHex answers the empty text for an odd
+  // length or any character that is no hex digit.
+  static std::string toHex(const std::string& bytes);
+  static std::string fromHex(const std::string& hex);
+  static bool canDecryptHex(const std::string& hex);
+  static std::string encryptToHex(const std::string& text);
+  static std::string decryptFromHex(const std::string& hex);
+};

@@ -1,0 +1,171 @@
+// encryptFiveTimes and decryptFiveTimes: five rounds over one working buffer, one pass each.
+//
+// A round reverses the byte order of its input. Rather than move bytes across the buffer,
+// the rounds alternate between input held in reverse order (read front to back, written in
+// natural order) and input held in natural order (written in reverse order). The latter
+// needs the XOR of all of its layer-3 bytes before it starts, which the previous pass
+// gathers on the way. Envelope layout in the buffer, for a text of n bytes:
+//   tag | p4 | p2 | round-5 body ... | p5      (p2, p4: parity bytes that land in front)
+#include "cipher/rounds.h"
+
+#include <cstring>
+#include <new>
+
+#include "cipher/jami.h"
+#include "cipher/tables.h"
+
+namespace jami_detail {
+
+#if defined(__x86_64__) || defined(__i386__)
+extern const kernel_set x86_aes_kernels;
+bool x86_aes_supported();
+#endif
+#if defined(JAMI_WIDE_KERNELS)
+extern const kernel_set x86_avx512_kernels;
+bool x86_avx512_supported();
+#endif
+
+std::vector<const kernel_set*> available_kernels() {
+  std::vector<const kernel_set*> sets{&portable_kernels};
+#if defined(__x86_64__) || defined(__i386__)
+  if (x86_aes_supported()) sets.push_back(&x86_aes_kernels);
+#endif
+#if defined(JAMI_WIDE_KERNELS)
+  if (x86_avx512_supported()) sets.push_back(&x86_avx512_kernels);
+#endif
+  return sets;
+}
+
+const kernel_set& best_kernels() {
+  static const kernel_set* const best = available_kernels().back();
+  return *best;
+}
+
+namespace {
+
+std::uint8_t* bytes(std::string& s) { return reinterpret_cast<std::uint8_t*>(s.data()); }
+
+// The XOR of the layer-3 bytes of a natural-order round over `len` bytes, from the XOR of
+// their S-box bytes: rotation is linear, and the mask cancels in pairs.
+std::uint8_t layer3_total(std::uint8_t sbox_sum, std::size_t len) {
+  return rotl(sbox_sum, 2) ^ ((len & 1) ? jami::layer3_mask : 0);
+}
+
+std::uint8_t sbox_term(std::uint8_t v, std::size_t pos) {
+  return sbox[rotr(v, 1) ^ jami::layer1_mask ^ static_cast<std::uint8_t>(pos & 0xFF)];
+}
+
+// b[3..3+n) holds the text in reverse order; b has n + 6 bytes. Leaves the envelope.
+void encrypt_buffer(std::uint8_t* b, std::size_t n, const kernel_set& k) {
+  std::uint8_t sum = 0;
+  std::uint8_t p = k.round_reversed(b + 3, n, &sum);  // round 1
+  b[3 + n] = p;
+  sum ^= sbox_term(p, n);
+  b[2] = k.round_natural(b + 3, n + 1, layer3_total(sum, n + 1));  // round 2
+  p = k.round_reversed(b + 2, n + 2, &sum);                        // round 3
+  b[n + 4] = p;
+  sum ^= sbox_term(p, n + 2);
+  b[1] = k.round_natural(b + 2, n + 3, layer3_total(sum, n + 3));  // round 4
+  b[n + 5] = k.round_reversed(b + 1, n + 4, nullptr);              // round 5
+  b[0] = jami::envelope_tag;
+}
+
+// w[0..n+5) holds an envelope body in reverse order; the text goes to out[0..n), where
+// out <= w + 2. False when a parity byte does not match.
+bool decrypt_buffer(std::uint8_t* w, std::size_t n, std::uint8_t* out, const kernel_set& k) {
+  return k.inverse_reversed(w, w + 1, n + 5) == 0  // round 5
+         && k.inverse_natural(w + 1, n + 4) == 0   // round 4
+         && k.inverse_reversed(w + 1, w + 2, n + 3) == 0 && k.inverse_natural(w + 2, n + 2) == 0 &&
+         k.inverse_reversed(w + 2, out, n + 1) == 0;
+}
+
+// Shortest envelope that can hold a non-empty text: the tag, one byte and five parity bytes.
+constexpr std::size_t min_envelope = 7;
+
+bool openable(const std::string& envelope) {
+  return envelope.size() >= min_envelope &&
+         static_cast<std::uint8_t>(envelope[0]) == jami::envelope_tag;
+}
+
+}  // namespace
+
+void encrypt_in_place(std::string& text, const kernel_set& k) {
+  const std::size_t n = text.size();
+  if (n == 0) {
+    text.assign(1, static_cast<char>(jami::envelope_tag));
+    return;
+  }
+  text.resize(n + 6);
+  std::uint8_t* b = bytes(text);
+  std::memmove(b + 3, b, n);
+  k.reverse(b + 3, n);
+  encrypt_buffer(b, n, k);
+}
+
+std::string encrypt_copy(const std::string& text, const kernel_set& k) {
+  const std::size_t n = text.size();
+  if (n == 0) return std::string(1, static_cast<char>(jami::envelope_tag));
+  std::string out(n + 6, '\0');
+  k.reverse_copy(reinterpret_cast<const std::uint8_t*>(text.data()), bytes(out) + 3, n);
+  encrypt_buffer(bytes(out), n, k);
+  return out;
+}
+
+bool decrypt_in_place(std::string& envelope, const kernel_set& k) {
+  if (!openable(envelope)) {
+    envelope.clear();
+    return false;
+  }
+  const std::size_t n = envelope.size() - 6;
+  std::uint8_t* b = bytes(envelope);
+  k.reverse(b + 1, n + 5);
+  if (!decrypt_buffer(b + 1, n, b, k)) {
+    envelope.clear();
+    return false;
+  }
+  envelope.resize(n);
+  return true;
+}
+
+std::string decrypt_copy(const std::string& envelope, const kernel_set& k) {
+  if (!openable(envelope)) return {};
+  const std::size_t n = envelope.size() - 6;
+  std::string out(n + 5, '\0');
+  k.reverse_copy(reinterpret_cast<const std::uint8_t*>(envelope.data()) + 1, bytes(out), n + 5);
+  if (!decrypt_buffer(bytes(out), n, bytes(out), k)) return {};
+  out.resize(n);
+  return out;
+}
+
+std::string reference_encrypt(const std::string& text) {
+  std::string s = text;
+  for (int r = 0; r < 5; ++r) s = jami::encryptOnce(s);
+  s.insert(s.begin(), static_cast<char>(jami::envelope_tag));
+  return s;
+}
+
+std::string reference_decrypt(const std::string& envelope) {
+  if (envelope.size() < 2 || static_cast<std::uint8_t>(envelope[0]) != jami::envelope_tag)
+    return {};
+  try {
+    std::string s = envelope.substr(1);
+    for (int r = 0; r < 5; ++r) s = jami::decryptOnce(s);
+    return s;
+  } catch (...) {
+    return {};
+  }
+}
+
+}  // namespace jami_detail
+
+std::string jami::encryptFiveTimes(const std::string& text) {
+  return jami_detail::encrypt_copy(text);
+}
+
+std::string jami::decryptFiveTimes(const std::string& envelope) {
+  try {
+    return jami_detail::decrypt_copy(envelope);
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+}
