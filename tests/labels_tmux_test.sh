@@ -97,6 +97,23 @@ wait_for terminate status= || fail "terminate: labels did not end on SIGTERM"
 plain_screen terminate | grep -qx 'status=143' || fail "terminate: status not 143"
 expect_restored terminate
 
+# Ctrl-Z under a shell with job control: the terminal is given back while the program is
+# stopped, and taken again when it continues.
+tmux new-session -d -x 80 -y 24 -s suspend "bash --norc --noprofile -i"
+tmux send-keys -t suspend "$labels" Enter
+wait_for suspend 'press q to quit' || fail "suspend: the labels never appeared"
+tmux send-keys -t suspend C-z
+wait_for suspend Stopped || fail "suspend: labels did not stop on Ctrl-Z"
+expect_restored suspend
+tmux send-keys -t suspend fg Enter
+sleep 0.5
+[ "$(flags suspend)" = "110" ] || fail "suspend: mouse reporting not back after fg ($(flags suspend))"
+send suspend q
+sleep 0.5
+tmux send-keys -t suspend 'echo status=$?' Enter  # fg's status is the program's
+wait_for suspend status=0 || fail "suspend: labels did not end with status 0 on q after fg"
+expect_restored suspend
+
 if ((failures)); then
   echo "$failures check(s) failed" >&2
   exit 1
