@@ -448,6 +448,13 @@ void InputParser::feed(std::string_view bytes, std::vector<InputEvent>& out) {
         i = k;
         continue;
       }
+      if (in[k] == 'M' && marker == 0 && params_end == params_at && k == params_at) {
+        // An X10 mouse report (CSI M and three raw bytes), from a terminal without the SGR
+        // form: skipped whole, so that its bytes are not taken for keys.
+        if (k + 3 >= in.size()) break;
+        i = k + 4;
+        continue;
+      }
       if (params_end == k)  // no intermediates
         csi(marker, in.substr(params_at, params_end - params_at), in[k], out);
       i = k + 1;

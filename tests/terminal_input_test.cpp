@@ -91,6 +91,7 @@ TEST(TerminalInput, SequencesAndWhatTheyMean) {
       {"\xe6\x96\x87q", {"key press 81 mods 0"}},
       {"\xff\xc3q", {"key press 81 mods 0"}},
       {"\x1b[12;40R\x1b[?1;2c\x1b[200~", {}},
+      {"\x1b[M !!q", {"key press 81 mods 0"}},  // an X10 mouse report is no keys
       {"\x1b[1\x01q", {"key press 65 mods 4", "key press 81 mods 0"}},
   };
   for (const auto& c : cases)
