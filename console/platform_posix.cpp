@@ -74,7 +74,7 @@ void undo_changes() {
   if (changes.attributes) put(term::reset_attributes);
   if (changes.title) put(term::pop_title);
   if (changes.resized) put(changes.resize_back);
-  // Dropping unread input keeps mouse reports that are still on their way out of the shell.
+  // Unread input is dropped, so that mouse reports still on their way never reach the shell.
   if (changes.raw) tcsetattr(STDIN_FILENO, TCSAFLUSH, &changes.original);
   errno = saved_errno;
 }
