@@ -1,4 +1,5 @@
 // wtree: asks for a level count, a child count and a root, then makes the directory tree.
+#include <algorithm>
 #include <iostream>
 #include <string>
 
@@ -40,8 +41,7 @@ std::string count_text(std::uint64_t n, bool saturated) {
 }
 
 // Refuses, before anything is made, a tree whose paths or directory count can't fit.
-std::optional<std::string> cannot_fit(std::int32_t levels, const std::string& root) {
-  const TreePlan plan = plan_tree(levels, n1, root.size());
+std::optional<std::string> cannot_fit(const TreePlan& plan, const std::string& root) {
   if (plan.directories == 0) return std::nullopt;
   if (plan.deepest_path > path_limit())
     return std::string(text::error_prefix) + text::path_too_long +
@@ -74,10 +74,21 @@ int main() {
   const auto root = read_word(std::cin);
   if (!root) return refuse(answer_error_text(text::root_name, AnswerError::missing, ""));
 
-  if (const auto why = cannot_fit(*levels, *root)) return refuse(*why);
+  const TreePlan plan = plan_tree(*levels, n1, root->size());
+  if (const auto why = cannot_fit(plan, *root)) return refuse(*why);
 
   std::cout << text::generating << std::endl;
-  const TreeReport report = dfs(*levels, *root);
+  catch_interrupts();
+  Progress progress(plan.directories,
+                    plan.directories > Progress::worth_showing && err_is_terminal());
+  const TreeReport report = dfs(*levels, *root, &progress);
+  progress.clear();
+  if (progress.stopped()) {
+    const std::uint64_t made = progress.done() - std::min(progress.done(), report.failed);
+    std::cerr << text::error_prefix << text::interrupted_made << made << text::interrupted_of
+              << count_text(plan.directories, plan.saturated) << text::interrupted_end << std::endl;
+    end_interrupted();
+  }
   if (report.failed != 0) {
     std::cerr << text::error_prefix << text::failed_count << count_text(report.failed, false)
               << text::failed_first << printable(report.first_path) << text::reason_sep

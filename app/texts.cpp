@@ -29,5 +29,11 @@ const char inodes[] = " 个可用的索引节点";
 const char failed_count[] = "有 ";
 const char failed_first[] = " 个目录未能创建，第一个是 ";
 const char reason_sep[] = "：";
+const char progress_dirs[] = " 个目录 ";
+const char progress_rate[] = " 个/秒 剩余 ";
+const char progress_seconds[] = " 秒";
+const char interrupted_made[] = "已中断：已生成 ";
+const char interrupted_of[] = " 个目录（共 ";
+const char interrupted_end[] = " 个），再次运行相同的回答即可完成";
 
 }  // namespace text

@@ -37,4 +37,12 @@ extern const char failed_count[];
 extern const char failed_first[];
 extern const char reason_sep[];
 
+// The progress line and the end of an interrupted walk.
+extern const char progress_dirs[];
+extern const char progress_rate[];
+extern const char progress_seconds[];
+extern const char interrupted_made[];
+extern const char interrupted_of[];
+extern const char interrupted_end[];
+
 }  // namespace text

@@ -29,18 +29,19 @@ std::uint64_t digit_count(std::int64_t n) { return in_str(n).size(); }
 
 class Walker {
  public:
-  explicit Walker(std::string root) : path_(std::move(root)) {}
+  Walker(std::string root, Progress* progress) : path_(std::move(root)), progress_(progress) {}
 
   void walk(std::int32_t levels) {
     if (levels == 0) {
       SystemError e;
       wjcc(path_, "name.txt", &e);
       if (e) fail(e, 1);
+      done(1);
       return;
     }
     if (n1 <= 0) return;
     const std::size_t base = path_.size();
-    for (std::int64_t i = 1; i <= n1; ++i) {
+    for (std::int64_t i = 1; i <= n1 && !stop_; ++i) {
       path_.resize(base);
       path_ += 'w';
       path_ += in_str(i);
@@ -50,9 +51,12 @@ class Walker {
       // exist, so its subtree is counted and passed over.
       if (levels > 1) {
         if (const SystemError e = ensure_dir(path_)) {
-          fail(e, add_sat(1, directories_below(levels - 1, n1)));
+          const std::uint64_t subtree = add_sat(1, directories_below(levels - 1, n1));
+          fail(e, subtree);
+          done(subtree);
           continue;
         }
+        done(1);
       }
       walk(levels - 1);
     }
@@ -62,6 +66,10 @@ class Walker {
   TreeReport report() && { return std::move(report_); }
 
  private:
+  void done(std::uint64_t count) {
+    if (progress_ != nullptr && !progress_->advance(count)) stop_ = true;
+  }
+
   void fail(SystemError e, std::uint64_t count) {
     if (report_.failed == 0) {
       report_.first_path = path_;
@@ -71,13 +79,15 @@ class Walker {
   }
 
   std::string path_;
+  Progress* progress_;
+  bool stop_ = false;
   TreeReport report_;
 };
 
 }  // namespace
 
-TreeReport dfs(std::int32_t levels, std::string path) {
-  Walker w(std::move(path));
+TreeReport dfs(std::int32_t levels, std::string path, Progress* progress) {
+  Walker w(std::move(path), progress);
   w.walk(levels);
   return std::move(w).report();
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/progress.h"
 #include "console/console.h"
 
 // The child count: how many subdirectories every directory of the tree receives.
@@ -18,8 +19,9 @@ struct TreeReport {
 
 // Generates the tree of `levels` levels with `n1` children per directory below `path`:
 // children are named w1, w2, ... and their paths end with a backslash. Depth first, in
-// ascending index order. `levels` must be zero or more.
-TreeReport dfs(std::int32_t levels, std::string path);
+// ascending index order. `levels` must be zero or more. A `progress` is told of every
+// directory done, and the walk stops early when it says so (Ctrl-C).
+TreeReport dfs(std::int32_t levels, std::string path, Progress* progress = nullptr);
 
 // The size of a tree before it is made, for checking that it can fit.
 struct TreePlan {

@@ -9,8 +9,13 @@ struct Outcome {
   std::string out, err;
 };
 
+struct RunOptions {
+  bool stderr_on_terminal = false;   // standard error is a pseudo-terminal, read as `err`
+  bool interrupt_on_output = false;  // send SIGINT once the terminal shows something
+};
+
 Outcome run_program(const std::vector<std::string>& argv, const std::string& input,
-                    const std::string& directory);
+                    const std::string& directory, const RunOptions& options = {});
 
 // A fresh, empty temporary directory, removed with its contents on destruction.
 class TempDir {

@@ -2,7 +2,12 @@
 // output byte for byte, its exit status and the tree it leaves. With --wine the Windows
 // build runs under wine and its texts are expected in GBK with CRLF line ends.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -34,8 +39,8 @@ struct Result {
   std::vector<std::string> tree;
 };
 
-Result wtree(const std::string& input, const TempDir& dir) {
-  Result r{run_program(program, input, dir.path()), {}};
+Result wtree(const std::string& input, const TempDir& dir, const RunOptions& options = {}) {
+  Result r{run_program(program, input, dir.path(), options), {}};
   r.tree = list_tree(dir.path());
   return r;
 }
@@ -160,6 +165,77 @@ TEST(Wtree, NameTooLongForTheFileSystemIsReported) {
   const std::string first = "错误：有 1 个目录未能创建，第一个是 " + name + "\\w1\\：";
   EXPECT_EQ(r.outcome.err.substr(0, first.size()), first);
   EXPECT_TRUE(r.tree.empty());
+}
+
+std::size_t directories_in(const std::vector<std::string>& tree) {
+  return std::count_if(tree.begin(), tree.end(),
+                       [](const std::string& e) { return e.back() == '/'; });
+}
+
+TEST(Wtree, LargeTreeShowsProgressOnATerminalOnly) {
+  if (windows) GTEST_SKIP() << "wine gives the program no console on a pseudo-terminal here";
+  const std::string input = "2 101 out/\n";  // 101 + 101 * 101 = 10302 directories
+  TempDir piped;
+  const Result quiet = wtree(input, piped);
+  EXPECT_EQ(quiet.outcome.status, 0);
+  EXPECT_EQ(quiet.outcome.err, "");
+
+  TempDir dir;
+  const Result r = wtree(input, dir, {.stderr_on_terminal = true});
+  EXPECT_EQ(r.outcome.status, 0);
+  EXPECT_EQ(r.outcome.out, whole);  // standard output is exactly the dialogue
+  EXPECT_EQ(directories_in(r.tree), 10303u);
+  const std::string& err = r.outcome.err;
+  const std::string first = "\r0/10302 个目录 0% ";
+  EXPECT_EQ(err.substr(0, first.size()), first);
+  EXPECT_EQ(err.find('\n'), std::string::npos);
+  // The line is wiped at the end: blanks over it, and the cursor back at its start.
+  ASSERT_GE(err.size(), 2u);
+  EXPECT_EQ(err.back(), '\r');
+  const std::size_t wipe = err.find_last_of('\r', err.size() - 2);
+  ASSERT_NE(wipe, std::string::npos);
+  EXPECT_GE(err.size() - wipe - 2, first.size() - 1);
+  EXPECT_EQ(err.find_first_not_of(' ', wipe + 1), err.size() - 1);
+}
+
+TEST(Wtree, InterruptStopsCleanlyAndARerunCompletes) {
+  if (windows) GTEST_SKIP() << "SIGINT does not reach a program under wine as Ctrl-C";
+  TempDir dir;
+  const std::string input = "2 101 out/\n";  // 10302 directories
+  // Ctrl-C as soon as the progress line shows, that is, before the walk can be done.
+  const Result stopped =
+      wtree(input, dir, {.stderr_on_terminal = true, .interrupt_on_output = true});
+  EXPECT_EQ(stopped.outcome.status, 128 + SIGINT);
+  EXPECT_EQ(stopped.outcome.out, ask1 + ask2 + ask3 + "生成中...\n");
+  const std::string line = "错误：已中断：已生成 ";
+  const std::size_t at = stopped.outcome.err.find(line);
+  ASSERT_NE(at, std::string::npos) << stopped.outcome.err;
+  const std::size_t made = std::stoul(stopped.outcome.err.substr(at + line.size()));
+  EXPECT_NE(stopped.outcome.err.find("个目录（共 10302 个）", at), std::string::npos);
+  EXPECT_GT(made, 0u);
+  EXPECT_LT(made, 10302u);
+  EXPECT_EQ(directories_in(stopped.tree), made + 1);  // and the root
+
+  const Result again = wtree(input, dir);
+  EXPECT_EQ(again.outcome.status, 0);
+  EXPECT_EQ(again.outcome.out, whole);
+  EXPECT_EQ(directories_in(again.tree), 10303u);
+}
+
+TEST(Wtree, MoreDirectoriesThanFreeInodesIsRefusedBeforehand) {
+  if (windows) GTEST_SKIP() << "Windows file systems report no inode count";
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  TempDir dir;
+  if (mount("wtree-test", dir.path().c_str(), "tmpfs", 0, "size=4m,nr_inodes=200") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  const Result r = wtree("3 10 t/\n", dir);  // 1110 directories
+  const std::vector<std::string> left = list_tree(dir.path());
+  umount2(dir.path().c_str(), MNT_DETACH);
+  EXPECT_EQ(r.outcome.status, 2);
+  EXPECT_EQ(r.outcome.out, native(ask1 + ask2 + ask3));
+  const std::string why = native("错误：目录过多：需要创建 1110 个目录，但文件系统只剩 ");
+  EXPECT_EQ(r.outcome.err.substr(0, why.size()), why);
+  EXPECT_TRUE(left.empty());
 }
 
 }  // namespace

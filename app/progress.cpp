@@ -1,0 +1,59 @@
+#include "app/progress.h"
+
+#include <iostream>
+
+#include "app/texts.h"
+#include "console/console.h"
+
+namespace {
+
+constexpr auto redraw_interval = std::chrono::milliseconds(100);  // ten times a second at most
+
+}  // namespace
+
+Progress::Progress(std::uint64_t total, bool show)
+    : total_(total), show_(show), start_(clock::now()), next_draw_(start_) {
+  if (show_) draw(start_);
+}
+
+bool Progress::check() {
+  next_check_ = done_ + check_every;
+  if (interrupted()) {
+    stopped_ = true;
+    return false;
+  }
+  if (show_) {
+    const auto now = clock::now();
+    if (now >= next_draw_) draw(now);
+  }
+  return true;
+}
+
+void Progress::draw(clock::time_point now) {
+  next_draw_ = now + redraw_interval;
+  const double seconds = std::chrono::duration<double>(now - start_).count();
+  const double rate = seconds > 0 ? static_cast<double>(done_) / seconds : 0;
+  const std::uint64_t left = total_ > done_ ? total_ - done_ : 0;
+  std::string line = std::to_string(done_) + "/" + std::to_string(total_) + text::progress_dirs +
+                     std::to_string(total_ ? done_ * 100 / total_ : 100) + "% ";
+  if (rate > 0)
+    line += std::to_string(static_cast<std::uint64_t>(rate)) + text::progress_rate +
+            std::to_string(static_cast<std::uint64_t>(static_cast<double>(left) / rate + 0.5)) +
+            text::progress_seconds;
+  put(line);
+}
+
+void Progress::put(const std::string& line) {
+  // Carriage return and blanks over what is left of the longer line before: no terminal
+  // sequences needed, so it works the same on a Windows console.
+  std::string out = "\r" + line;
+  if (line.size() < on_screen_) out.append(on_screen_ - line.size(), ' ').append("\r" + line);
+  on_screen_ = line.size();
+  std::cerr << out << std::flush;
+}
+
+void Progress::clear() {
+  if (!show_ || on_screen_ == 0) return;
+  std::cerr << '\r' << std::string(on_screen_, ' ') << '\r' << std::flush;
+  on_screen_ = 0;
+}

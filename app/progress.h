@@ -1,0 +1,44 @@
+// The progress line of long walks, and the Ctrl-C check that goes with it.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+class Progress {
+ public:
+  // Trees larger than this get a progress line (when standard error is a terminal).
+  static constexpr std::uint64_t worth_showing = 10000;
+
+  // `show`: draw the line on standard error. Interrupts are checked either way.
+  Progress(std::uint64_t total, bool show);
+
+  // Records `n` more directories done. False once the walk must stop (Ctrl-C).
+  bool advance(std::uint64_t n) {
+    done_ += n;
+    return done_ < next_check_ || check();
+  }
+  // Removes the line from the screen.
+  void clear();
+  bool stopped() const { return stopped_; }
+  std::uint64_t done() const { return done_; }
+
+ private:
+  using clock = std::chrono::steady_clock;
+  // Looking at the clock and the interrupt flag once per this many directories keeps the
+  // walk's cost at one system call per directory.
+  static constexpr std::uint64_t check_every = 256;
+
+  bool check();
+  void draw(clock::time_point now);
+  void put(const std::string& line);
+
+  std::uint64_t total_;
+  std::uint64_t done_ = 0;
+  std::uint64_t next_check_ = check_every;
+  bool show_;
+  bool stopped_ = false;
+  std::size_t on_screen_ = 0;  // bytes of the line now shown
+  clock::time_point start_;
+  clock::time_point next_draw_;
+};

@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""Builds the same directory trees with wtree, the one-mkdir-per-directory floor, and the
+tools a user would otherwise pick; reports median wall time, the ratio to the floor, system
+calls per directory (strace -c -f) and peak memory.
+
+Usage: bench/tree_bench.py [--runs N] [--dir DIR] [--build build/native]
+Each run gets a fresh directory; tools take turns within a round, in a rotating order."""
+
+import argparse
+import itertools
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+TREES = [(10, 5), (3, 10), (2, 16), (1, 1000)]  # (children, levels)
+
+
+def directories(children, levels):
+    return sum(children**k for k in range(1, levels + 1)) + 1  # the root too
+
+
+def leaves(root, children, levels):
+    for idx in itertools.product(range(1, children + 1), repeat=levels):
+        yield root + "".join(f"/w{i}" for i in idx)
+
+
+def tools(build, children, levels):
+    """name -> function(root) giving (argv, stdin bytes)."""
+    wtree = os.path.join(build, "app", "wtree")
+    floor = os.path.join(build, "bench", "mkdir_floor")
+    braces = "".join(f"/w{{1..{children}}}" if children > 1 else "/w1" for _ in range(levels))
+
+    def leaf_lines(root):
+        return "\n".join(leaves(root, children, levels)).encode() + b"\n"
+
+    return {
+        "floor": lambda r: ([floor, r, str(levels), str(children)], b""),
+        "wtree": lambda r: ([wtree], f"{levels} {children} {r}/\n".encode()),
+        "mkdir -p {braces}": lambda r: (["bash", "-c", f"mkdir -p {r}{braces}"], b""),
+        "xargs mkdir -p": lambda r: (["xargs", "mkdir", "-p"], leaf_lines(r)),
+        "python os.makedirs": lambda r: (
+            [sys.executable, "-c",
+             "import os,sys\nfor p in sys.stdin.read().split(): os.makedirs(p, exist_ok=True)"],
+            leaf_lines(r)),
+    }
+
+
+def run(argv, data, cwd):
+    """(seconds, status, last line of stderr)"""
+    start = time.perf_counter()
+    p = subprocess.Popen(argv, cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.PIPE)
+    _, err = p.communicate(data)
+    seconds = time.perf_counter() - start
+    return seconds, p.returncode, err.decode(errors="replace")
+
+
+def peak_kib(argv, data, cwd):
+    """Peak resident memory in KiB, as GNU time reports it (the largest of the command and
+    the children it waited for). Measured from a separate process, so that the Python that
+    starts it does not count."""
+    with tempfile.NamedTemporaryFile(mode="r") as out:
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", out.name] + argv, cwd=cwd, input=data,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return int(out.read().split()[-1])
+
+
+def syscalls(argv, data, cwd):
+    with tempfile.NamedTemporaryFile(mode="r") as out:
+        subprocess.run(["strace", "-c", "-f", "-o", out.name] + argv, cwd=cwd, input=data,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        m = re.search(r"^100\.00\s+\S+\s+\S+\s+(\d+)(?:\s+\d+)?\s+total$", out.read(), re.M)
+        return int(m.group(1)) if m else None
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--dir", default=None, help="where the trees are made (default: a temp dir)")
+    ap.add_argument("--build", default="build/native")
+    ap.add_argument("--no-strace", action="store_true")
+    ap.add_argument("--trees", default=None,
+                    help="CHILDRENxLEVELS,... (default: " + ",".join(f"{c}x{l}" for c, l in TREES) + ")")
+    args = ap.parse_args()
+    args.build = os.path.abspath(args.build)
+    base = tempfile.mkdtemp(prefix="wtree-bench-", dir=args.dir)
+    counter = itertools.count()
+
+    def fresh():
+        d = os.path.join(base, f"run{next(counter)}")
+        os.mkdir(d)
+        return d
+
+    print("| tree | directories | tool | median wall time | × floor | system calls per directory | peak memory |")
+    print("|---|---|---|---|---|---|---|", flush=True)
+    try:
+        trees = TREES
+        if args.trees:
+            trees = [tuple(int(x) for x in t.split("x")) for t in args.trees.split(",")]
+        for children, levels in trees:
+            n = directories(children, levels)
+            ts = tools(args.build, children, levels)
+            times = {name: [] for name in ts}
+            failed = {}
+            names = list(ts)
+            for r in range(args.runs):
+                for name in names[r % len(names):] + names[:r % len(names)]:
+                    if name in failed:
+                        continue
+                    d = fresh()
+                    argv, data = ts[name]("t")
+                    seconds, status, err = run(argv, data, d)
+                    if status != 0:
+                        failed[name] = err.strip().splitlines()[-1] if err.strip() else f"status {status}"
+                    else:
+                        times[name].append(seconds)
+                    shutil.rmtree(d)
+            floor = statistics.median(times["floor"])
+            for name in names:
+                label = f"{children} × {levels}"
+                if name in failed:
+                    print(f"| {label} | {n} | {name} | fails: {failed[name]} | | | |")
+                    continue
+                med = statistics.median(times[name])
+                argv, data = ts[name]("t")
+                d = fresh()
+                peak = peak_kib(argv, data, d)
+                shutil.rmtree(d)
+                calls = "—"
+                if not args.no_strace:
+                    d = fresh()
+                    c = syscalls(argv, data, d)
+                    shutil.rmtree(d)
+                    calls = f"{c / n:.3f}" if c else "?"
+                print(f"| {label} | {n} | {name} | {med:.3f} s | {med / floor:.2f} | {calls} | {peak / 1024:.1f} MiB |",
+                      flush=True)
+    finally:
+        shutil.rmtree(base, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
