@@ -2,9 +2,10 @@
 # Runs the labels example in a real terminal (a tmux pane): feeds it mouse reports and keys,
 # reads the screen back with its colours, and checks what it prints, its exit status, and
 # that it gives the terminal back (mouse reporting off, cursor shown).
-# Usage: labels_tmux_test.sh path/to/labels
+# Usage: labels_tmux_test.sh path/to/labels path/to/console_crash_helper
 set -euo pipefail
 labels=$(realpath "$1")
+crash_helper=$(realpath "$2")
 export TERM=xterm-256color  # tmux needs one; CI runs without
 socket="wtree-labels-$$"
 work=$(mktemp -d)
@@ -113,6 +114,14 @@ sleep 0.5
 tmux send-keys -t suspend 'echo status=$?' Enter  # fg's status is the program's
 wait_for suspend status=0 || fail "suspend: labels did not end with status 0 on q after fg"
 expect_restored suspend
+
+# A crash (abort) gives the terminal back too; no core file is left behind.
+tmux new-session -d -x 80 -y 24 -s crash \
+  "sh -c 'ulimit -c 0; $crash_helper; echo status=\$?; exec sleep 600'"
+wait_for crash 'about to crash' || fail "crash: the helper never drew"
+wait_for crash status= || fail "crash: the helper did not end"
+plain_screen crash | grep -qx 'status=134' || fail "crash: status not 134 (SIGABRT)"
+expect_restored crash
 
 if ((failures)); then
   echo "$failures check(s) failed" >&2
