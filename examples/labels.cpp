@@ -22,11 +22,16 @@ void leave() {
 
 int main() {
   catch_interrupts();
-  cd(0);
+  Pair size{-1, -1};
   for (;;) {
     if (interrupted()) {
       leave();
       end_interrupted();
+    }
+    // Centred texts move when the window is resized: start from a clear screen then.
+    if (const Pair now = GetActiveWindowSize(); now != size) {
+      size = now;
+      cd(0);
     }
     de(11);
     ydgb_zj_sc(2, "Click a label, or press q to quit");
