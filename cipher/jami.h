@@ -9,6 +9,11 @@
 
 class jami {
  public:
+  // A text object holding `text` (plain before jiami_zj, hex text after it).
+  jami() = default;
+  explicit jami(std::string text);
+  const std::string& text() const;
+
   // Built-in masks of layers 1 and 3. They are part of the envelope format: envelopes made
   // with other values cannot be read back.
   static constexpr std::uint8_t layer1_mask = 0xA7;
@@ -39,4 +44,31 @@ class jami {
   static bool canDecryptHex(const std::string& hex);
   static std::string encryptToHex(const std::string& text);
   static std::string decryptFromHex(const std::string& hex);
+
+  // Whole files, one envelope per file. The writing pair reports each failure as one line on
+  // standard error and returns false; a failure leaves an existing output as it was.
+  // isEncryptedFileValid is silent.
+  static bool encryptFile(const std::string& input, const std::string& output);
+  static bool decryptFile(const std::string& input, const std::string& output);
+  static bool isEncryptedFileValid(const std::string& path);
+
+  // The text object: jiami* encrypt (the held text, or the argument) to hex text; pdjiemi
+  // checks a hex text; jiemi* decrypt one. The _zj forms replace the held text. A decrypting
+  // operation given a text that does not open ends the process with status 1 and one line on
+  // standard error.
+  std::string jiami() const;
+  std::string jiami(std::string text) const;
+  void jiami_zj();
+  bool pdjiemi(std::string text) const;
+  bool pdjiemi() const;
+  std::string jiemi() const;
+  std::string jiemi(std::string text) const;
+  void jiemi_zj();
+
+  // The self-test: a header and six result lines on standard output, each flushed; true
+  // when all six cases pass.
+  static bool test();
+
+ private:
+  std::string text_;
 };

@@ -1,0 +1,50 @@
+// The built-in self-test: six fixed cases against the envelope and the hex transport.
+#include <iostream>
+#include <string>
+
+#include "cipher/jami.h"
+#include "cipher/texts.h"
+
+namespace {
+
+// Test data, not messages: the same GBK bytes on every platform.
+const std::string t1 = "Hello, World! \xC4\xE3\xBA\xC3\xA3\xAC\xCA\xC0\xBD\xE7\xA3\xA1";
+const std::string t3 = "0123456789ABCDEF";
+
+std::string t6() {
+  return "\xD5\xE2\xCA\xC7\xD2\xBB\xB8\xF6\xBA\xDC\xB3\xA4\xB5\xC4\xB2\xE2\xCA\xD4\xCE\xC4\xB1"
+         "\xBE\xA3\xAC\xD3\xC3\xD3\xDA\xB2\xE2\xCA\xD4\xBC\xD3\xC3\xDC\xCB\xE3\xB7\xA8\xB6\xD4"
+         "\xB3\xA4\xCE\xC4\xB1\xBE\xB5\xC4\xB4\xA6\xC0\xED\xC4\xDC\xC1\xA6\xA1\xA3"
+         "This is a long test text to test the encryption algorithm's ability to handle long "
+         "texts. " +
+         std::string(1000, 'A');
+}
+
+bool line(int number, bool passed) {
+  std::cout << jami_text::test_labels[number - 1]
+            << (passed ? jami_text::passed : jami_text::failed) << std::endl;
+  return passed;
+}
+
+}  // namespace
+
+bool jami::test() {
+  std::cout << jami_text::test_header << std::endl;
+  bool all = true;
+
+  const std::string e = encryptFiveTimes(t1);
+  const std::string h = toHex(e);
+  all &= line(1, decryptFiveTimes(e) == t1);
+  all &= line(2, canDecryptHex(h));
+  all &= line(3, !canDecryptHex(t3));
+
+  std::string tampered = h;
+  if (tampered.size() > 4) tampered[2] = tampered[2] == '0' ? '1' : '0';
+  all &= line(4, !canDecryptHex(tampered));
+
+  all &= line(5, !canDecryptHex(toHex(encryptFiveTimes(std::string()))));
+
+  const std::string long_text = t6();
+  all &= line(6, decryptFiveTimes(encryptFiveTimes(long_text)) == long_text);
+  return all;
+}

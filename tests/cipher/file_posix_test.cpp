@@ -1,0 +1,131 @@
+// The file container's write path on POSIX systems: permission bits, and a write that fails
+// half-way (a full file system) leaving the earlier output and the input as they were.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cipher/jami.h"
+#include "cipher/texts.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void put(const std::string& path, const std::string& data) {
+  std::ofstream(path, std::ios::binary) << data;
+}
+
+unsigned mode_of(const std::string& path) {
+  struct stat st {};
+  stat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+struct Dir {
+  Dir() {
+    std::string pattern = (fs::temp_directory_path() / "jami-posix-XXXXXX").string();
+    path = mkdtemp(pattern.data());
+  }
+  ~Dir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  Dir(const Dir&) = delete;
+  Dir& operator=(const Dir&) = delete;
+  std::string path;
+};
+
+std::string encrypt_reporting(const std::string& in, const std::string& out, bool& ok) {
+  ::testing::internal::CaptureStderr();
+  ok = jami::encryptFile(in, out);
+  return ::testing::internal::GetCapturedStderr();
+}
+
+TEST(FilePosix, PermissionBits) {
+  const Dir d;
+  const std::string in = d.path + "/in", out = d.path + "/out", fresh = d.path + "/fresh";
+  put(in, "text");
+  put(out, "old");
+  chmod(out.c_str(), 0640);
+  ASSERT_TRUE(jami::encryptFile(in, out));
+  EXPECT_EQ(mode_of(out), 0640u);
+  const mode_t old_mask = umask(027);
+  ASSERT_TRUE(jami::encryptFile(in, fresh));
+  umask(old_mask);
+  EXPECT_EQ(mode_of(fresh), 0640u);  // a new file: 0666 less the umask, as open(2) gives
+}
+
+TEST(FilePosix, ReadOnlyOutputIsRefused) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write every file";
+  const Dir d;
+  const std::string in = d.path + "/in", out = d.path + "/out";
+  put(in, "text");
+  put(out, "old");
+  chmod(out.c_str(), 0444);
+  bool ok = true;
+  EXPECT_EQ(encrypt_reporting(in, out, ok), jami_text::cannot_open_output + out + "\n");
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(slurp(out), "old");
+}
+
+TEST(FilePosix, FullFileSystemLeavesOutputAndInputIntact) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  const Dir d;
+  const std::string full = d.path + "/full";
+  fs::create_directory(full);
+  if (mount("tmpfs", full.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  struct Unmount {
+    const std::string& at;
+    ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+  } unmount{full};
+
+  const std::string big(200 * 1024, 'b'), medium(40 * 1024, 'm');
+  const std::string in = d.path + "/in", out = full + "/out", same = full + "/same";
+  put(in, big);
+  put(out, "earlier output");
+  put(same, medium);
+  const std::string no_space = std::strerror(ENOSPC);
+
+  bool ok = true;
+  EXPECT_EQ(encrypt_reporting(in, out, ok),
+            jami_text::cannot_write_output + out + jami_text::reason_separator + no_space + "\n");
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(slurp(out), "earlier output");
+  EXPECT_EQ(slurp(in), big);
+
+  // In and out the same file: the new file would need room beside the old one.
+  EXPECT_EQ(encrypt_reporting(same, same, ok),
+            jami_text::cannot_write_output + same + jami_text::reason_separator + no_space + "\n");
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(slurp(same), medium);
+
+  // Decrypting onto the full file system fails the same way.
+  ASSERT_TRUE(jami::encryptFile(in, d.path + "/sealed"));
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(jami::decryptFile(d.path + "/sealed", out));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            jami_text::cannot_write_output + out + jami_text::reason_separator + no_space + "\n");
+  EXPECT_EQ(slurp(out), "earlier output");
+
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(full)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"out", "same"}));  // no temporary file left
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+// Runs the built jami command in a fresh directory and checks its output byte for byte, its
+// exit status and the files it leaves. With --wine the Windows build runs under wine: its
+// texts are expected in GBK with CRLF line ends, the bytes it carries unchanged.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cipher/jami.h"
+#include "tests/process.h"
+
+namespace {
+
+std::vector<std::string> program;  // the command that runs jami
+bool windows = false;
+
+// A text of the program as this build writes it.
+std::string native(const std::string& utf8) {
+  if (!windows) return utf8;
+  std::string crlf;
+  for (const char c : utf8) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  return to_gbk(crlf);
+}
+
+Outcome jami_run(const std::vector<std::string>& args, const std::string& input,
+                 const TempDir& dir) {
+  std::vector<std::string> argv = program;
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_program(argv, input, dir.path());
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void put(const std::string& path, const std::string& data) {
+  std::ofstream(path, std::ios::binary) << data;
+}
+
+const std::string plain = std::string("line\r\nlone\n\x00zero\x1A", 18);
+
+TEST(Jami, EncryptDecryptAndCheckFiles) {
+  TempDir dir;
+  put(dir.path() + "/plain", plain);
+  Outcome o = jami_run({"encrypt", "plain", "sealed"}, "", dir);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out + o.err, "");
+  EXPECT_EQ(slurp(dir.path() + "/sealed"), jami::encryptFiveTimes(plain));
+
+  o = jami_run({"check", "sealed"}, "", dir);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out + o.err, "");
+  for (const char* not_sealed : {"plain", "missing"}) {
+    o = jami_run({"check", not_sealed}, "", dir);
+    EXPECT_EQ(o.status, 1) << not_sealed;
+    EXPECT_EQ(o.out + o.err, "") << not_sealed;
+  }
+
+  o = jami_run({"decrypt", "sealed", "back"}, "", dir);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out + o.err, "");
+  EXPECT_EQ(slurp(dir.path() + "/back"), plain);
+
+  // Standard input and output carry the bytes unchanged.
+  o = jami_run({"decrypt", "sealed", "-"}, "", dir);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, plain);
+  o = jami_run({"encrypt", "-", "-"}, plain, dir);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, jami::encryptFiveTimes(plain));
+  o = jami_run({"decrypt", "-", "again"}, jami::encryptFiveTimes(plain), dir);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(slurp(dir.path() + "/again"), plain);
+
+  // The same file in and out.
+  EXPECT_EQ(jami_run({"encrypt", "back", "back"}, "", dir).status, 0);
+  EXPECT_EQ(slurp(dir.path() + "/back"), jami::encryptFiveTimes(plain));
+  EXPECT_EQ(jami_run({"decrypt", "back", "back"}, "", dir).status, 0);
+  EXPECT_EQ(slurp(dir.path() + "/back"), plain);
+}
+
+TEST(Jami, FileFailures) {
+  TempDir dir;
+  put(dir.path() + "/empty", "");
+  put(dir.path() + "/text", "not an envelope");
+  put(dir.path() + "/out", "earlier");
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"encrypt", "missing", "out"}, "无法打开输入文件: missing\n"},
+      {{"decrypt", "missing", "out"}, "无法打开输入文件: missing\n"},
+      {{"encrypt", "empty", "out"}, "输入文件为空\n"},
+      {{"decrypt", "-", "out"}, "输入文件为空\n"},
+      {{"decrypt", "text", "out"}, "文件可能已被篡改或不是有效的加密文件\n"},
+      {{"encrypt", "text", "no/such/out"}, "无法打开输出文件: no/such/out\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = jami_run(c.args, "", dir);
+    EXPECT_EQ(o.status, 1) << c.args[1];
+    EXPECT_EQ(o.out, "") << c.args[1];
+    EXPECT_EQ(o.err, native(c.err)) << c.args[1];
+    EXPECT_EQ(slurp(dir.path() + "/out"), "earlier");
+  }
+  EXPECT_EQ(list_tree(dir.path()), (std::vector<std::string>{"empty", "out", "text"}));
+}
+
+TEST(Jami, HexTransport) {
+  TempDir dir;
+  Outcome o = jami_run({"encrypt-hex"}, "abc", dir);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, native("050EB4E7CA9053C094\n"));
+  EXPECT_EQ(o.err, "");
+
+  o = jami_run({"decrypt-hex"}, " 050eb4e7ca9053c094\r\n\n", dir);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, "abc");
+  EXPECT_EQ(o.err, "");
+
+  // Every byte of the input, line ends included, and back unchanged.
+  o = jami_run({"encrypt-hex"}, plain, dir);
+  ASSERT_EQ(o.status, 0);
+  o = jami_run({"decrypt-hex"}, o.out, dir);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, plain);
+
+  for (const std::string bad :
+       {"", "05", "0123456789ABCDEF", "050EB4E7CA9053C095", "05 0E", "050EB4E7CA9053C09"}) {
+    o = jami_run({"decrypt-hex"}, bad, dir);
+    EXPECT_EQ(o.status, 1) << bad;
+    EXPECT_EQ(o.out, "") << bad;
+    EXPECT_EQ(o.err, native("无法解密: 不是有效的加密文本\n")) << bad;
+  }
+  o = jami_run({"encrypt-hex"}, "", dir);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, native("输入为空\n"));
+}
+
+TEST(Jami, SelfTest) {
+  TempDir dir;
+  const Outcome o = jami_run({"selftest"}, "", dir);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, native("=== 测试加密解密功能 ===\n"
+                          "测试1 - 基本字符串: 通过\n"
+                          "测试2 - canDecryptHex验证有效密文: 通过\n"
+                          "测试3 - canDecryptHex检测无效密文: 通过\n"
+                          "测试4 - 检测篡改的密文: 通过\n"
+                          "测试5 - 空字符串处理: 通过\n"
+                          "测试6 - 长文本处理: 通过\n"));
+  EXPECT_EQ(o.err, "");
+}
+
+TEST(Jami, HelpVersionAndUsageErrors) {
+  TempDir dir;
+  Outcome o = jami_run({"--version"}, "", dir);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, native("jami 0.1.0\n"));
+  o = jami_run({"--help"}, "", dir);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_NE(o.out.find(native("用法: jami")), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("decrypt-hex"), std::string::npos);
+  o = jami_run({"encrypt", "--help"}, "", dir);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_NE(o.out.find(native("用法: jami encrypt")), std::string::npos) << o.out;
+
+  const std::vector<std::string> usage_errors[] = {{},
+                                                   {"bogus"},
+                                                   {"encrypt", "only-one"},
+                                                   {"check"},
+                                                   {"check", "a", "b"},
+                                                   {"--frobnicate"},
+                                                   {"selftest", "extra"}};
+  for (const auto& args : usage_errors) {
+    o = jami_run(args, "", dir);
+    const std::string what = args.empty() ? "(none)" : args[0];
+    EXPECT_EQ(o.status, 2) << what;
+    EXPECT_EQ(o.out, "") << what;
+    EXPECT_EQ(o.err.rfind(native("用法错误: "), 0), 0u) << what << ": " << o.err;
+    EXPECT_NE(o.err.find(native("用法: jami")), std::string::npos) << what;
+  }
+  EXPECT_TRUE(list_tree(dir.path()).empty());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--wine" && i + 1 < argc) {
+      program.insert(program.begin(), argv[++i]);
+      windows = true;
+    } else {
+      program.push_back(std::filesystem::absolute(a).string());
+    }
+  }
+  if (program.empty()) {
+    fprintf(stderr, "usage: jami_e2e_test [--wine WINE-RUN] PROGRAM\n");
+    return 2;
+  }
+  return RUN_ALL_TESTS();
+}
