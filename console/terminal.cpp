@@ -325,8 +325,8 @@ struct Params {
 
 Params split(std::string_view text) {
   Params p;
+  if (text.empty()) return p;
   p.fields.emplace_back(1, 0);
-  bool any = false;
   for (char c : text) {
     if (c == ';') {
       p.fields.emplace_back(1, 0);
@@ -335,10 +335,8 @@ Params split(std::string_view text) {
     } else if (c >= '0' && c <= '9') {
       unsigned& v = p.fields.back().back();
       v = v > 99999999 ? v : v * 10 + static_cast<unsigned>(c - '0');
-      any = true;
     }
   }
-  if (!any && text.empty()) p.fields.clear();
   return p;
 }
 
@@ -358,19 +356,23 @@ void csi(char marker, std::string_view params, char final, std::vector<InputEven
     if (row < 1 || column < 1) return;
     MouseEvent m{MouseEvent::Action::press, 0, row, column};
     const unsigned low = b & 3;
+    const bool extra = (b & 128) != 0;  // buttons 8 to 11
     int button = 0;
-    if (b & 128)
+    if (extra)
       button = low == 0 ? vk::xbutton1 : low == 1 ? vk::xbutton2 : 0;
     else
       button = low == 0 ? vk::lbutton : low == 1 ? vk::mbutton : low == 2 ? vk::rbutton : 0;
-    if ((b & 64) && !(b & 128)) {
-      m.action = MouseEvent::Action::wheel;
+    if ((b & 64) && !extra) {
+      m.action = MouseEvent::Action::other;  // the wheel
     } else if (b & 32) {
-      m.action = MouseEvent::Action::motion;
+      // Motion names the button held, or low bits 3 for none; an extra button without a key
+      // says nothing about the others.
+      m.action = extra && button == 0 ? MouseEvent::Action::other : MouseEvent::Action::motion;
       m.virtual_key = button;
+    } else if (button == 0 && (extra || final == 'M')) {
+      m.action = MouseEvent::Action::other;  // a button without a virtual key
     } else {
-      m.action =
-          final == 'M' && button != 0 ? MouseEvent::Action::press : MouseEvent::Action::release;
+      m.action = final == 'M' ? MouseEvent::Action::press : MouseEvent::Action::release;
       m.virtual_key = button;
     }
     out.push_back(m);
@@ -530,7 +532,7 @@ void InputState::apply(const InputEvent& event, std::int64_t now_ms) {
             set(b, false, now_ms, true);
         }
         break;
-      case MouseEvent::Action::wheel:
+      case MouseEvent::Action::other:
         break;
     }
   } else if (const auto* k = std::get_if<KeyEvent>(&event)) {

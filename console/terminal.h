@@ -65,9 +65,10 @@ inline constexpr int lbutton = 0x01, rbutton = 0x02, mbutton = 0x04, xbutton1 = 
 // Modifier bits of key events, as xterm and kitty number them (less one).
 inline constexpr unsigned mod_shift = 1, mod_alt = 2, mod_ctrl = 4;
 
-// A mouse report (SGR form): the pointer's 1-based cell, and what the buttons did.
+// A mouse report (SGR form): the pointer's 1-based cell, and what the buttons did. `other`
+// (the wheel, buttons without a virtual key) moves the pointer and changes no button.
 struct MouseEvent {
-  enum class Action { press, release, motion, wheel } action;
+  enum class Action { press, release, motion, other } action;
   int virtual_key;  // the button pressed, released or held in motion; 0 for none
   int row, column;
 };

@@ -18,7 +18,7 @@ namespace vk = term::vk;
 // One line per event, so that a table can state what bytes mean.
 std::string describe(const InputEvent& e) {
   if (const auto* m = std::get_if<MouseEvent>(&e)) {
-    static const char* actions[] = {"press", "release", "motion", "wheel"};
+    static const char* actions[] = {"press", "release", "motion", "other"};
     return std::string("mouse ") + actions[static_cast<int>(m->action)] + " " +
            std::to_string(m->virtual_key) + " at " + std::to_string(m->row) + "," +
            std::to_string(m->column);
@@ -56,7 +56,8 @@ TEST(TerminalInput, SequencesAndWhatTheyMean) {
       {"\x1b[<2;1;1M\x1b[<1;3;4m", {"mouse press 2 at 1,1", "mouse release 4 at 4,3"}},
       {"\x1b[<35;80;24M", {"mouse motion 0 at 24,80"}},
       {"\x1b[<32;7;2M", {"mouse motion 1 at 2,7"}},  // dragging with the left button
-      {"\x1b[<64;7;2M\x1b[<65;7;2M", {"mouse wheel 0 at 2,7", "mouse wheel 0 at 2,7"}},
+      {"\x1b[<64;7;2M\x1b[<65;7;2M", {"mouse other 0 at 2,7", "mouse other 0 at 2,7"}},
+      {"\x1b[<130;7;2M\x1b[<162;7;2M", {"mouse other 0 at 2,7", "mouse other 0 at 2,7"}},
       {"\x1b[<128;7;2M", {"mouse press 5 at 2,7"}},
       {"\x1b[<16;7;2M", {"mouse press 1 at 2,7"}},   // with Ctrl
       {"\x1b[<0;0;5M\x1b[<0;5M\x1b[<0;1;2;3M", {}},  // no cell 0, wrong field counts
@@ -140,7 +141,7 @@ TEST(InputState, ButtonsFollowPressAndRelease) {
   s.apply(MouseEvent{MouseEvent::Action::press, vk::lbutton, 3, 9}, 0);
   EXPECT_TRUE(s.down(vk::lbutton, 100000));  // a button stays down until released
   EXPECT_FALSE(s.down(vk::rbutton, 0));
-  s.apply(MouseEvent{MouseEvent::Action::wheel, 0, 4, 9}, 0);
+  s.apply(MouseEvent{MouseEvent::Action::other, 0, 4, 9}, 0);  // the wheel
   EXPECT_TRUE(s.down(vk::lbutton, 0));
   EXPECT_EQ(s.pointer(), (std::pair<int, int>{4, 9}));
   s.apply(MouseEvent{MouseEvent::Action::release, vk::lbutton, 4, 9}, 0);
