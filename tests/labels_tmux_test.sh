@@ -41,14 +41,25 @@ wait_for() {
 }
 # Bytes to the program as if the terminal had sent them.
 send() { tmux send-keys -t "$1" -H $(printf '%s' "$2" | od -An -tx1); }
-pointer() { send "$1" $'\e[<35;'"$3;$2M"; sleep 0.3; }  # motion to row $2, column $3
+pointer() { send "$1" $'\e[<35;'"$3;$2M"; }  # motion to row $2, column $3
+# Mouse reporting with motion, SGR form, cursor shown: "110" while the program has the
+# terminal, "001" when it has given it back.
 flags() { tmux display -p -t "$1" '#{mouse_any_flag}#{mouse_sgr_flag}#{cursor_flag}'; }
-line() { screen "$1" | sed -n "$2p"; }
-expect_line() {  # session, row, text that the row must hold (colours included), why
-  line "$1" "$2" | grep -qF -- "$3" || fail "$1: row $2 lacks $(printf %q "$3") ($4): $(line "$1" "$2" | cat -v)"
+expect_flags() {  # session, flags, why; the program polls, so give it a moment
+  for _ in $(seq 60); do
+    [ "$(flags "$1")" = "$2" ] && return 0
+    sleep 0.05
+  done
+  fail "$1: $3 (mouse, SGR, cursor: $(flags "$1"), expected $2)"
 }
-expect_restored() {
-  [ "$(flags "$1")" = "001" ] || fail "$1: terminal not restored (mouse, SGR, cursor: $(flags "$1"))"
+expect_restored() { expect_flags "$1" 001 "terminal not restored"; }
+line() { screen "$1" | sed -n "$2p"; }
+expect_line() {  # session, row, text that the row must come to hold (colours included), why
+  for _ in $(seq 60); do
+    line "$1" "$2" | grep -qF -- "$3" && return 0
+    sleep 0.05
+  done
+  fail "$1: row $2 lacks $(printf %q "$3") ($4): $(line "$1" "$2" | cat -v)"
 }
 
 # Colours as tmux writes them back: label attribute a in its colour on black, highlight a x 16
@@ -58,7 +69,7 @@ centred=$'\e[96m\e[40mcentred' centred_hot=$'\e[30m\e[106mcentred'
 bracketed=$'\e[93mbracketed' framed=$'\e[91mframed'
 
 start click
-[ "$(flags click)" = "110" ] || fail "click: expected mouse reporting on and the cursor hidden, got $(flags click)"
+expect_flags click 110 "mouse reporting not on or cursor not hidden"
 pointer click 5 5  # over "plain" (columns 3 to 7)
 expect_line click 5 "$plain_hot" "plain under the pointer"
 expect_line click 7 "$centred" "centred elsewhere"
@@ -70,6 +81,7 @@ expect_line click 5 "$plain" "plain no longer under the pointer"
 pointer click 7 44
 expect_line click 7 "$centred" "one column past the hot range"
 pointer click 9 40
+expect_line click 9 $'\e[30m\e[103mbracketed' "bracketed under the pointer"
 send click $'\e[<0;40;9M'  # left button down over "bracketed"
 wait_for click status= || fail "click: labels did not end"
 plain_screen click | grep -qx 'bracketed' || fail "click: no line 'bracketed' in the output"
@@ -78,6 +90,7 @@ expect_restored click
 
 start interrupt
 pointer interrupt 5 5
+expect_line interrupt 5 "$plain_hot" "plain under the pointer"
 tmux send-keys -t interrupt C-c
 wait_for interrupt status= || fail "interrupt: labels did not end on Ctrl-C"
 plain_screen interrupt | grep -qx 'status=130' || fail "interrupt: status not 130"
@@ -93,6 +106,7 @@ plain_screen quit | grep -qx 'status=0' || fail "quit: status not 0"
 expect_restored quit
 
 start terminate
+expect_flags terminate 110 "mouse reporting not on before SIGTERM"
 kill -TERM "$(cat "$work/terminate.pid")"
 wait_for terminate status= || fail "terminate: labels did not end on SIGTERM"
 plain_screen terminate | grep -qx 'status=143' || fail "terminate: status not 143"
@@ -107,13 +121,11 @@ tmux send-keys -t suspend C-z
 wait_for suspend Stopped || fail "suspend: labels did not stop on Ctrl-Z"
 expect_restored suspend
 tmux send-keys -t suspend fg Enter
-sleep 0.5
-[ "$(flags suspend)" = "110" ] || fail "suspend: mouse reporting not back after fg ($(flags suspend))"
+expect_flags suspend 110 "mouse reporting not back after fg"
 send suspend q
-sleep 0.5
+expect_restored suspend
 tmux send-keys -t suspend 'echo status=$?' Enter  # fg's status is the program's
 wait_for suspend status=0 || fail "suspend: labels did not end with status 0 on q after fg"
-expect_restored suspend
 
 # A crash (abort) gives the terminal back too; no core file is left behind.
 tmux new-session -d -x 80 -y 24 -s crash \
