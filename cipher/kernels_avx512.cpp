@@ -283,6 +283,7 @@ JAMI_TARGET void reverse(std::uint8_t* p, std::size_t len) {
 }  // namespace
 
 bool x86_avx512_supported() {
+  __builtin_cpu_init();  // may run before the runtime's own initialisation
   return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
          __builtin_cpu_supports("gfni");
 }

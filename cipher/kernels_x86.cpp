@@ -279,6 +279,7 @@ JAMI_TARGET bool x86_from_hex(const char* src, std::size_t len, std::uint8_t* ds
 }
 
 bool x86_aes_supported() {
+  __builtin_cpu_init();  // may run before the runtime's own initialisation
   return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("aes");
 }
 

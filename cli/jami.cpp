@@ -3,6 +3,7 @@
 #include "cipher/jami.h"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -17,7 +18,7 @@ namespace {
 constexpr int exit_ok = 0;
 constexpr int exit_failure = 1;
 constexpr int exit_usage = 2;
-constexpr char version[] = "jami 0.1.0";
+constexpr char version[] = "jami " JAMI_VERSION;
 const std::string standard = "-";
 
 // Every byte of standard input, unchanged.
@@ -30,9 +31,15 @@ std::string read_standard_input() {
   return data;
 }
 
-int fail(const char* line) {
+int fail(const std::string& line) {
   std::cerr << line << std::endl;
   return exit_failure;
+}
+
+// Standard output did not take the bytes (a full disk, a closed pipe).
+int output_failed() {
+  return fail(jami_text::cannot_write_output + standard + jami_text::reason_separator +
+              jami_platform::error_text(errno));
 }
 
 int convert(bool encrypt, const std::string& in, const std::string& out) {
@@ -44,9 +51,10 @@ int convert(bool encrypt, const std::string& in, const std::string& out) {
 int encrypt_hex() {
   const std::string data = read_standard_input();
   if (data.empty()) return fail(cli_text::stdin_empty);
+  errno = 0;
   std::cout << jami::encryptToHex(data) << '\n';
   std::cout.flush();
-  return std::cout ? exit_ok : exit_failure;
+  return std::cout ? exit_ok : output_failed();
 }
 
 int decrypt_hex() {
@@ -59,9 +67,10 @@ int decrypt_hex() {
   const std::string plain = jami::decryptFromHex(hex);
   if (plain.empty()) return fail(jami_text::not_a_cipher_text);
   jami_platform::binary_mode(stdout);
+  errno = 0;
   if (std::fwrite(plain.data(), 1, plain.size(), stdout) != plain.size() ||
       std::fflush(stdout) != 0)
-    return exit_failure;
+    return output_failed();
   return exit_ok;
 }
 
