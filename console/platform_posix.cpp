@@ -88,7 +88,10 @@ void redo_changes(bool everything) {
   if (changes.cursor_hidden) put(term::hide_cursor);
   if (changes.attributes) put(changes.sgr);
   if (everything) {
-    if (changes.keyboard) put(term::keyboard_push);
+    if (changes.keyboard) {
+      put(term::keyboard_push);
+      put(term::keyboard_query);  // the input state starts afresh and asks again
+    }
     if (changes.title) {
       put(term::push_title);
       put(changes.title_text);
@@ -132,9 +135,12 @@ void on_crash(int sig) {
   die_by(sig);  // the handler was reset (SA_RESETHAND): the default action follows
 }
 
+volatile sig_atomic_t resumed = 0;
+
 void on_continue(int) {
   redo_changes(stopped != 0);
   stopped = 0;
+  resumed = 1;
 }
 
 void on_stop(int sig) {
@@ -249,6 +255,10 @@ term::InputState input;
 // Reads whatever input is waiting, without blocking, into the pointer and key state.
 void drain() {
   if (!changes.raw) return;
+  if (resumed) {  // releases made while we were stopped never reached us
+    resumed = 0;
+    input = term::InputState{};
+  }
   std::vector<term::InputEvent> events;
   char buffer[1024];
   for (;;) {
@@ -361,6 +371,9 @@ std::size_t text_width(std::string_view text) { return term::display_width(text)
 
 void restore_console() {
   flush_streams();
+  // What was held or half-read belongs to the session that ends here.
+  input = term::InputState{};
+  parser = term::InputParser{};
   Hold hold;
   undo_changes();
   for (volatile sig_atomic_t* flag :
