@@ -105,6 +105,15 @@ plain_screen quit | grep -qx 'status=0' || fail "quit: status not 0"
   fail "quit: a label was printed"
 expect_restored quit
 
+# A terminal with the kitty keyboard protocol sends Ctrl-C as an escape sequence, not as the
+# interrupt character: the program must still end as interrupted.
+start kitty
+expect_flags kitty 110 "mouse reporting not on"
+send kitty $'\e[?11u\e[99;5u'  # the protocol's answer (flags 11), then Ctrl-C pressed
+wait_for kitty status= || fail "kitty: labels did not end on the protocol's Ctrl-C"
+plain_screen kitty | grep -qx 'status=130' || fail "kitty: status not 130"
+expect_restored kitty
+
 start terminate
 expect_flags terminate 110 "mouse reporting not on before SIGTERM"
 kill -TERM "$(cat "$work/terminate.pid")"
