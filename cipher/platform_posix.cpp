@@ -66,6 +66,10 @@ Replaced replace_file(const std::string& path, std::string_view data) {
     ::unlink(temp.c_str());
     return r;
   };
+  // The owner too, where allowed (root writing someone's file); not being allowed to is no
+  // reason to fail, the caller could have written the file but not given it away.
+  if (exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()))
+    (void)!::fchown(fd, st.st_uid, st.st_gid);
   if (::fchmod(fd, mode) != 0 || !write_all(fd, data) || ::fsync(fd) != 0) return fail();
   open = false;
   if (::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) return fail();

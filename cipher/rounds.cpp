@@ -4,8 +4,9 @@
 // the rounds alternate between input held in reverse order (read front to back, written in
 // natural order) and input held in natural order (written in reverse order). The latter
 // needs the XOR of all of its layer-3 bytes before it starts, which the previous pass
-// gathers on the way. Envelope layout in the buffer, for a text of n bytes:
-//   tag | p4 | p2 | round-5 body ... | p5      (p2, p4: parity bytes that land in front)
+// gathers on the way. In the envelope's buffer (n + 6 bytes for a text of n) the text starts
+// reversed at offset 3; rounds 2 and 4 put their parity byte in front of their input
+// (offsets 2 and 1), rounds 1, 3 and 5 behind it, and the tag goes to offset 0.
 #include "cipher/rounds.h"
 
 #include <cstring>

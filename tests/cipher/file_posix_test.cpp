@@ -69,6 +69,20 @@ TEST(FilePosix, PermissionBits) {
   EXPECT_EQ(mode_of(fresh), 0640u);  // a new file: 0666 less the umask, as open(2) gives
 }
 
+TEST(FilePosix, RootKeepsTheOwnerOfAnExistingOutput) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root writes other users' files";
+  const Dir d;
+  const std::string in = d.path + "/in", out = d.path + "/out";
+  put(in, "text");
+  put(out, "old");
+  ASSERT_EQ(chown(out.c_str(), 65534, 65534), 0);
+  ASSERT_TRUE(jami::encryptFile(in, out));
+  struct stat st {};
+  stat(out.c_str(), &st);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+}
+
 TEST(FilePosix, ReadOnlyOutputIsRefused) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write every file";
   const Dir d;
