@@ -7,9 +7,8 @@ set -euo pipefail
 labels=$(realpath "$1")
 crash_helper=$(realpath "$2")
 export TERM=xterm-256color  # tmux needs one; CI runs without
-socket="wtree-labels-$$"
 work=$(mktemp -d)
-tmux() { command tmux -L "$socket" -f /dev/null "$@"; }
+tmux() { command tmux -S "$work/tmux" -f /dev/null "$@"; }  # a private server
 cleanup() {
   tmux kill-server 2>/dev/null || true
   rm -rf "$work"
