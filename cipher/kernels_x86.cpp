@@ -199,11 +199,23 @@ JAMI_TARGET std::uint8_t inverse_reversed(const std::uint8_t* src, std::uint8_t*
   return par;
 }
 
-JAMI_TARGET inline __m128i reversed(__m128i v) {
+}  // namespace
+
+// The byte order and hex helpers need SSSE3 alone: every x86 kernel set uses them.
+#define JAMI_SSSE3 __attribute__((target("ssse3")))
+
+namespace {
+
+JAMI_SSSE3 inline __m128i byte_splat(char b) { return _mm_set1_epi8(b); }
+
+JAMI_SSSE3 inline __m128i reversed(__m128i v) {
   return _mm_shuffle_epi8(v, _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
 }
 
-JAMI_TARGET void reverse_copy(const std::uint8_t* src, std::uint8_t* dst, std::size_t len) {
+}  // namespace
+
+// Byte order reversed 16 bytes at a time, for every x86 kernel set.
+JAMI_SSSE3 void x86_reverse_copy(const std::uint8_t* src, std::uint8_t* dst, std::size_t len) {
   std::size_t j = 0;
   for (; j + 16 <= len; j += 16)
     _mm_storeu_si128(
@@ -212,7 +224,7 @@ JAMI_TARGET void reverse_copy(const std::uint8_t* src, std::uint8_t* dst, std::s
   for (; j < len; ++j) dst[j] = src[len - 1 - j];
 }
 
-JAMI_TARGET void reverse(std::uint8_t* p, std::size_t len) {
+JAMI_SSSE3 void x86_reverse(std::uint8_t* p, std::size_t len) {
   std::size_t i = 0, j = len;  // p[i..j) is still to do
   for (; j - i >= 32; i += 16, j -= 16) {
     const __m128i front = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
@@ -227,14 +239,12 @@ JAMI_TARGET void reverse(std::uint8_t* p, std::size_t len) {
   }
 }
 
-}  // namespace
-
 // Hex 16 bytes (32 digits) at a time: the digit of each nibble by table lookup; on the
 // way back, digits and letters validated by range, pairs joined by a multiply-add.
-JAMI_TARGET void x86_to_hex(const std::uint8_t* src, std::size_t len, char* dst) {
+JAMI_SSSE3 void x86_to_hex(const std::uint8_t* src, std::size_t len, char* dst) {
   const __m128i digits =
       _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F');
-  const __m128i nibble = splat(0x0F);
+  const __m128i nibble = byte_splat(0x0F);
   std::size_t i = 0;
   for (; i + 16 <= len; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
@@ -249,19 +259,19 @@ JAMI_TARGET void x86_to_hex(const std::uint8_t* src, std::size_t len, char* dst)
 namespace {
 
 // Values of 16 hex digits; `ok` loses bits where a character is no digit.
-JAMI_TARGET inline __m128i digit_values(__m128i c, int& ok) {
-  const __m128i num = _mm_sub_epi8(c, splat('0'));
-  const __m128i is_num = _mm_cmpeq_epi8(_mm_min_epu8(num, splat(9)), num);
-  const __m128i alpha = _mm_sub_epi8(_mm_or_si128(c, splat(0x20)), splat('a'));
-  const __m128i is_alpha = _mm_cmpeq_epi8(_mm_min_epu8(alpha, splat(5)), alpha);
+JAMI_SSSE3 inline __m128i digit_values(__m128i c, int& ok) {
+  const __m128i num = _mm_sub_epi8(c, byte_splat('0'));
+  const __m128i is_num = _mm_cmpeq_epi8(_mm_min_epu8(num, byte_splat(9)), num);
+  const __m128i alpha = _mm_sub_epi8(_mm_or_si128(c, byte_splat(0x20)), byte_splat('a'));
+  const __m128i is_alpha = _mm_cmpeq_epi8(_mm_min_epu8(alpha, byte_splat(5)), alpha);
   ok &= _mm_movemask_epi8(_mm_or_si128(is_num, is_alpha));
   return _mm_or_si128(_mm_and_si128(is_num, num),
-                      _mm_and_si128(is_alpha, _mm_add_epi8(alpha, splat(10))));
+                      _mm_and_si128(is_alpha, _mm_add_epi8(alpha, byte_splat(10))));
 }
 
 }  // namespace
 
-JAMI_TARGET bool x86_from_hex(const char* src, std::size_t len, std::uint8_t* dst) {
+JAMI_SSSE3 bool x86_from_hex(const char* src, std::size_t len, std::uint8_t* dst) {
   const __m128i weights = _mm_set1_epi16(0x0110);  // high digit times 16, low digit once
   std::size_t i = 0;
   for (; i + 16 <= len; i += 16) {
@@ -285,8 +295,8 @@ bool x86_aes_supported() {
 
 extern const kernel_set x86_aes_kernels;
 const kernel_set x86_aes_kernels = {"sse-aes",       round_reversed,   round_natural,
-                                    inverse_natural, inverse_reversed, reverse_copy,
-                                    reverse,         x86_to_hex,       x86_from_hex};
+                                    inverse_natural, inverse_reversed, x86_reverse_copy,
+                                    x86_reverse,     x86_to_hex,       x86_from_hex};
 
 }  // namespace jami_detail
 

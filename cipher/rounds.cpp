@@ -18,7 +18,9 @@ namespace jami_detail {
 
 #if defined(__x86_64__) || defined(__i386__)
 extern const kernel_set x86_aes_kernels;
+extern const kernel_set x86_gfni_kernels;
 bool x86_aes_supported();
+bool x86_gfni_supported();
 #endif
 #if defined(JAMI_WIDE_KERNELS)
 extern const kernel_set x86_avx512_kernels;
@@ -29,6 +31,7 @@ std::vector<const kernel_set*> available_kernels() {
   std::vector<const kernel_set*> sets{&portable_kernels};
 #if defined(__x86_64__) || defined(__i386__)
   if (x86_aes_supported()) sets.push_back(&x86_aes_kernels);
+  if (x86_gfni_supported()) sets.push_back(&x86_gfni_kernels);
 #endif
 #if defined(JAMI_WIDE_KERNELS)
   if (x86_avx512_supported()) sets.push_back(&x86_avx512_kernels);
