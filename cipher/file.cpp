@@ -46,7 +46,11 @@ Read read_all(End in, std::string& data, int& error) {
     std::rewind(f);
   }
   data.clear();
-  data.reserve(room);
+  try {
+    data.reserve(room);
+  } catch (const std::exception&) {  // no file size after all (a directory reports nonsense)
+    data.reserve(1 << 16);
+  }
   errno = 0;
   for (;;) {
     if (data.size() == data.capacity()) data.reserve(data.capacity() * 2);

@@ -83,6 +83,17 @@ TEST(FilePosix, RootKeepsTheOwnerOfAnExistingOutput) {
   EXPECT_EQ(st.st_gid, 65534u);
 }
 
+TEST(FilePosix, DirectoryAsInputIsAReadError) {
+  const Dir d;
+  bool ok = true;
+  EXPECT_EQ(encrypt_reporting(d.path, d.path + "/out", ok), jami_text::cannot_read_input + d.path +
+                                                                jami_text::reason_separator +
+                                                                std::strerror(EISDIR) + "\n");
+  EXPECT_FALSE(ok);
+  EXPECT_FALSE(jami::isEncryptedFileValid(d.path));
+  EXPECT_FALSE(fs::exists(d.path + "/out"));
+}
+
 TEST(FilePosix, ReadOnlyOutputIsRefused) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write every file";
   const Dir d;
