@@ -3,7 +3,7 @@
 tools a user would otherwise pick; reports median wall time, the ratio to the floor, system
 calls per directory (strace -c -f) and peak memory.
 
-Usage: bench/tree_bench.py [--runs N] [--dir DIR] [--build build/native]
+Usage: bench/tree_bench.py [--runs N] [--trees 10x5,...] [--dir DIR] [--build build/native]
 Each run gets a fresh directory; tools take turns within a round, in a rotating order."""
 
 import argparse
@@ -78,9 +78,14 @@ def syscalls(argv, data, cwd):
         return int(m.group(1)) if m else None
 
 
+def remove(path):
+    # rm -rf is several times faster than shutil.rmtree on a hundred thousand directories.
+    subprocess.run(["rm", "-rf", "--", path], check=True)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--dir", default=None, help="where the trees are made (default: a temp dir)")
     ap.add_argument("--build", default="build/native")
     ap.add_argument("--no-strace", action="store_true")
@@ -119,7 +124,7 @@ def main():
                         failed[name] = err.strip().splitlines()[-1] if err.strip() else f"status {status}"
                     else:
                         times[name].append(seconds)
-                    shutil.rmtree(d)
+                    remove(d)
             floor = statistics.median(times["floor"])
             for name in names:
                 label = f"{children} × {levels}"
@@ -130,12 +135,12 @@ def main():
                 argv, data = ts[name]("t")
                 d = fresh()
                 peak = peak_kib(argv, data, d)
-                shutil.rmtree(d)
+                remove(d)
                 calls = "—"
                 if not args.no_strace:
                     d = fresh()
                     c = syscalls(argv, data, d)
-                    shutil.rmtree(d)
+                    remove(d)
                     calls = f"{c / n:.3f}" if c else "?"
                 print(f"| {label} | {n} | {name} | {med:.3f} s | {med / floor:.2f} | {calls} | {peak / 1024:.1f} MiB |",
                       flush=True)

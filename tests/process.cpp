@@ -8,44 +8,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-}  // namespace
-
-TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "wtree-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-  fs::remove_all(path_, ec);
-}
-
 Outcome run_program(const std::vector<std::string>& argv, const std::string& input,
                     const std::string& directory, const RunOptions& options) {
   TempDir io;
   const std::string in = io.path() + "/in", out = io.path() + "/out", err = io.path() + "/err";
-  std::ofstream(in, std::ios::binary) << input;
+  write_file(in, input);
   int master = -1;
   std::string terminal;
   if (options.stderr_on_terminal) {
@@ -102,22 +78,39 @@ Outcome run_program(const std::vector<std::string>& argv, const std::string& inp
       o.err.append(buffer, static_cast<std::size_t>(n));
     close(master);
   } else {
-    o.err = slurp(err);
+    o.err = read_file(err);
   }
   o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  o.out = slurp(out);
+  o.out = read_file(out);
   return o;
 }
 
-std::vector<std::string> list_tree(const std::string& root) {
-  std::vector<std::string> entries;
-  for (const auto& e : fs::recursive_directory_iterator(root)) {
-    std::string name = fs::relative(e.path(), root).string();
-    if (e.is_directory()) name += '/';
-    entries.push_back(name);
+ProgramUnderTest program_from_args(int argc, char** argv) {
+  ProgramUnderTest p;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--wine" && i + 1 < argc) {
+      p.argv.insert(p.argv.begin(), argv[++i]);
+      p.windows = true;
+    } else {
+      p.argv.push_back(fs::absolute(a).string());
+    }
   }
-  std::sort(entries.begin(), entries.end());
-  return entries;
+  if (p.argv.empty()) {
+    std::fprintf(stderr, "usage: %s [--wine WINE-RUN] PROGRAM\n", argc ? argv[0] : "test");
+    std::exit(2);
+  }
+  return p;
+}
+
+std::string ProgramUnderTest::text(const std::string& utf8) const {
+  if (!windows) return utf8;
+  std::string crlf;
+  for (const char c : utf8) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  return to_gbk(crlf);
 }
 
 std::string to_gbk(const std::string& utf8) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/files.h"
+
 struct Outcome {
   int status = -1;  // exit status, or 128 + signal
   std::string out, err;
@@ -17,21 +19,16 @@ struct RunOptions {
 Outcome run_program(const std::vector<std::string>& argv, const std::string& input,
                     const std::string& directory, const RunOptions& options = {});
 
-// A fresh, empty temporary directory, removed with its contents on destruction.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
+// The program an end-to-end test runs, from its command line: PROGRAM, or --wine WINE-RUN
+// PROGRAM for a Windows build, whose texts are GBK with CRLF line ends.
+struct ProgramUnderTest {
+  std::vector<std::string> argv;
+  bool windows = false;
+  // A text of the program as this build writes it.
+  std::string text(const std::string& utf8) const;
 };
-
-// Every entry below `root`, relative, directories ending with '/'.
-std::vector<std::string> list_tree(const std::string& root);
+// Reads the arguments left after GoogleTest took its own; exits with status 2 on none.
+ProgramUnderTest program_from_args(int argc, char** argv);
 
 // UTF-8 text in GBK, for the texts of the Windows build.
 std::string to_gbk(const std::string& utf8);

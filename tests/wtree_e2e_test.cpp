@@ -15,19 +15,9 @@
 
 namespace {
 
-std::vector<std::string> program;  // the command that runs wtree
-bool windows = false;
+ProgramUnderTest program;  // the command that runs wtree, from the command line
 
-// The program's text as this build writes it.
-std::string native(std::string utf8) {
-  if (!windows) return utf8;
-  std::string crlf;
-  for (const char c : utf8) {
-    if (c == '\n') crlf += '\r';
-    crlf += c;
-  }
-  return to_gbk(crlf);
-}
+std::string native(const std::string& utf8) { return program.text(utf8); }
 
 const std::string ask1 = "请输入你想要堆叠的层数\n>>";
 const std::string ask2 = "请输入你想要输出的文件的数量\n>>";
@@ -40,7 +30,7 @@ struct Result {
 };
 
 Result wtree(const std::string& input, const TempDir& dir, const RunOptions& options = {}) {
-  Result r{run_program(program, input, dir.path(), options), {}};
+  Result r{run_program(program.argv, input, dir.path(), options), {}};
   r.tree = list_tree(dir.path());
   return r;
 }
@@ -80,7 +70,7 @@ TEST(Wtree, ValidRuns) {
       {"ten and more children", "1 12 r\\\n", twelve, false},
   };
   for (const auto& c : cases) {
-    if (c.posix_only && windows) continue;
+    if (c.posix_only && program.windows) continue;
     TempDir dir;
     const Result r = wtree(c.input, dir);
     EXPECT_EQ(r.outcome.status, 0) << c.what;
@@ -157,7 +147,7 @@ TEST(Wtree, TreeDeeperThanThePathLimitIsRefusedBeforehand) {
 }
 
 TEST(Wtree, NameTooLongForTheFileSystemIsReported) {
-  if (windows) GTEST_SKIP() << "the narrow Windows API refuses this path length beforehand";
+  if (program.windows) GTEST_SKIP() << "the narrow Windows API refuses this path length beforehand";
   TempDir dir;
   const std::string name(300, 'a');
   const Result r = wtree("1 1 " + name + "\\", dir);
@@ -173,7 +163,8 @@ std::size_t directories_in(const std::vector<std::string>& tree) {
 }
 
 TEST(Wtree, LargeTreeShowsProgressOnATerminalOnly) {
-  if (windows) GTEST_SKIP() << "wine gives the program no console on a pseudo-terminal here";
+  if (program.windows)
+    GTEST_SKIP() << "wine gives the program no console on a pseudo-terminal here";
   const std::string input = "2 101 out/\n";  // 101 + 101 * 101 = 10302 directories
   TempDir piped;
   const Result quiet = wtree(input, piped);
@@ -199,7 +190,7 @@ TEST(Wtree, LargeTreeShowsProgressOnATerminalOnly) {
 }
 
 TEST(Wtree, InterruptStopsCleanlyAndARerunCompletes) {
-  if (windows) GTEST_SKIP() << "SIGINT does not reach a program under wine as Ctrl-C";
+  if (program.windows) GTEST_SKIP() << "SIGINT does not reach a program under wine as Ctrl-C";
   TempDir dir;
   const std::string input = "2 101 out/\n";  // 10302 directories
   // Ctrl-C as soon as the progress line shows, that is, before the walk can be done.
@@ -223,7 +214,7 @@ TEST(Wtree, InterruptStopsCleanlyAndARerunCompletes) {
 }
 
 TEST(Wtree, MoreDirectoriesThanFreeInodesIsRefusedBeforehand) {
-  if (windows) GTEST_SKIP() << "Windows file systems report no inode count";
+  if (program.windows) GTEST_SKIP() << "Windows file systems report no inode count";
   if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
   TempDir dir;
   if (mount("wtree-test", dir.path().c_str(), "tmpfs", 0, "size=4m,nr_inodes=200") != 0)
@@ -242,18 +233,6 @@ TEST(Wtree, MoreDirectoriesThanFreeInodesIsRefusedBeforehand) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--wine" && i + 1 < argc) {
-      program.insert(program.begin(), argv[++i]);
-      windows = true;
-    } else {
-      program.push_back(std::filesystem::absolute(a).string());
-    }
-  }
-  if (program.empty()) {
-    fprintf(stderr, "usage: wtree_e2e_test [--wine WINE-RUN] PROGRAM\n");
-    return 2;
-  }
+  program = program_from_args(argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -13,41 +13,17 @@
 
 #include "cipher/jami.h"
 #include "cipher/texts.h"
+#include "tests/files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void put(const std::string& path, const std::string& data) {
-  std::ofstream(path, std::ios::binary) << data;
-}
 
 unsigned mode_of(const std::string& path) {
   struct stat st {};
   stat(path.c_str(), &st);
   return st.st_mode & 07777;
 }
-
-struct Dir {
-  Dir() {
-    std::string pattern = (fs::temp_directory_path() / "jami-posix-XXXXXX").string();
-    path = mkdtemp(pattern.data());
-  }
-  ~Dir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  Dir(const Dir&) = delete;
-  Dir& operator=(const Dir&) = delete;
-  std::string path;
-};
 
 std::string encrypt_reporting(const std::string& in, const std::string& out, bool& ok) {
   ::testing::internal::CaptureStderr();
@@ -56,10 +32,10 @@ std::string encrypt_reporting(const std::string& in, const std::string& out, boo
 }
 
 TEST(FilePosix, PermissionBits) {
-  const Dir d;
-  const std::string in = d.path + "/in", out = d.path + "/out", fresh = d.path + "/fresh";
-  put(in, "text");
-  put(out, "old");
+  const TempDir d;
+  const std::string in = d.path() + "/in", out = d.path() + "/out", fresh = d.path() + "/fresh";
+  write_file(in, "text");
+  write_file(out, "old");
   chmod(out.c_str(), 0640);
   ASSERT_TRUE(jami::encryptFile(in, out));
   EXPECT_EQ(mode_of(out), 0640u);
@@ -71,10 +47,10 @@ TEST(FilePosix, PermissionBits) {
 
 TEST(FilePosix, RootKeepsTheOwnerOfAnExistingOutput) {
   if (geteuid() != 0) GTEST_SKIP() << "only root writes other users' files";
-  const Dir d;
-  const std::string in = d.path + "/in", out = d.path + "/out";
-  put(in, "text");
-  put(out, "old");
+  const TempDir d;
+  const std::string in = d.path() + "/in", out = d.path() + "/out";
+  write_file(in, "text");
+  write_file(out, "old");
   ASSERT_EQ(chown(out.c_str(), 65534, 65534), 0);
   ASSERT_TRUE(jami::encryptFile(in, out));
   struct stat st {};
@@ -84,33 +60,33 @@ TEST(FilePosix, RootKeepsTheOwnerOfAnExistingOutput) {
 }
 
 TEST(FilePosix, DirectoryAsInputIsAReadError) {
-  const Dir d;
+  const TempDir d;
   bool ok = true;
-  EXPECT_EQ(encrypt_reporting(d.path, d.path + "/out", ok), jami_text::cannot_read_input + d.path +
-                                                                jami_text::reason_separator +
-                                                                std::strerror(EISDIR) + "\n");
+  EXPECT_EQ(encrypt_reporting(d.path(), d.path() + "/out", ok),
+            jami_text::cannot_read_input + d.path() + jami_text::reason_separator +
+                std::strerror(EISDIR) + "\n");
   EXPECT_FALSE(ok);
-  EXPECT_FALSE(jami::isEncryptedFileValid(d.path));
-  EXPECT_FALSE(fs::exists(d.path + "/out"));
+  EXPECT_FALSE(jami::isEncryptedFileValid(d.path()));
+  EXPECT_FALSE(fs::exists(d.path() + "/out"));
 }
 
 TEST(FilePosix, ReadOnlyOutputIsRefused) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write every file";
-  const Dir d;
-  const std::string in = d.path + "/in", out = d.path + "/out";
-  put(in, "text");
-  put(out, "old");
+  const TempDir d;
+  const std::string in = d.path() + "/in", out = d.path() + "/out";
+  write_file(in, "text");
+  write_file(out, "old");
   chmod(out.c_str(), 0444);
   bool ok = true;
   EXPECT_EQ(encrypt_reporting(in, out, ok), jami_text::cannot_open_output + out + "\n");
   EXPECT_FALSE(ok);
-  EXPECT_EQ(slurp(out), "old");
+  EXPECT_EQ(read_file(out), "old");
 }
 
 TEST(FilePosix, FullFileSystemLeavesOutputAndInputIntact) {
   if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
-  const Dir d;
-  const std::string full = d.path + "/full";
+  const TempDir d;
+  const std::string full = d.path() + "/full";
   fs::create_directory(full);
   if (mount("tmpfs", full.c_str(), "tmpfs", 0, "size=64k") != 0)
     GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
@@ -120,32 +96,32 @@ TEST(FilePosix, FullFileSystemLeavesOutputAndInputIntact) {
   } unmount{full};
 
   const std::string big(200 * 1024, 'b'), medium(40 * 1024, 'm');
-  const std::string in = d.path + "/in", out = full + "/out", same = full + "/same";
-  put(in, big);
-  put(out, "earlier output");
-  put(same, medium);
+  const std::string in = d.path() + "/in", out = full + "/out", same = full + "/same";
+  write_file(in, big);
+  write_file(out, "earlier output");
+  write_file(same, medium);
   const std::string no_space = std::strerror(ENOSPC);
 
   bool ok = true;
   EXPECT_EQ(encrypt_reporting(in, out, ok),
             jami_text::cannot_write_output + out + jami_text::reason_separator + no_space + "\n");
   EXPECT_FALSE(ok);
-  EXPECT_EQ(slurp(out), "earlier output");
-  EXPECT_EQ(slurp(in), big);
+  EXPECT_EQ(read_file(out), "earlier output");
+  EXPECT_EQ(read_file(in), big);
 
   // In and out the same file: the new file would need room beside the old one.
   EXPECT_EQ(encrypt_reporting(same, same, ok),
             jami_text::cannot_write_output + same + jami_text::reason_separator + no_space + "\n");
   EXPECT_FALSE(ok);
-  EXPECT_EQ(slurp(same), medium);
+  EXPECT_EQ(read_file(same), medium);
 
   // Decrypting onto the full file system fails the same way.
-  ASSERT_TRUE(jami::encryptFile(in, d.path + "/sealed"));
+  ASSERT_TRUE(jami::encryptFile(in, d.path() + "/sealed"));
   ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(jami::decryptFile(d.path + "/sealed", out));
+  EXPECT_FALSE(jami::decryptFile(d.path() + "/sealed", out));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             jami_text::cannot_write_output + out + jami_text::reason_separator + no_space + "\n");
-  EXPECT_EQ(slurp(out), "earlier output");
+  EXPECT_EQ(read_file(out), "earlier output");
 
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(full)) left.push_back(e.path().filename().string());

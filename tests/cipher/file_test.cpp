@@ -8,48 +8,11 @@
 
 #include "cipher/jami.h"
 #include "cipher/texts.h"
+#include "tests/files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void put(const std::string& path, const std::string& data) {
-  std::ofstream(path, std::ios::binary) << data;
-}
-
-// A fresh directory, removed with its contents at the end.
-class Dir {
- public:
-  Dir() {
-    std::random_device rd;
-    dir_ = (fs::temp_directory_path() / ("jami-test-" + std::to_string(rd()))).string();
-    fs::create_directory(dir_);
-  }
-  ~Dir() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  Dir(const Dir&) = delete;
-  Dir& operator=(const Dir&) = delete;
-  std::string at(const std::string& name) const { return dir_ + "/" + name; }
-  // Names in the directory: a failed write must leave no temporary file behind.
-  std::vector<std::string> names() const {
-    std::vector<std::string> v;
-    for (const auto& e : fs::directory_iterator(dir_)) v.push_back(e.path().filename().string());
-    std::sort(v.begin(), v.end());
-    return v;
-  }
-
- private:
-  std::string dir_;
-};
 
 struct Captured {
   bool ok;
@@ -67,15 +30,15 @@ Captured run(F f) {
 }
 
 TEST(File, BytesSurviveAndSizesFit) {
-  const Dir d;
+  const TempDir d;
   const std::string fixtures[] = {
       std::string("\x00\x00\x01\x00", 4), "line one\r\nline two\r\n",         "lone\nline\nfeeds\n",
       "ends with EOF mark\x1A",           std::string("\x00\r\n\n\r\x1A", 6), "x",
   };
   for (const auto& plain : fixtures) {
-    put(d.at("plain"), plain);
+    write_file(d.at("plain"), plain);
     ASSERT_TRUE(run([&] { return jami::encryptFile(d.at("plain"), d.at("sealed")); }).ok);
-    const std::string sealed = slurp(d.at("sealed"));
+    const std::string sealed = read_file(d.at("sealed"));
     EXPECT_EQ(sealed.size(), plain.size() + 6);
     EXPECT_EQ(sealed[0], 0x05);
     EXPECT_EQ(sealed, jami::encryptFiveTimes(plain));
@@ -83,32 +46,32 @@ TEST(File, BytesSurviveAndSizesFit) {
     const Captured r = run([&] { return jami::decryptFile(d.at("sealed"), d.at("back")); });
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.err + r.out, "");
-    EXPECT_EQ(slurp(d.at("back")), plain);
+    EXPECT_EQ(read_file(d.at("back")), plain);
   }
-  EXPECT_EQ(d.names(), (std::vector<std::string>{"back", "plain", "sealed"}));
+  EXPECT_EQ(list_tree(d.path()), (std::vector<std::string>{"back", "plain", "sealed"}));
 }
 
 TEST(File, SamePathTwiceAndRepeatable) {
-  const Dir d;
+  const TempDir d;
   const std::string plain = "same path, in and out\r\n";
-  put(d.at("f"), plain);
+  write_file(d.at("f"), plain);
   ASSERT_TRUE(jami::encryptFile(d.at("f"), d.at("f")));
-  const std::string once = slurp(d.at("f"));
+  const std::string once = read_file(d.at("f"));
   EXPECT_EQ(once, jami::encryptFiveTimes(plain));
   ASSERT_TRUE(jami::encryptFile(d.at("f"), d.at("f")));  // an envelope is a file like any other
-  EXPECT_EQ(slurp(d.at("f")).size(), plain.size() + 12);
+  EXPECT_EQ(read_file(d.at("f")).size(), plain.size() + 12);
   ASSERT_TRUE(jami::decryptFile(d.at("f"), d.at("f")));
-  EXPECT_EQ(slurp(d.at("f")), once);
+  EXPECT_EQ(read_file(d.at("f")), once);
   ASSERT_TRUE(jami::decryptFile(d.at("f"), d.at("f")));
-  EXPECT_EQ(slurp(d.at("f")), plain);
-  put(d.at("g"), plain);
+  EXPECT_EQ(read_file(d.at("f")), plain);
+  write_file(d.at("g"), plain);
   ASSERT_TRUE(jami::encryptFile(d.at("g"), d.at("g2")));
-  EXPECT_EQ(slurp(d.at("g2")), once);
-  EXPECT_EQ(d.names(), (std::vector<std::string>{"f", "g", "g2"}));
+  EXPECT_EQ(read_file(d.at("g2")), once);
+  EXPECT_EQ(list_tree(d.path()), (std::vector<std::string>{"f", "g", "g2"}));
 }
 
 TEST(File, Failures) {
-  const Dir d;
+  const TempDir d;
   std::string damaged = jami::encryptFiveTimes("a plain text");
   damaged[5] ^= 0x10;
   const struct {
@@ -133,8 +96,8 @@ TEST(File, Failures) {
   };
   for (const auto& c : cases) {
     fs::remove(d.at("in"));
-    if (c.input != "<none>") put(d.at("in"), c.input);
-    put(d.at("out"), "earlier output");
+    if (c.input != "<none>") write_file(d.at("in"), c.input);
+    write_file(d.at("out"), "earlier output");
     const Captured r = run([&] {
       return c.encrypt ? jami::encryptFile(d.at("in"), d.at(c.output))
                        : jami::decryptFile(d.at("in"), d.at(c.output));
@@ -142,40 +105,40 @@ TEST(File, Failures) {
     EXPECT_FALSE(r.ok) << c.what;
     EXPECT_EQ(r.err, c.message + "\n") << c.what;
     EXPECT_EQ(r.out, "") << c.what;
-    EXPECT_EQ(slurp(d.at("out")), "earlier output") << c.what;
+    EXPECT_EQ(read_file(d.at("out")), "earlier output") << c.what;
     if (c.input != "<none>") {
-      EXPECT_EQ(slurp(d.at("in")), c.input) << c.what;
+      EXPECT_EQ(read_file(d.at("in")), c.input) << c.what;
       const Captured v = run([&] { return jami::isEncryptedFileValid(d.at("in")); });
       EXPECT_EQ(v.ok, c.input == jami::encryptFiveTimes("text")) << c.what;
       EXPECT_EQ(v.err + v.out, "") << c.what;
     }
-    EXPECT_EQ(d.names(), (c.input == "<none>" ? std::vector<std::string>{"out"}
-                                              : std::vector<std::string>{"in", "out"}))
+    EXPECT_EQ(list_tree(d.path()), (c.input == "<none>" ? std::vector<std::string>{"out"}
+                                                        : std::vector<std::string>{"in", "out"}))
         << c.what;
   }
   EXPECT_FALSE(jami::isEncryptedFileValid(d.at("nothing here")));
 }
 
 TEST(File, EveryChangedByteOfAFileIsRefused) {
-  const Dir d;
-  put(d.at("p"), "short");
+  const TempDir d;
+  write_file(d.at("p"), "short");
   ASSERT_TRUE(jami::encryptFile(d.at("p"), d.at("e")));
-  const std::string sealed = slurp(d.at("e"));
+  const std::string sealed = read_file(d.at("e"));
   for (std::size_t i = 0; i < sealed.size(); ++i) {
     std::string bad = sealed;
     bad[i] = static_cast<char>(bad[i] ^ 0x01);
-    put(d.at("bad"), bad);
+    write_file(d.at("bad"), bad);
     EXPECT_FALSE(jami::isEncryptedFileValid(d.at("bad")));
     const Captured r = run([&] { return jami::decryptFile(d.at("bad"), d.at("p")); });
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.err, std::string(jami_text::tampered) + "\n");
-    EXPECT_EQ(slurp(d.at("p")), "short");
+    EXPECT_EQ(read_file(d.at("p")), "short");
   }
 }
 
 TEST(File, OutputThatIsADirectoryIsRefused) {
-  const Dir d;
-  put(d.at("in"), "text");
+  const TempDir d;
+  write_file(d.at("in"), "text");
   fs::create_directory(d.at("sub"));
   const Captured r = run([&] { return jami::encryptFile(d.at("in"), d.at("sub")); });
   EXPECT_FALSE(r.ok);

@@ -12,47 +12,26 @@
 
 namespace {
 
-std::vector<std::string> program;  // the command that runs jami
-bool windows = false;
+ProgramUnderTest program;  // the command that runs jami, from the command line
 
-// A text of the program as this build writes it.
-std::string native(const std::string& utf8) {
-  if (!windows) return utf8;
-  std::string crlf;
-  for (const char c : utf8) {
-    if (c == '\n') crlf += '\r';
-    crlf += c;
-  }
-  return to_gbk(crlf);
-}
+std::string native(const std::string& utf8) { return program.text(utf8); }
 
 Outcome jami_run(const std::vector<std::string>& args, const std::string& input,
                  const TempDir& dir) {
-  std::vector<std::string> argv = program;
+  std::vector<std::string> argv = program.argv;
   argv.insert(argv.end(), args.begin(), args.end());
   return run_program(argv, input, dir.path());
-}
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void put(const std::string& path, const std::string& data) {
-  std::ofstream(path, std::ios::binary) << data;
 }
 
 const std::string plain = std::string("line\r\nlone\n\x00zero\x1A", 18);
 
 TEST(Jami, EncryptDecryptAndCheckFiles) {
   TempDir dir;
-  put(dir.path() + "/plain", plain);
+  write_file(dir.path() + "/plain", plain);
   Outcome o = jami_run({"encrypt", "plain", "sealed"}, "", dir);
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.out + o.err, "");
-  EXPECT_EQ(slurp(dir.path() + "/sealed"), jami::encryptFiveTimes(plain));
+  EXPECT_EQ(read_file(dir.path() + "/sealed"), jami::encryptFiveTimes(plain));
 
   o = jami_run({"check", "sealed"}, "", dir);
   EXPECT_EQ(o.status, 0);
@@ -66,7 +45,7 @@ TEST(Jami, EncryptDecryptAndCheckFiles) {
   o = jami_run({"decrypt", "sealed", "back"}, "", dir);
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.out + o.err, "");
-  EXPECT_EQ(slurp(dir.path() + "/back"), plain);
+  EXPECT_EQ(read_file(dir.path() + "/back"), plain);
 
   // Standard input and output carry the bytes unchanged.
   o = jami_run({"decrypt", "sealed", "-"}, "", dir);
@@ -77,20 +56,20 @@ TEST(Jami, EncryptDecryptAndCheckFiles) {
   EXPECT_EQ(o.out, jami::encryptFiveTimes(plain));
   o = jami_run({"decrypt", "-", "again"}, jami::encryptFiveTimes(plain), dir);
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(slurp(dir.path() + "/again"), plain);
+  EXPECT_EQ(read_file(dir.path() + "/again"), plain);
 
   // The same file in and out.
   EXPECT_EQ(jami_run({"encrypt", "back", "back"}, "", dir).status, 0);
-  EXPECT_EQ(slurp(dir.path() + "/back"), jami::encryptFiveTimes(plain));
+  EXPECT_EQ(read_file(dir.path() + "/back"), jami::encryptFiveTimes(plain));
   EXPECT_EQ(jami_run({"decrypt", "back", "back"}, "", dir).status, 0);
-  EXPECT_EQ(slurp(dir.path() + "/back"), plain);
+  EXPECT_EQ(read_file(dir.path() + "/back"), plain);
 }
 
 TEST(Jami, FileFailures) {
   TempDir dir;
-  put(dir.path() + "/empty", "");
-  put(dir.path() + "/text", "not an envelope");
-  put(dir.path() + "/out", "earlier");
+  write_file(dir.path() + "/empty", "");
+  write_file(dir.path() + "/text", "not an envelope");
+  write_file(dir.path() + "/out", "earlier");
   const struct {
     std::vector<std::string> args;
     std::string err;
@@ -107,7 +86,7 @@ TEST(Jami, FileFailures) {
     EXPECT_EQ(o.status, 1) << c.args[1];
     EXPECT_EQ(o.out, "") << c.args[1];
     EXPECT_EQ(o.err, native(c.err)) << c.args[1];
-    EXPECT_EQ(slurp(dir.path() + "/out"), "earlier");
+    EXPECT_EQ(read_file(dir.path() + "/out"), "earlier");
   }
   EXPECT_EQ(list_tree(dir.path()), (std::vector<std::string>{"empty", "out", "text"}));
 }
@@ -193,18 +172,6 @@ TEST(Jami, HelpVersionAndUsageErrors) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--wine" && i + 1 < argc) {
-      program.insert(program.begin(), argv[++i]);
-      windows = true;
-    } else {
-      program.push_back(std::filesystem::absolute(a).string());
-    }
-  }
-  if (program.empty()) {
-    fprintf(stderr, "usage: jami_e2e_test [--wine WINE-RUN] PROGRAM\n");
-    return 2;
-  }
+  program = program_from_args(argc, argv);
   return RUN_ALL_TESTS();
 }

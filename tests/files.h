@@ -1,0 +1,25 @@
+// Files and directories for tests, on every platform.
+#pragma once
+
+#include <string>
+#include <vector>
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& data);
+
+// A fresh, empty temporary directory, removed with its contents on destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string at(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Every entry below `root`, relative and sorted, directories ending with '/'.
+std::vector<std::string> list_tree(const std::string& root);
