@@ -23,14 +23,15 @@ int refuse(const std::string& line) {
   return exit_usage;
 }
 
-// Reads a count; `allow_negative` is false for the level count.
-std::optional<std::int32_t> read_count(const char* name, bool allow_negative, int& status) {
+// Reads a count, or says on standard error what is wrong with it. `allow_negative` is false
+// for the level count.
+std::optional<std::int32_t> read_count(const char* name, bool allow_negative) {
   const auto word = read_word(std::cin);
   IntAnswer a = word ? parse_int(*word) : IntAnswer{0, AnswerError::missing};
   if (a.error == AnswerError::none && !allow_negative && a.value < 0)
     a.error = AnswerError::negative;
   if (a.error != AnswerError::none) {
-    status = refuse(answer_error_text(name, a.error, word.value_or("")));
+    refuse(answer_error_text(name, a.error, word.value_or("")));
     return std::nullopt;
   }
   return a.value;
@@ -59,15 +60,14 @@ std::optional<std::string> cannot_fit(const TreePlan& plan, const std::string& r
 int main() {
   biaoti(50, 25, text::title);
   de(15);
-  int status = 0;
 
   ask(text::ask_levels);
-  const auto levels = read_count(text::levels_name, false, status);
-  if (!levels) return status;
+  const auto levels = read_count(text::levels_name, false);
+  if (!levels) return exit_usage;
 
   ask(text::ask_children);
-  const auto children = read_count(text::children_name, true, status);
-  if (!children) return status;
+  const auto children = read_count(text::children_name, true);
+  if (!children) return exit_usage;
   n1 = *children;
 
   ask(text::ask_root);
