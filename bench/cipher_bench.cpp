@@ -22,69 +22,37 @@ void sizes(benchmark::internal::Benchmark* b) {
   b->Arg(1 << 10)->Arg(1 << 20)->Arg(64 << 20)->Unit(benchmark::kMicrosecond);
 }
 
-void encrypt_kernels(benchmark::State& state, const jami_detail::kernel_set* k) {
-  const std::string text = text_of(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(jami_detail::encrypt_copy(text, *k));
-  state.SetBytesProcessed(state.iterations() * state.range(0));
+// Registers `op` timed on the input that `prepare` makes from a random text of each size;
+// bytes per second count that input.
+template <typename Prepare, typename Op>
+void add(const std::string& name, Prepare prepare, Op op) {
+  benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+    const std::string input = prepare(text_of(static_cast<std::size_t>(state.range(0))));
+    for (auto _ : state) benchmark::DoNotOptimize(op(input));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
+  })->Apply(sizes);
 }
 
-void decrypt_kernels(benchmark::State& state, const jami_detail::kernel_set* k) {
-  const std::string env = jami::encryptFiveTimes(text_of(static_cast<std::size_t>(state.range(0))));
-  for (auto _ : state) benchmark::DoNotOptimize(jami_detail::decrypt_copy(env, *k));
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(env.size()));
-}
-
-void encrypt_reference(benchmark::State& state) {
-  const std::string text = text_of(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(jami_detail::reference_encrypt(text));
-  state.SetBytesProcessed(state.iterations() * state.range(0));
-}
-
-void decrypt_reference(benchmark::State& state) {
-  const std::string env = jami::encryptFiveTimes(text_of(static_cast<std::size_t>(state.range(0))));
-  for (auto _ : state) benchmark::DoNotOptimize(jami_detail::reference_decrypt(env));
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(env.size()));
-}
-
-void encrypt_five_times(benchmark::State& state) {
-  const std::string text = text_of(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(jami::encryptFiveTimes(text));
-  state.SetBytesProcessed(state.iterations() * state.range(0));
-}
-
-void decrypt_five_times(benchmark::State& state) {
-  const std::string env = jami::encryptFiveTimes(text_of(static_cast<std::size_t>(state.range(0))));
-  for (auto _ : state) benchmark::DoNotOptimize(jami::decryptFiveTimes(env));
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(env.size()));
-}
-
-void to_hex(benchmark::State& state) {
-  const std::string bytes = text_of(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(jami::toHex(bytes));
-  state.SetBytesProcessed(state.iterations() * state.range(0));
-}
-
-void from_hex(benchmark::State& state) {
-  const std::string hex = jami::toHex(text_of(static_cast<std::size_t>(state.range(0))));
-  for (auto _ : state) benchmark::DoNotOptimize(jami::fromHex(hex));
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(hex.size()));
-}
+std::string plain(std::string text) { return text; }
+std::string sealed(const std::string& text) { return jami::encryptFiveTimes(text); }
+std::string hex(const std::string& text) { return jami::toHex(text); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::RegisterBenchmark("encryptFiveTimes", encrypt_five_times)->Apply(sizes);
-  benchmark::RegisterBenchmark("decryptFiveTimes", decrypt_five_times)->Apply(sizes);
-  for (const auto* k : jami_detail::available_kernels()) {
-    benchmark::RegisterBenchmark((std::string("encrypt/") + k->name).c_str(), encrypt_kernels, k)
-        ->Apply(sizes);
-    benchmark::RegisterBenchmark((std::string("decrypt/") + k->name).c_str(), decrypt_kernels, k)
-        ->Apply(sizes);
+  using namespace jami_detail;
+  add("encryptFiveTimes", plain, jami::encryptFiveTimes);
+  add("decryptFiveTimes", sealed, jami::decryptFiveTimes);
+  for (const kernel_set* k : available_kernels()) {
+    add(std::string("encrypt/") + k->name, plain,
+        [k](const std::string& t) { return encrypt_copy(t, *k); });
+    add(std::string("decrypt/") + k->name, sealed,
+        [k](const std::string& e) { return decrypt_copy(e, *k); });
   }
-  benchmark::RegisterBenchmark("encrypt/reference", encrypt_reference)->Apply(sizes);
-  benchmark::RegisterBenchmark("decrypt/reference", decrypt_reference)->Apply(sizes);
-  benchmark::RegisterBenchmark("toHex", to_hex)->Apply(sizes);
-  benchmark::RegisterBenchmark("fromHex", from_hex)->Apply(sizes);
+  add("encrypt/reference", plain, reference_encrypt);
+  add("decrypt/reference", sealed, reference_decrypt);
+  add("toHex", plain, jami::toHex);
+  add("fromHex", hex, jami::fromHex);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
