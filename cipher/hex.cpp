@@ -12,8 +12,8 @@ constexpr std::uint8_t not_hex = 0xFF;
 constexpr std::array<std::uint8_t, 256> digit_values() {
   std::array<std::uint8_t, 256> v{};
   for (auto& x : v) x = not_hex;
-  for (int i = 0; i < 10; ++i) v['0' + i] = static_cast<std::uint8_t>(i);
-  for (int i = 0; i < 6; ++i) {
+  for (std::size_t i = 0; i < 10; ++i) v['0' + i] = static_cast<std::uint8_t>(i);
+  for (std::size_t i = 0; i < 6; ++i) {
     v['A' + i] = static_cast<std::uint8_t>(10 + i);
     v['a' + i] = static_cast<std::uint8_t>(10 + i);
   }

@@ -22,7 +22,7 @@ struct Tables {
 };
 
 const Tables& tables() {
-  static const Tables t = [] {
+  static const Tables built = [] {
     Tables t;
     for (int x = 0; x < 256; ++x) {
       const auto b = static_cast<std::uint8_t>(x);
@@ -31,7 +31,7 @@ const Tables& tables() {
     }
     return t;
   }();
-  return t;
+  return built;
 }
 
 std::uint8_t round_reversed(std::uint8_t* p, std::size_t len, std::uint8_t* next_sum) {

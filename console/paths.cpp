@@ -21,8 +21,6 @@ bool done(platform::MkdirStatus s) {
 
 }  // namespace
 
-std::string describe(SystemError error) { return platform::error_text(error.code); }
-
 SystemError ensure_dir(std::string_view directory) {
   if (directory.empty()) return {};  // the current directory
   // Try the directory itself first: in a growing tree its parent nearly always exists.

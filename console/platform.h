@@ -79,8 +79,6 @@ struct MkdirResult {
 };
 // One attempt at one directory: a single system call when the directory is new.
 MkdirResult make_directory(std::string_view path);
-// The system's own words for an error code returned above.
-std::string error_text(int error);
 // The longest path, in bytes, that the file API used here accepts.
 std::size_t max_path_length();
 // Free inodes on the file system holding the existing directory `path`, when it counts them.

@@ -180,7 +180,7 @@ void prepare_undo() {
   ss.ss_size = sizeof crash_stack;
   sigaltstack(&ss, nullptr);
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP})
-    take_over(sig, on_crash, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
+    take_over(sig, on_crash, static_cast<int>(SA_RESETHAND | SA_NODEFER | SA_ONSTACK));
   take_over(SIGTSTP, on_stop, SA_RESTART);
   take_over(SIGCONT, on_continue, SA_RESTART);
 }
@@ -484,8 +484,6 @@ MkdirResult make_directory(std::string_view path) {
   }
   return {MkdirStatus::failed, e};
 }
-
-std::string error_text(int error) { return std::strerror(error); }
 
 std::size_t max_path_length() { return PATH_MAX - 1; }
 

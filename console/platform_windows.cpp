@@ -202,18 +202,6 @@ MkdirResult make_directory(std::string_view path) {
   return {MkdirStatus::failed, static_cast<int>(e)};
 }
 
-std::string error_text(int error) {
-  char* buffer = nullptr;
-  const DWORD n = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
-  std::string text = n ? std::string(buffer, n) : "error " + std::to_string(error);
-  if (buffer) LocalFree(buffer);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-    text.pop_back();
-  return text;
-}
-
 // CreateDirectoryA takes at most MAX_PATH - 12 characters, terminator included.
 std::size_t max_path_length() { return MAX_PATH - 12 - 1; }
 

@@ -6,7 +6,7 @@ namespace {
 
 // Windows colour bits (blue 1, green 2, red 4) to an ANSI colour number (red 1, green 2, blue 4).
 int ansi_colour(unsigned windows) {
-  return ((windows & 1) << 2) | (windows & 2) | ((windows & 4) >> 2);
+  return static_cast<int>(((windows & 1) << 2) | (windows & 2) | ((windows & 4) >> 2));
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include "cipher/jami.h"
 #include "cipher/texts.h"
-#include "tests/files.h"
+#include "tests/support/files.h"
 
 namespace fs = std::filesystem;
 

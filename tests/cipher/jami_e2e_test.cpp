@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "cipher/jami.h"
-#include "tests/process.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -141,7 +141,7 @@ TEST(Jami, HelpVersionAndUsageErrors) {
   TempDir dir;
   Outcome o = jami_run({"--version"}, "", dir);
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.out, native("jami 0.1.0\n"));
+  EXPECT_EQ(o.out, native("jami " WTREE_VERSION "\n"));
   o = jami_run({"--help"}, "", dir);
   EXPECT_EQ(o.status, 0);
   EXPECT_NE(o.out.find(native("用法: jami")), std::string::npos) << o.out;

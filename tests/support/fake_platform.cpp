@@ -1,4 +1,4 @@
-#include "tests/fake_platform.h"
+#include "tests/support/fake_platform.h"
 
 #include <cstdio>
 
@@ -139,7 +139,6 @@ MkdirResult make_directory(std::string_view path) {
   return {MkdirStatus::created, 0};
 }
 
-std::string error_text(int error) { return "error " + std::to_string(error); }
 
 std::size_t max_path_length() { return fake::state().max_path; }
 

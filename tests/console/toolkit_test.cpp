@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "tests/fake_platform.h"
+#include "tests/support/fake_platform.h"
 
 namespace {
 

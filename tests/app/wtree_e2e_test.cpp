@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/process.h"
+#include "tests/support/process.h"
 
 namespace {
 

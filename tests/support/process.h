@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/files.h"
+#include "tests/support/files.h"
 
 struct Outcome {
   int status = -1;  // exit status, or 128 + signal

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "app/answers.h"
-#include "tests/fake_platform.h"
+#include "tests/support/fake_platform.h"
 
 namespace {
 

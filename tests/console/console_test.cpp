@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "console/terminal.h"
-#include "tests/fake_platform.h"
+#include "tests/support/fake_platform.h"
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/system_error.h"
+
 // Sizes the console to `columns` by `lines` and sets its window title.
 void biaoti(std::int32_t columns, std::int32_t lines, std::string title);
 // Text written from now on has this console attribute (low 16 bits used).
@@ -24,13 +26,6 @@ bool interrupted();
 // Whether standard error is a terminal, where a progress line makes sense.
 bool err_is_terminal();
 
-// A system error code (errno on POSIX, GetLastError on Windows); 0 means none.
-struct SystemError {
-  int code = 0;
-  explicit operator bool() const { return code != 0; }
-};
-// The system's own words for the error.
-std::string describe(SystemError error);
 
 // Makes sure `directory` exists, creating missing parents. Costs one system call when the
 // directory is new and its parent exists. A path that exists but is no directory fails.

@@ -1,4 +1,4 @@
-#include "tests/files.h"
+#include "tests/support/files.h"
 
 #include <algorithm>
 #include <filesystem>

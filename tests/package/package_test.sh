@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The install and the packages: an installed copy is found and used by another project, the
+# .deb holds the programs, libraries, headers and CMake package, and (given the Windows build)
+# the .zip holds the Windows programs and the README.
+#   package_test.sh NATIVE_BUILD_DIR [WINDOWS_BUILD_DIR]
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+native="$1"
+windows="${2:-}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Installed copy, used by a consumer project.
+cmake --install "$native" --prefix "$work/prefix" >/dev/null
+cmake -S "$here/consumer" -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
+cmake --build "$work/consumer" >/dev/null
+got="$("$work/consumer/consumer")"
+[ "$got" = "105 12 050EB4E7CA9053C094 abc" ] || fail "consumer printed '$got'"
+# Only the public headers are installed.
+headers="$(cd "$work/prefix/include" && find . -type f | sort | tr '\n' ' ')"
+[ "$headers" = "./wtree/base/system_error.h ./wtree/cipher/jami.h ./wtree/console/console.h " ] ||
+  fail "installed headers: $headers"
+
+# The .deb.
+(cd "$native" && cpack -G DEB >/dev/null)
+deb="$(ls "$native"/packages/*.deb)"
+contents="$(dpkg-deb -c "$deb")"
+for f in ./usr/bin/wtree ./usr/bin/jami ./usr/include/wtree/console/console.h \
+  ./usr/include/wtree/cipher/jami.h ./usr/lib/cmake/wtree/wtreeConfig.cmake \
+  ./usr/share/doc/wtree/README.md; do
+  grep -q " $f\$" <<<"$contents" || fail "$deb lacks $f"
+done
+dpkg-deb -x "$deb" "$work/deb"
+[ "$(printf '0 0 x\n' | (cd "$work" && "$work/deb/usr/bin/wtree") | tail -c 12)" = "生成成功" ] ||
+  fail "the packaged wtree does not run"
+[ -d "$work/x" ] || fail "the packaged wtree made nothing"
+
+# The .zip of the Windows programs.
+if [ -n "$windows" ]; then
+  (cd "$windows" && cpack -G ZIP >/dev/null)
+  zip="$(ls "$windows"/packages/*.zip)"
+  names="$(python3 -c 'import sys, zipfile
+print(" ".join(sorted(n.split("/", 1)[1] for n in zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip")"
+  [ "$names" = "README.md jami.exe labels.exe wtree.exe" ] || fail "$zip holds: $names"
+fi
+echo "install, consumer, .deb${windows:+ and .zip}: fine"
