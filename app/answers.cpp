@@ -3,6 +3,7 @@
 #include <charconv>
 #include <limits>
 
+#include "app/message.h"
 #include "app/texts.h"
 
 IntAnswer parse_int(std::string_view word) {
@@ -47,26 +48,15 @@ std::string printable(std::string_view word) {
 }
 
 std::string answer_error_text(std::string_view name, AnswerError error, std::string_view word) {
-  std::string line = text::error_prefix;
-  if (error == AnswerError::missing) {
-    line += text::missing;
-    line += name;
-    line += text::input_ended;
-    return line;
-  }
-  line += name;
-  line += text::invalid;
-  line += printable(word);
+  const std::string shown = printable(word);
   switch (error) {
+    case AnswerError::missing:
+      return message(text::answer_missing, {name});
     case AnswerError::out_of_range:
-      line += text::out_of_range;
-      break;
+      return message(text::answer_out_of_range, {name, shown});
     case AnswerError::negative:
-      line += text::negative;
-      break;
+      return message(text::answer_negative, {name, shown});
     default:
-      line += text::not_integer;
-      break;
+      return message(text::answer_not_integer, {name, shown});
   }
-  return line;
 }

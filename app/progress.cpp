@@ -1,7 +1,8 @@
 #include "app/progress.h"
 
-#include <iostream>
+#include <ostream>
 
+#include "app/message.h"
 #include "app/texts.h"
 #include "console/console.h"
 
@@ -11,8 +12,8 @@ constexpr auto redraw_interval = std::chrono::milliseconds(100);  // ten times a
 
 }  // namespace
 
-Progress::Progress(std::uint64_t total, bool show)
-    : total_(total), show_(show), start_(clock::now()), next_draw_(start_) {
+Progress::Progress(std::uint64_t total, bool show, std::ostream& screen)
+    : screen_(screen), total_(total), show_(show), start_(clock::now()), next_draw_(start_) {
   if (show_) draw(start_);
 }
 
@@ -34,12 +35,13 @@ void Progress::draw(clock::time_point now) {
   const double seconds = std::chrono::duration<double>(now - start_).count();
   const double rate = seconds > 0 ? static_cast<double>(done_) / seconds : 0;
   const std::uint64_t left = total_ > done_ ? total_ - done_ : 0;
-  std::string line = std::to_string(done_) + "/" + std::to_string(total_) + text::progress_dirs +
-                     std::to_string(total_ ? done_ * 100 / total_ : 100) + "% ";
+  std::string line = message(text::progress, {std::to_string(done_), std::to_string(total_),
+                                              std::to_string(total_ ? done_ * 100 / total_ : 100)});
   if (rate > 0)
-    line += std::to_string(static_cast<std::uint64_t>(rate)) + text::progress_rate +
-            std::to_string(static_cast<std::uint64_t>(static_cast<double>(left) / rate + 0.5)) +
-            text::progress_seconds;
+    line += message(
+        text::progress_rate,
+        {std::to_string(static_cast<std::uint64_t>(rate)),
+         std::to_string(static_cast<std::uint64_t>(static_cast<double>(left) / rate + 0.5))});
   put(line);
 }
 
@@ -49,11 +51,11 @@ void Progress::put(const std::string& line) {
   std::string out = "\r" + line;
   if (line.size() < on_screen_) out.append(on_screen_ - line.size(), ' ').append("\r" + line);
   on_screen_ = line.size();
-  std::cerr << out << std::flush;
+  screen_ << out << std::flush;
 }
 
 void Progress::clear() {
   if (!show_ || on_screen_ == 0) return;
-  std::cerr << '\r' << std::string(on_screen_, ' ') << '\r' << std::flush;
+  screen_ << '\r' << std::string(on_screen_, ' ') << '\r' << std::flush;
   on_screen_ = 0;
 }

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 
 class Progress {
@@ -10,8 +11,8 @@ class Progress {
   // Trees larger than this get a progress line (when standard error is a terminal).
   static constexpr std::uint64_t worth_showing = 10000;
 
-  // `show`: draw the line on standard error. Interrupts are checked either way.
-  Progress(std::uint64_t total, bool show);
+  // `show`: draw the line on `screen` (standard error). Interrupts are checked either way.
+  Progress(std::uint64_t total, bool show, std::ostream& screen);
 
   // Records `n` more directories done. False once the walk must stop (Ctrl-C).
   bool advance(std::uint64_t n) {
@@ -33,6 +34,7 @@ class Progress {
   void draw(clock::time_point now);
   void put(const std::string& line);
 
+  std::ostream& screen_;
   std::uint64_t total_;
   std::uint64_t done_ = 0;
   std::uint64_t next_check_ = check_every;

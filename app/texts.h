@@ -1,9 +1,11 @@
 // Every text the program shows, defined in texts.cpp. The source is UTF-8; the Windows
 // build compiles texts.cpp alone with -fexec-charset=GBK, so these are GBK bytes there.
+// Messages carry %1, %2, ... where message() puts their values.
 #pragma once
 
 namespace text {
 
+// The dialogue.
 extern const char title[];
 extern const char ask_levels[];
 extern const char ask_children[];
@@ -12,37 +14,31 @@ extern const char prompt[];
 extern const char generating[];
 extern const char generated[];
 
-// Names of the answers, for the error lines.
+// Names of the answers, put into the messages about them.
 extern const char levels_name[];
 extern const char children_name[];
 extern const char root_name[];
 
-extern const char error_prefix[];
-extern const char missing[];
-extern const char input_ended[];
-extern const char invalid[];
-extern const char not_integer[];
-extern const char out_of_range[];
-extern const char negative[];
+// A bad answer: %1 the answer's name, %2 the answer as typed.
+extern const char answer_missing[];
+extern const char answer_not_integer[];
+extern const char answer_out_of_range[];
+extern const char answer_negative[];
 
+// A tree that can't fit: %1 the deepest path's bytes, %2 the limit; %1 directories, %2 free
+// inodes. A count too large for 64 bits is shown as at_least (%1 the largest count).
 extern const char path_too_long[];
-extern const char bytes_over_limit[];
-extern const char bytes[];
-extern const char too_many[];
+extern const char too_many_directories[];
 extern const char at_least[];
-extern const char only_inodes_left[];
-extern const char inodes[];
 
-extern const char failed_count[];
-extern const char failed_first[];
-extern const char reason_sep[];
+// %1 directories not made, %2 the first of them, %3 the system's reason.
+extern const char not_made[];
 
-// The progress line and the end of an interrupted walk.
-extern const char progress_dirs[];
+// The progress line: %1 done, %2 in all, %3 percent; then, once a rate is known, %1
+// directories a second and %2 seconds left.
+extern const char progress[];
 extern const char progress_rate[];
-extern const char progress_seconds[];
-extern const char interrupted_made[];
-extern const char interrupted_of[];
-extern const char interrupted_end[];
+// After Ctrl-C: %1 directories made, %2 in all.
+extern const char interrupted[];
 
 }  // namespace text

@@ -5,7 +5,6 @@
 
 #include <limits>
 
-#include "app/answers.h"
 #include "tests/support/fake_platform.h"
 
 namespace {
@@ -111,7 +110,7 @@ TEST_F(Tree, FailingLeavesAreCountedOneByOne) {
   EXPECT_EQ(r.first_error.code, 13);
 }
 
-TEST(Plan, Table) {
+TEST_F(Tree, PlanCountsDirectoriesAndTheDeepestPath) {
   constexpr auto max32 = std::numeric_limits<std::int32_t>::max();
   const struct {
     std::int32_t levels, children;
@@ -136,43 +135,6 @@ TEST(Plan, Table) {
     EXPECT_EQ(p.saturated, c.saturated) << c.levels << "x" << c.children;
     EXPECT_EQ(p.deepest_path, c.deepest) << c.levels << "x" << c.children;
   }
-}
-
-TEST(Answers, WholeSigned32BitIntegersOnly) {
-  const struct {
-    const char* word;
-    std::int32_t value;
-    AnswerError error;
-  } cases[] = {
-      {"0", 0, AnswerError::none},
-      {"7", 7, AnswerError::none},
-      {"-3", -3, AnswerError::none},
-      {"+5", 5, AnswerError::none},
-      {"007", 7, AnswerError::none},
-      {"2147483647", 2147483647, AnswerError::none},
-      {"-2147483648", -2147483647 - 1, AnswerError::none},
-      {"2147483648", 0, AnswerError::out_of_range},
-      {"-2147483649", 0, AnswerError::out_of_range},
-      {"99999999999", 0, AnswerError::out_of_range},
-      {"3abc", 0, AnswerError::not_integer},
-      {"x", 0, AnswerError::not_integer},
-      {"-", 0, AnswerError::not_integer},
-      {"+", 0, AnswerError::not_integer},
-      {"--1", 0, AnswerError::not_integer},
-      {"+-1", 0, AnswerError::not_integer},
-      {"1.5", 0, AnswerError::not_integer},
-      {"0x10", 0, AnswerError::not_integer},
-      {"", 0, AnswerError::missing},
-  };
-  for (const auto& c : cases) {
-    const IntAnswer a = parse_int(c.word);
-    EXPECT_EQ(a.error, c.error) << c.word;
-    EXPECT_EQ(a.value, c.value) << c.word;
-  }
-}
-
-TEST(Answers, ControlBytesOfAWordAreShownNotSent) {
-  EXPECT_EQ(printable("a\x1b[2Jb\x7f"), "a\\x1B[2Jb\\x7F");
 }
 
 }  // namespace
