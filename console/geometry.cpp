@@ -9,7 +9,6 @@ constexpr std::int32_t thick_frame = 0x40000, minimize_box = 0x20000, maximize_b
 constexpr std::uint32_t no_size = 0x0001, no_move = 0x0002, no_activate = 0x0010,
                         frame_changed = 0x0020;
 constexpr std::intptr_t topmost = -1, not_topmost = -2;
-constexpr std::int64_t cell_width = 8, cell_height = 16;
 
 // The console takes 0-based coordinates, each cut to 16 bits.
 std::int16_t coordinate(std::int64_t one_based) {
@@ -69,8 +68,8 @@ Pair GetActiveWindowSize() {
   const auto r = platform::client_rect(platform::foreground_window());
   if (!r) return {0, 0};
   // Each quotient is a 32-bit value; the differences are taken wide so that they can't overflow.
-  return {(std::int64_t{r->bottom} - r->top) / cell_height,
-          (std::int64_t{r->right} - r->left) / cell_width};
+  return {(std::int64_t{r->bottom} - r->top) / platform::cell.y,
+          (std::int64_t{r->right} - r->left) / platform::cell.x};
 }
 
 void ycbj() {

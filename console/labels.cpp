@@ -1,12 +1,12 @@
 #include "console/console.h"
 #include "console/geometry.h"
 #include "console/platform.h"
+#include "console/virtual_keys.h"
 
 using geometry::wrap32;
 
 namespace {
 
-constexpr std::int32_t left_button = 1;  // VK_LBUTTON
 constexpr std::int32_t after_label = 15;
 
 struct Centred {
@@ -33,7 +33,7 @@ bool pdbj(std::int32_t row, std::int32_t column, std::int32_t from, std::int32_t
     de(static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * 16));
     platform::write_text(text);
     // The button is read only after the label is drawn, and only over it.
-    pressed = platform::key_state(left_button) < 0;
+    pressed = platform::key_state(vk::lbutton) < 0;
   } else {
     de(a);
     platform::write_text(text);

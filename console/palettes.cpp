@@ -1,5 +1,4 @@
 #include "console/console.h"
-#include "console/platform.h"
 
 namespace {
 
@@ -18,9 +17,3 @@ std::int32_t pzde1(std::int32_t index) {
   return index >= 1 && index <= 5 ? five[index - 1] : outside;
 }
 void pzde2(std::int32_t index) { de(pzde1(index)); }
-
-bool axj(std::int64_t virtual_key) {
-  // The system takes a 32-bit code; only the down bit (the sign) counts, not the toggle bit.
-  return platform::key_state(static_cast<std::int32_t>(virtual_key)) < 0;
-}
-bool ax(std::int64_t virtual_key) { return axj(virtual_key); }

@@ -15,10 +15,6 @@ std::size_t parent_end(std::string_view path, std::size_t end) {
   return end;
 }
 
-bool done(platform::MkdirStatus s) {
-  return s == platform::MkdirStatus::created || s == platform::MkdirStatus::exists;
-}
-
 }  // namespace
 
 SystemError ensure_dir(std::string_view directory) {
@@ -29,15 +25,15 @@ SystemError ensure_dir(std::string_view directory) {
   std::size_t end = directory.size();
   for (;;) {
     const auto r = platform::make_directory(directory.substr(0, end));
-    if (done(r.status)) break;
-    if (r.status == platform::MkdirStatus::failed) return {r.error};
+    if (!r.error) break;
+    if (!r.parent_missing) return r.error;
     missing.push_back(end);
     end = parent_end(directory, end);
-    if (end == 0) return {r.error};
+    if (end == 0) return r.error;
   }
   while (!missing.empty()) {
-    const auto r = platform::make_directory(directory.substr(0, missing.back()));
-    if (!done(r.status)) return {r.error};
+    if (const auto r = platform::make_directory(directory.substr(0, missing.back())); r.error)
+      return r.error;
     missing.pop_back();
   }
   return {};

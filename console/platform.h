@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/system_error.h"
+
 namespace platform {
 
 // Console set-up.
@@ -43,6 +45,10 @@ struct Point {
 struct Rect {
   std::int32_t left, top, right, bottom;
 };
+// Window sizes are counted in cells of this many pixels, whatever the font. A terminal, which
+// knows cells alone, answers in pixels of this cell, so that the arithmetic above it gives
+// back the cells the terminal reported.
+inline constexpr Point cell{8, 16};
 void* console_window();
 void* foreground_window();
 std::int32_t window_style(void* window);
@@ -72,10 +78,9 @@ bool interrupted();
 bool err_is_terminal();
 
 // File system. Paths are narrow bytes; both '\' and '/' separate components.
-enum class MkdirStatus { created, exists, parent_missing, failed };
 struct MkdirResult {
-  MkdirStatus status;
-  int error;  // the system's code when status is parent_missing or failed
+  SystemError error;            // none: the directory exists now, new or not
+  bool parent_missing = false;  // the error is that a parent directory is missing
 };
 // One attempt at one directory: a single system call when the directory is new.
 MkdirResult make_directory(std::string_view path);

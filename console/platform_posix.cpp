@@ -13,9 +13,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <iterator>
 
+#include "console/display_width.h"
+#include "console/input_state.h"
 #include "console/platform.h"
-#include "console/terminal.h"
+#include "console/terminal_input.h"
+#include "console/terminal_output.h"
+#include "console/virtual_keys.h"
 
 namespace platform {
 
@@ -31,25 +36,55 @@ bool in_is_terminal() {
   return tty;
 }
 
-// A sequence kept ready for a signal handler, which may neither allocate nor format.
-struct Ready {
-  char data[512];
+// One side of a terminal change, prepared beforehand: a signal handler may neither allocate
+// nor format, only write bytes (write(2)) and set terminal modes (tcsetattr(3)).
+struct Effect {
+  static constexpr std::size_t capacity = 512;
+  char bytes[capacity]{};
   std::size_t size = 0;
+  bool sets_modes = false;  // then standard input's terminal modes, after the bytes
+  termios modes{};
+  int when = TCSANOW;
+
+  // Bytes longer than the capacity are left out.
   void set(std::string_view s) {
-    size = s.size() <= sizeof data ? s.size() : 0;
-    std::memcpy(data, s.data(), size);
+    size = s.size() <= capacity ? s.size() : 0;
+    std::memcpy(bytes, s.data(), size);
+  }
+  void set(const termios& m, int w) {
+    sets_modes = true;
+    modes = m;
+    when = w;
   }
 };
 
-// Everything the program changed on the terminal, so that one routine can put it back: at
-// exit, on terminating signals and crashes, and around a stop (Ctrl-Z).
-struct Changes {
-  volatile sig_atomic_t attributes = 0, title = 0, resized = 0, cursor_hidden = 0, raw = 0,
-                        mouse = 0, keyboard = 0;
-  Ready sgr, title_text, resize_to, resize_back;
-  termios original{}, raw_mode{};
+// A change to the terminal: whether it is in force, what makes it (again) and what takes it
+// back.
+struct Change {
+  volatile sig_atomic_t active = 0;
+  Effect apply{}, undo{};
+  // Making it again while it is in force changes nothing (modes, colours), unlike a push
+  // (title, keyboard mode) or a resize that the user may have undone by hand.
+  const bool repeatable;
 };
-Changes changes;
+
+// Every change the layer makes to the terminal, in the order they are made again after a stop
+// (Ctrl-Z); they are taken back in the opposite order: at exit, on terminating signals and
+// crashes, before a stop, and at restore_console.
+enum class Slot : std::size_t { input, size, title, colours, cursor, keyboard, mouse, count };
+Change changes[static_cast<std::size_t>(Slot::count)] = {
+    // Raw input is taken back last, and drops unread input (TCSAFLUSH), so that mouse
+    // reports still on their way never reach the shell.
+    {.repeatable = true},   // input: raw, no echo
+    {.repeatable = false},  // size: xterm's resize
+    {.repeatable = false},  // title: pushed, then set
+    {.repeatable = true},   // colours: SGR
+    {.repeatable = true},   // cursor: hidden
+    {.repeatable = false},  // keyboard: kitty flags pushed (and asked for)
+    {.repeatable = true},   // mouse: reporting on
+};
+Change& change(Slot slot) { return changes[static_cast<std::size_t>(slot)]; }
+
 volatile sig_atomic_t interrupts_caught = 0;
 volatile sig_atomic_t interrupt_flag = 0;
 volatile sig_atomic_t stopped = 0;
@@ -63,41 +98,26 @@ void put(std::string_view s) {
     s.remove_prefix(static_cast<std::size_t>(n));
   }
 }
-void put(const Ready& r) { put(std::string_view(r.data, r.size)); }
 
-// Puts the terminal back as it was. Async-signal-safe: fixed bytes, write(2), tcsetattr(3).
+void run(const Effect& e) {
+  put(std::string_view(e.bytes, e.size));
+  if (e.sets_modes) tcsetattr(STDIN_FILENO, e.when, &e.modes);
+}
+
+// Puts the terminal back as it was, the last change first. Async-signal-safe.
 void undo_changes() {
   const int saved_errno = errno;
-  if (changes.mouse) put(term::mouse_off);
-  if (changes.keyboard) put(term::keyboard_pop);
-  if (changes.cursor_hidden) put(term::show_cursor);
-  if (changes.attributes) put(term::reset_attributes);
-  if (changes.title) put(term::pop_title);
-  if (changes.resized) put(changes.resize_back);
-  // Unread input is dropped, so that mouse reports still on their way never reach the shell.
-  if (changes.raw) tcsetattr(STDIN_FILENO, TCSAFLUSH, &changes.original);
+  for (std::size_t i = std::size(changes); i-- > 0;)
+    if (changes[i].active) run(changes[i].undo);
   errno = saved_errno;
 }
 
-// After a stop: make the changes again. Only what can be repeated safely when the stop was
-// not ours (SIGSTOP), everything when it was.
+// After a stop: makes the changes in force again. All of them when the stop was ours (they
+// were undone before it), only the repeatable ones when it was not (SIGSTOP: nothing was).
 void redo_changes(bool everything) {
   const int saved_errno = errno;
-  if (changes.raw) tcsetattr(STDIN_FILENO, TCSANOW, &changes.raw_mode);
-  if (changes.mouse) put(term::mouse_on);
-  if (changes.cursor_hidden) put(term::hide_cursor);
-  if (changes.attributes) put(changes.sgr);
-  if (everything) {
-    if (changes.keyboard) {
-      put(term::keyboard_push);
-      put(term::keyboard_query);  // the input state starts afresh and asks again
-    }
-    if (changes.title) {
-      put(term::push_title);
-      put(changes.title_text);
-    }
-    if (changes.resized) put(changes.resize_to);
-  }
+  for (const Change& c : changes)
+    if (c.active && (everything || c.repeatable)) run(c.apply);
   errno = saved_errno;
 }
 
@@ -202,6 +222,27 @@ class Hold {
   sigset_t old_;
 };
 
+// Records that a change is in force: `apply` makes it (again), `undo` takes it back.
+void record(Slot slot, std::string_view apply, std::string_view undo) {
+  prepare_undo();
+  Change& c = change(slot);
+  Hold hold;
+  c.apply.set(apply);
+  c.undo.set(undo);
+  c.active = 1;
+}
+// A change in force, made anew (another title, other colours): what makes it again.
+void update(Slot slot, std::string_view apply) {
+  Hold hold;
+  change(slot).apply.set(apply);
+}
+// A change taken back by the program itself.
+void forget(Slot slot) {
+  Hold hold;
+  change(slot).active = 0;
+}
+bool in_force(Slot slot) { return change(slot).active != 0; }
+
 void emit(std::string_view sequence) {
   prepare_undo();
   std::cout << sequence;
@@ -231,7 +272,7 @@ std::int64_t now_ms() {
 
 // Raw, no-echo input that reads without waiting; Ctrl-C and Ctrl-Z still signal.
 void raw_input() {
-  if (changes.raw || !in_is_terminal()) return;
+  if (in_force(Slot::input) || !in_is_terminal()) return;
   termios original{};
   if (tcgetattr(STDIN_FILENO, &original) != 0) return;
   termios raw = original;
@@ -241,10 +282,11 @@ void raw_input() {
   raw.c_cc[VTIME] = 0;
   prepare_undo();
   {
+    Change& c = change(Slot::input);
     Hold hold;
-    changes.original = original;
-    changes.raw_mode = raw;
-    changes.raw = 1;
+    c.apply.set(raw, TCSANOW);
+    c.undo.set(original, TCSAFLUSH);
+    c.active = 1;
   }
   tcsetattr(STDIN_FILENO, TCSANOW, &raw);
 }
@@ -254,7 +296,7 @@ term::InputState input;
 
 // Reads whatever input is waiting, without blocking, into the pointer and key state.
 void drain() {
-  if (!changes.raw) return;
+  if (!in_force(Slot::input)) return;
   if (resumed) {  // releases made while we were stopped never reached us
     resumed = 0;
     input = term::InputState{};
@@ -278,7 +320,7 @@ void drain() {
         k->modifiers == term::mod_ctrl) {
       if (k->virtual_key == 'C') raise(SIGINT);
       if (k->virtual_key == 'Z') raise(SIGTSTP);
-      if (k->virtual_key == term::vk::oem_5) raise(SIGQUIT);
+      if (k->virtual_key == vk::oem_5) raise(SIGQUIT);
     }
   }
 }
@@ -289,24 +331,20 @@ constexpr std::uint32_t default_mode = 0x01F7;
 std::uint32_t mode = default_mode;
 
 void mouse_reporting(bool on) {
-  if (on == (changes.mouse != 0)) return;
+  if (on == in_force(Slot::mouse)) return;
   if (on) {
     raw_input();
-    prepare_undo();
-    {
-      Hold hold;
-      changes.mouse = 1;
-      changes.keyboard = 1;
-    }
+    const std::string keyboard =
+        std::string(term::keyboard_push) + std::string(term::keyboard_query);
+    record(Slot::keyboard, keyboard, term::keyboard_pop);
+    record(Slot::mouse, term::mouse_on, term::mouse_off);
+    emit(keyboard);
     emit(term::mouse_on);
-    emit(term::keyboard_push);
-    emit(term::keyboard_query);
   } else {
     emit(term::mouse_off);
     emit(term::keyboard_pop);
-    Hold hold;
-    changes.mouse = 0;
-    changes.keyboard = 0;
+    forget(Slot::mouse);
+    forget(Slot::keyboard);
   }
 }
 
@@ -314,44 +352,33 @@ void mouse_reporting(bool on) {
 
 void set_console_size(int columns, int lines) {
   if (!out_is_terminal() || columns <= 0 || lines <= 0) return;
+  const std::string sequence = term::resize(lines, columns);
   winsize before{};
-  if (!changes.resized && ioctl(STDOUT_FILENO, TIOCGWINSZ, &before) == 0 && before.ws_row > 0) {
-    prepare_undo();
-    Hold hold;
-    changes.resize_back.set(term::resize(before.ws_row, before.ws_col));
-    changes.resized = 1;
-  }
-  {
-    Hold hold;
-    changes.resize_to.set(term::resize(lines, columns));
-  }
-  emit(term::resize(lines, columns));
+  if (in_force(Slot::size))
+    update(Slot::size, sequence);
+  else if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &before) == 0 && before.ws_row > 0)
+    record(Slot::size, sequence, term::resize(before.ws_row, before.ws_col));
+  emit(sequence);
 }
 
 void set_title(std::string_view title) {
   if (!out_is_terminal()) return;
-  if (!changes.title) {
-    prepare_undo();
-    emit(term::push_title);
-    changes.title = 1;
-  }
   const std::string sequence = term::title(title);
-  {
-    Hold hold;
-    changes.title_text.set(sequence);
+  std::string apply = std::string(term::push_title) + sequence;
+  if (apply.size() > Effect::capacity) apply = term::push_title;  // made again without the text
+  if (in_force(Slot::title)) {
+    update(Slot::title, apply);
+    emit(sequence);
+  } else {
+    record(Slot::title, apply, term::pop_title);
+    emit(apply);
   }
-  emit(sequence);
 }
 
 void set_text_attribute(std::uint16_t attribute) {
   if (!out_is_terminal()) return;
   const std::string sequence = term::sgr(attribute);
-  prepare_undo();
-  {
-    Hold hold;
-    changes.sgr.set(sequence);
-    changes.attributes = 1;
-  }
+  record(Slot::colours, sequence, term::reset_attributes);
   emit(sequence);
 }
 
@@ -376,20 +403,16 @@ void restore_console() {
   parser = term::InputParser{};
   Hold hold;
   undo_changes();
-  for (volatile sig_atomic_t* flag :
-       {&changes.attributes, &changes.title, &changes.resized, &changes.cursor_hidden, &changes.raw,
-        &changes.mouse, &changes.keyboard})
-    *flag = 0;
+  for (Change& c : changes) c.active = 0;
   mode = default_mode;
 }
 
 void set_cursor_info(std::uint32_t, bool visible) {
   if (!out_is_terminal()) return;
-  prepare_undo();
-  {
-    Hold hold;
-    changes.cursor_hidden = visible ? 0 : 1;
-  }
+  if (visible)
+    forget(Slot::cursor);
+  else
+    record(Slot::cursor, term::hide_cursor, term::show_cursor);
   emit(visible ? term::show_cursor : term::hide_cursor);
 }
 
@@ -423,15 +446,12 @@ void set_window_style(void*, std::int32_t) {}
 bool set_window_pos(void*, void*, std::uint32_t) { return false; }
 bool is_window(void*) { return false; }
 
-// A terminal reports cells; the layer answers in pixels of an 8 x 16 cell, so that the cell
-// arithmetic above gives back the cell the terminal reported.
-constexpr int cell_width = 8, cell_height = 16;
-
+// A terminal reports cells; the layer answers in pixels of the cell of platform.h.
 std::optional<Point> pointer_position() {
   drain();
-  const auto cell = input.pointer();
-  if (!cell) return std::nullopt;
-  return Point{(cell->second - 1) * cell_width, (cell->first - 1) * cell_height};
+  const auto at = input.pointer();
+  if (!at) return std::nullopt;
+  return Point{(at->second - 1) * cell.x, (at->first - 1) * cell.y};
 }
 
 bool screen_to_client(void*, Point&) { return true; }
@@ -439,12 +459,12 @@ bool screen_to_client(void*, Point&) { return true; }
 std::optional<Rect> client_rect(void* window) {
   const auto size = terminal_size();
   if (window == nullptr || !size) return std::nullopt;
-  return Rect{0, 0, size->ws_col * cell_width, size->ws_row * cell_height};
+  return Rect{0, 0, size->ws_col * cell.x, size->ws_row * cell.y};
 }
 
 std::optional<Point> font_size() {
   if (!out_is_terminal()) return std::nullopt;
-  return Point{cell_width, cell_height};
+  return cell;
 }
 
 std::int16_t key_state(std::int32_t virtual_key) {
@@ -475,14 +495,14 @@ bool err_is_terminal() { return isatty(STDERR_FILENO) == 1; }
 
 MkdirResult make_directory(std::string_view path) {
   const std::string p = native(path);
-  if (::mkdir(p.c_str(), 0777) == 0) return {MkdirStatus::created, 0};
-  const int e = errno;
-  if (e == ENOENT) return {MkdirStatus::parent_missing, e};
-  if (e == EEXIST) {
+  if (::mkdir(p.c_str(), 0777) == 0) return {};
+  const SystemError e = SystemError::last();
+  if (e.code == ENOENT) return {e, true};
+  if (e.code == EEXIST) {
     struct stat st;
-    if (::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {MkdirStatus::exists, 0};
+    if (::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
   }
-  return {MkdirStatus::failed, e};
+  return {e, false};
 }
 
 std::size_t max_path_length() { return PATH_MAX - 1; }

@@ -191,15 +191,14 @@ bool err_is_terminal() {
 
 MkdirResult make_directory(std::string_view path) {
   const std::string p(path);
-  if (CreateDirectoryA(p.c_str(), nullptr)) return {MkdirStatus::created, 0};
-  const DWORD e = GetLastError();
-  if (e == ERROR_PATH_NOT_FOUND) return {MkdirStatus::parent_missing, static_cast<int>(e)};
-  if (e == ERROR_ALREADY_EXISTS) {
+  if (CreateDirectoryA(p.c_str(), nullptr)) return {};
+  const SystemError e = SystemError::last();
+  if (e.code == static_cast<int>(ERROR_PATH_NOT_FOUND)) return {e, true};
+  if (e.code == static_cast<int>(ERROR_ALREADY_EXISTS)) {
     const DWORD a = GetFileAttributesA(p.c_str());
-    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY))
-      return {MkdirStatus::exists, 0};
+    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) return {};
   }
-  return {MkdirStatus::failed, static_cast<int>(e)};
+  return {e, false};
 }
 
 // CreateDirectoryA takes at most MAX_PATH - 12 characters, terminator included.

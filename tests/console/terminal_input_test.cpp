@@ -1,10 +1,11 @@
-// The terminal input parser and the key and button state built from its events.
+// The terminal input parser: bytes in, events out.
+#include "console/terminal_input.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
-
-#include "console/terminal.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ using term::InputEvent;
 using term::KeyboardFlags;
 using term::KeyEvent;
 using term::MouseEvent;
-namespace vk = term::vk;
+using Lines = std::vector<std::string>;
 
 // One line per event, so that a table can state what bytes mean.
 std::string describe(const InputEvent& e) {
@@ -33,17 +34,20 @@ std::string describe(const InputEvent& e) {
   return "flags " + std::to_string(std::get<KeyboardFlags>(e).flags);
 }
 
-std::vector<std::string> parse(std::string_view bytes, bool flush = true) {
-  term::InputParser parser;
-  std::vector<InputEvent> events;
-  parser.feed(bytes, events);
-  if (flush) parser.flush(events);
-  std::vector<std::string> lines;
+Lines describe(const std::vector<InputEvent>& events) {
+  Lines lines;
   for (const auto& e : events) lines.push_back(describe(e));
   return lines;
 }
 
-using Lines = std::vector<std::string>;
+// The events of `bytes` fed at once, with no more input waiting.
+Lines parse(std::string_view bytes) {
+  term::InputParser parser;
+  std::vector<InputEvent> events;
+  parser.feed(bytes, events);
+  parser.flush(events);
+  return describe(events);
+}
 
 TEST(TerminalInput, SequencesAndWhatTheyMean) {
   const struct {
@@ -99,6 +103,35 @@ TEST(TerminalInput, SequencesAndWhatTheyMean) {
     EXPECT_EQ(parse(c.bytes), c.events) << testing::PrintToString(std::string(c.bytes));
 }
 
+// Where the key maps have gaps and ranges: every key a sequence can name once.
+TEST(TerminalInput, KeyMaps) {
+  const struct {
+    const char* bytes;
+    int virtual_key;  // 0: no key
+  } cases[] = {
+      {"\x1b[1~", 0x24},     {"\x1b[7~", 0x24},     {"\x1b[2~", 0x2D},     {"\x1b[3~", 0x2E},
+      {"\x1b[4~", 0x23},     {"\x1b[8~", 0x23},     {"\x1b[5~", 0x21},     {"\x1b[6~", 0x22},
+      {"\x1b[11~", 0x70},    {"\x1b[15~", 0x74},    {"\x1b[16~", 0},       {"\x1b[17~", 0x75},
+      {"\x1b[21~", 0x79},    {"\x1b[22~", 0},       {"\x1b[23~", 0x7A},    {"\x1b[24~", 0x7B},
+      {"\x1b[25~", 0},       {"\x1b[B", 0x28},      {"\x1b[C", 0x27},      {"\x1b[E", 0x0C},
+      {"\x1b[F", 0x23},      {"\x1b[H", 0x24},      {"\x1bOS", 0x73},      {"\x1b[G", 0},
+      {"\x1b[13u", 0x0D},    {"\x1b[27u", 0x1B},    {"\x1b[57358u", 0x14}, {"\x1b[57363u", 0x5D},
+      {"\x1b[57399u", 0x60}, {"\x1b[57408u", 0x69}, {"\x1b[57409u", 0},    {"\x1b[57450u", 0x5C},
+      {"\x1b[39u", 0xDE},    {"\x1b[20013u", 0},    {"\x1d", 0xDD},        {"\x1f", 0xBF},
+      {"\x1c", 0xDC},        {"~", 0xC0},           {"\x1b\x7f", 0x08},    {"\x1a", 'Z'},
+  };
+  for (const auto& c : cases) {
+    const Lines events = parse(c.bytes);
+    const std::string key = std::string("press ") + std::to_string(c.virtual_key) + " mods";
+    if (c.virtual_key == 0)
+      EXPECT_EQ(events, Lines{}) << testing::PrintToString(std::string(c.bytes));
+    else
+      EXPECT_TRUE(events.size() == 1 && events[0].find(key) != std::string::npos)
+          << testing::PrintToString(std::string(c.bytes)) << " gave "
+          << testing::PrintToString(events);
+  }
+}
+
 TEST(TerminalInput, SplitSequencesWaitForTheirRest) {
   const std::string bytes = "\x1b[<0;10;5Mq\x1b[113;1:3u\xe6\x96\x87\x1b[I";
   const Lines whole = parse(bytes);
@@ -107,9 +140,7 @@ TEST(TerminalInput, SplitSequencesWaitForTheirRest) {
     std::vector<InputEvent> events;
     parser.feed(bytes.substr(0, cut), events);
     parser.feed(bytes.substr(cut), events);
-    Lines lines;
-    for (const auto& e : events) lines.push_back(describe(e));
-    EXPECT_EQ(lines, whole) << cut;
+    EXPECT_EQ(describe(events), whole) << cut;
     EXPECT_EQ(parser.pending(), 0u) << cut;
   }
   // Only a lone ESC becomes a key when no more input waits; a partial sequence stays.
@@ -127,79 +158,7 @@ TEST(TerminalInput, RunawaySequenceIsDropped) {
   std::vector<InputEvent> events;
   for (char c : bytes) parser.feed(std::string_view(&c, 1), events);
   EXPECT_LE(parser.pending(), term::InputParser::max_sequence);
-  Lines lines;
-  for (const auto& e : events) lines.push_back(describe(e));
-  EXPECT_EQ(lines.back(), "key press 81 mods 0");
-}
-
-TEST(InputState, ButtonsFollowPressAndRelease) {
-  term::InputState s;
-  EXPECT_FALSE(s.pointer());
-  s.apply(MouseEvent{MouseEvent::Action::motion, 0, 3, 9}, 0);
-  EXPECT_EQ(s.pointer(), (std::pair<int, int>{3, 9}));
-  EXPECT_FALSE(s.down(vk::lbutton, 0));
-  s.apply(MouseEvent{MouseEvent::Action::press, vk::lbutton, 3, 9}, 0);
-  EXPECT_TRUE(s.down(vk::lbutton, 100000));  // a button stays down until released
-  EXPECT_FALSE(s.down(vk::rbutton, 0));
-  s.apply(MouseEvent{MouseEvent::Action::other, 0, 4, 9}, 0);  // the wheel
-  EXPECT_TRUE(s.down(vk::lbutton, 0));
-  EXPECT_EQ(s.pointer(), (std::pair<int, int>{4, 9}));
-  s.apply(MouseEvent{MouseEvent::Action::release, vk::lbutton, 4, 9}, 0);
-  EXPECT_FALSE(s.down(vk::lbutton, 0));
-  // A lost release is mended by the next motion without buttons.
-  s.apply(MouseEvent{MouseEvent::Action::press, vk::rbutton, 4, 9}, 0);
-  s.apply(MouseEvent{MouseEvent::Action::motion, 0, 4, 10}, 0);
-  EXPECT_FALSE(s.down(vk::rbutton, 0));
-}
-
-TEST(InputState, LegacyKeysAreHeldForAShortWindow) {
-  term::InputState s;
-  const auto hold = term::InputState::legacy_hold_ms;
-  s.apply(KeyEvent{KeyEvent::Action::press, 'Q', term::mod_shift, false}, 1000);
-  EXPECT_TRUE(s.down('Q', 1000));
-  EXPECT_TRUE(s.down('Q', 1000 + hold - 1));
-  EXPECT_TRUE(s.down(vk::shift, 1000));
-  EXPECT_FALSE(s.down('Q', 1000 + hold));
-  s.apply(KeyEvent{KeyEvent::Action::press, 'Q', 0, false}, 1000 + hold - 10);  // a repeat
-  EXPECT_TRUE(s.down('Q', 1000 + hold + 100));
-  EXPECT_FALSE(s.down('W', 1000));
-  EXPECT_FALSE(s.down(0, 1000));
-  EXPECT_FALSE(s.down(300, 1000));
-}
-
-TEST(InputState, ExactKeysAreHeldUntilReleasedOrFocusIsLost) {
-  term::InputState s;
-  s.apply(KeyEvent{KeyEvent::Action::press, vk::lshift, 0, true}, 0);
-  EXPECT_TRUE(s.down(vk::shift, 10000));
-  EXPECT_TRUE(s.down(vk::lshift, 10000));
-  s.apply(KeyEvent{KeyEvent::Action::release, vk::lshift, 0, true}, 10000);
-  EXPECT_FALSE(s.down(vk::shift, 10000));
-
-  // Once the terminal says it reports releases, even a bare CSI A press is held.
-  s.apply(KeyboardFlags{11}, 0);
-  s.apply(KeyEvent{KeyEvent::Action::press, vk::up, 0, false}, 0);
-  s.apply(MouseEvent{MouseEvent::Action::press, vk::lbutton, 1, 1}, 0);
-  EXPECT_TRUE(s.down(vk::up, 10000));
-  s.apply(FocusEvent{false}, 10000);
-  EXPECT_FALSE(s.down(vk::up, 10000));
-  EXPECT_FALSE(s.down(vk::lbutton, 10000));
-}
-
-TEST(Terminal, DisplayWidthCountsColumns) {
-  const std::pair<const char*, std::size_t> cases[] = {
-      {"", 0},
-      {"abc", 3},
-      {"\xe6\x96\x87\xe4\xbb\xb6", 4},  // 文件: two wide characters, as their four GBK bytes
-      {"e\xcc\x81", 1},                 // e and a combining acute accent
-      {"\xf0\x9f\x98\x80", 2},          // an emoji
-      {"\xc3\xa9", 1},                  // é
-      {"\xff\xfe", 2},                  // malformed bytes: one column each
-      {"\xe0\x80\x80", 3},              // an overlong form is malformed
-      {"a\tb", 2},                      // controls take no column
-  };
-  for (const auto& [text, width] : cases)
-    EXPECT_EQ(term::display_width(text), width) << testing::PrintToString(std::string(text));
-  EXPECT_EQ(term::move_cursor(3, 9), "\x1b[3;9H");
+  EXPECT_EQ(describe(events).back(), "key press 81 mods 0");
 }
 
 }  // namespace

@@ -6,28 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/terminal.h"
-
-namespace {
-
-bool same(const term::InputEvent& a, const term::InputEvent& b) {
-  if (a.index() != b.index()) return false;
-  if (const auto* m = std::get_if<term::MouseEvent>(&a)) {
-    const auto& n = std::get<term::MouseEvent>(b);
-    return m->action == n.action && m->virtual_key == n.virtual_key && m->row == n.row &&
-           m->column == n.column;
-  }
-  if (const auto* k = std::get_if<term::KeyEvent>(&a)) {
-    const auto& l = std::get<term::KeyEvent>(b);
-    return k->action == l.action && k->virtual_key == l.virtual_key &&
-           k->modifiers == l.modifiers && k->exact == l.exact;
-  }
-  if (const auto* f = std::get_if<term::FocusEvent>(&a))
-    return f->in == std::get<term::FocusEvent>(b).in;
-  return std::get<term::KeyboardFlags>(a).flags == std::get<term::KeyboardFlags>(b).flags;
-}
-
-}  // namespace
+#include "console/display_width.h"
+#include "console/input_state.h"
+#include "console/terminal_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -42,9 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     split.feed(bytes.substr(i, chunk), in_pieces);
     if (split.pending() > term::InputParser::max_sequence) std::abort();
   }
-  if (at_once.size() != in_pieces.size() || whole.pending() != split.pending()) std::abort();
-  for (std::size_t i = 0; i < at_once.size(); ++i)
-    if (!same(at_once[i], in_pieces[i])) std::abort();
+  if (at_once != in_pieces || whole.pending() != split.pending()) std::abort();
 
   term::InputState state;
   std::int64_t now = 0;

@@ -127,18 +127,16 @@ MkdirResult make_directory(std::string_view path) {
   auto& s = fake::state();
   s.mkdir_calls.emplace_back(path);
   const std::string p = fake::normal(path);
-  if (auto r = s.refuse.find(p); r != s.refuse.end()) return {MkdirStatus::failed, r->second};
-  if (s.files.count(p)) return {MkdirStatus::failed, fake::exists_not_dir};
-  if (s.dirs.count(p) || p.empty() || p == "/") return {MkdirStatus::exists, 0};
+  if (s.files.count(p)) return {{fake::exists_not_dir}, false};
+  if (s.dirs.count(p) || p.empty() || p == "/") return {};
   const auto slash = p.rfind('/');
   const std::string parent = slash == std::string::npos ? "" : p.substr(0, slash == 0 ? 1 : slash);
-  if (s.files.count(parent)) return {MkdirStatus::failed, fake::not_a_dir};
-  if (!parent.empty() && parent != "/" && !s.dirs.count(parent))
-    return {MkdirStatus::parent_missing, fake::no_entry};
+  if (s.files.count(parent)) return {{fake::not_a_dir}, false};
+  if (!parent.empty() && parent != "/" && !s.dirs.count(parent)) return {{fake::no_entry}, true};
+  if (auto r = s.refuse.find(p); r != s.refuse.end()) return {{r->second}, false};
   s.dirs.insert(p);
-  return {MkdirStatus::created, 0};
+  return {};
 }
-
 
 std::size_t max_path_length() { return fake::state().max_path; }
 

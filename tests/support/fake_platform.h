@@ -20,6 +20,7 @@ struct State {
   std::set<std::string> dirs;            // normalised: '/' separators, no trailing separator
   std::set<std::string> files;           // plain files standing in the way
   std::map<std::string, int> refuse;     // directories whose creation fails with this code
+                                         // (once their parent exists, as a system's would)
   std::vector<std::string> mkdir_calls;  // paths exactly as the toolkit passed them
   std::vector<std::string> console;      // "size 50x25", "title ...", "attr 15", "clear", "sleep 5"
   std::size_t max_path = 4095;

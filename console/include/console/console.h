@@ -1,10 +1,12 @@
 // The console toolkit: console set-up and colours, decimal text, and directories.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/system_error.h"
 
@@ -25,7 +27,6 @@ bool interrupted();
 [[noreturn]] void end_interrupted();
 // Whether standard error is a terminal, where a progress line makes sense.
 bool err_is_terminal();
-
 
 // Makes sure `directory` exists, creating missing parents. Costs one system call when the
 // directory is new and its parent exists. A path that exists but is no directory fails.

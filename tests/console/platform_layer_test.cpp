@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(ConsoleLayer, QuickEditOffAndBackAgain) {
+TEST(PlatformLayer, QuickEditOffAndBackAgain) {
   const auto before = platform::input_mode();
   ASSERT_TRUE(before) << "standard input must be a console or terminal here";
   ycbj();
@@ -21,12 +21,12 @@ TEST(ConsoleLayer, QuickEditOffAndBackAgain) {
   EXPECT_EQ(platform::input_mode(), before);
 }
 
-TEST(ConsoleLayer, NoWindowIsRaised) {
+TEST(PlatformLayer, NoWindowIsRaised) {
   EXPECT_FALSE(SetWindowTopMost(nullptr, true, false));
   EXPECT_FALSE(SetWindowTopMost(reinterpret_cast<WindowHandle>(std::intptr_t{0x7777}), true, true));
 }
 
-TEST(ConsoleLayer, LabelsAnswerWithoutAClick) {
+TEST(PlatformLayer, LabelsAnswerWithoutAClick) {
   // No pointer has moved and no button is down: nothing is pressed, and every operation
   // returns at once instead of waiting for input.
   de(7);

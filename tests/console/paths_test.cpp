@@ -1,0 +1,85 @@
+// Directories (ensure_dir, wjcc) and the questions about paths (free_inodes_for) against the
+// fake file system.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "console/console.h"
+#include "tests/console/fake_console.h"
+
+namespace {
+
+using fake::Calls;
+
+class Paths : public fake::ConsoleTest {};
+
+TEST_F(Paths, NewDirectoryUnderExistingParentCostsOneCall) {
+  fs().dirs = {"out"};
+  EXPECT_FALSE(ensure_dir("out\\w1\\"));
+  EXPECT_EQ(fs().mkdir_calls, Calls{"out\\w1\\"});
+  EXPECT_TRUE(fs().dirs.count("out/w1"));
+}
+
+TEST_F(Paths, MissingParentsAreCreatedTopDown) {
+  fs().dirs = {"D:"};
+  EXPECT_FALSE(ensure_dir("D:\\out\\w1\\"));
+  EXPECT_EQ(fs().mkdir_calls, (Calls{"D:\\out\\w1\\", "D:\\out\\", "D:\\out\\w1\\"}));
+  EXPECT_TRUE(fs().dirs.count("D:/out/w1"));
+}
+
+TEST_F(Paths, SlashAndBackslashBothSeparate) {
+  EXPECT_FALSE(ensure_dir("a/b\\c"));
+  EXPECT_TRUE(fs().dirs.count("a") && fs().dirs.count("a/b") && fs().dirs.count("a/b/c"));
+}
+
+TEST_F(Paths, ExistingDirectoryIsLeftAlone) {
+  fs().dirs = {"out"};
+  EXPECT_FALSE(ensure_dir("out"));
+  EXPECT_EQ(fs().mkdir_calls.size(), 1u);
+  EXPECT_EQ(fs().dirs.size(), 1u);
+}
+
+TEST_F(Paths, FailuresCarryTheSystemError) {
+  const struct {
+    const char* path;
+    int error;
+  } cases[] = {
+      {"f", fake::exists_not_dir},   // a file stands where the directory must go
+      {"f\\x\\y", fake::not_a_dir},  // a file stands where a parent must go
+      {"locked\\x", 13},             // the missing parent can't be made
+      {"new\\x", 14},                // the missing parent is made, the directory refused
+  };
+  for (const auto& c : cases) {
+    fake::reset();
+    fs().files = {"f"};
+    fs().refuse = {{"locked", 13}, {"new/x", 14}};
+    EXPECT_EQ(ensure_dir(c.path).code, c.error) << c.path;
+    EXPECT_FALSE(fs().dirs.count("f/x")) << c.path;
+  }
+}
+
+TEST_F(Paths, EmptyDirectoryIsTheCurrentOne) {
+  SystemError e{99};
+  EXPECT_EQ(wjcc("", "name.txt", &e), "\\name.txt");
+  EXPECT_FALSE(e);
+  EXPECT_TRUE(fs().mkdir_calls.empty());
+}
+
+TEST_F(Paths, WjccJoinsWithOneMoreBackslash) {
+  fs().dirs = {"D:"};
+  EXPECT_EQ(wjcc("D:\\out\\w1\\", "name.txt"), "D:\\out\\w1\\\\name.txt");
+  EXPECT_TRUE(fs().dirs.count("D:/out") && fs().dirs.count("D:/out/w1"));
+  EXPECT_EQ(wjcc("D:\\out", "name.txt"), "D:\\out\\name.txt");
+}
+
+TEST_F(Paths, FreeInodesAskTheNearestExistingAncestor) {
+  fs().dirs = {"a"};
+  fs().inodes = 42;
+  EXPECT_EQ(free_inodes_for("a\\b\\c\\"), std::optional<std::uint64_t>(42));
+  EXPECT_EQ(free_inodes_for("x\\y"), std::optional<std::uint64_t>(42));  // asks "."
+  fs().inodes.reset();
+  EXPECT_EQ(free_inodes_for("a"), std::nullopt);
+}
+
+}  // namespace
