@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cipher/jami.h"
+#include "cipher/kernels.h"
 #include "cipher/rounds.h"
 
 namespace {

@@ -2,146 +2,140 @@
 // completely, converts it in place (one copy of the file in memory, plus six bytes), and only
 // then writes: a new file beside the output, renamed over it once complete, so a failure
 // never leaves a truncated or half-written output.
-#include "cipher/file.h"
-
-#include <cerrno>
-#include <cstdio>
 #include <exception>
 #include <iostream>
-#include <memory>
 
+#include "cipher/fill.h"
 #include "cipher/jami.h"
 #include "cipher/platform.h"
 #include "cipher/rounds.h"
 #include "cipher/texts.h"
 
-namespace jami_detail {
 namespace {
+
+using jami_detail::fill;
+namespace os = jami_platform;
+
+// Room behind the input for what an envelope adds, so that encrypting needs no second copy.
+constexpr std::size_t envelope_growth = 6;
 
 void report(const std::string& line) {
   std::cerr << line << '\n';
   std::cerr.flush();
 }
 
-enum class Read { ok, cannot_open, failed };
-
-// The whole content of `in` into `data`, with room for the six bytes an envelope adds.
-Read read_all(End in, std::string& data, int& error) {
-  struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  std::unique_ptr<std::FILE, Closer> file;  // closed on every way out, exceptions included
-  std::FILE* f = stdin;
-  if (in.standard) {
-    jami_platform::binary_mode(stdin);
-  } else {
-    file.reset(std::fopen(in.path.c_str(), "rb"));
-    if (!file) return Read::cannot_open;
-    f = file.get();
-  }
-  std::size_t room = 1 << 16;
-  if (!in.standard && std::fseek(f, 0, SEEK_END) == 0) {
-    const long size = std::ftell(f);
-    if (size > 0) room = static_cast<std::size_t>(size) + 6;
-    std::rewind(f);
-  }
+// Reads until the end: `data` grows by doubling from a guess, the file's size where known.
+SystemError read_to_end(os::Handle handle, std::string& data) {
+  const std::size_t size = os::known_size(handle);
   data.clear();
-  try {
-    data.reserve(room);
-  } catch (const std::exception&) {  // no file size after all (a directory reports nonsense)
-    data.reserve(1 << 16);
-  }
-  errno = 0;
+  data.reserve(size != 0 ? size + envelope_growth : std::size_t{1} << 16);
   for (;;) {
     if (data.size() == data.capacity()) data.reserve(data.capacity() * 2);
     const std::size_t used = data.size();
     data.resize(data.capacity());
-    const std::size_t got = std::fread(data.data() + used, 1, data.size() - used, f);
+    SystemError error;
+    const std::size_t got = os::read_some(handle, data.data() + used, data.size() - used, error);
     data.resize(used + got);
-    if (got == 0) break;
+    if (error || got == 0) return error;
   }
-  const bool bad = std::ferror(f) != 0;
-  error = errno;
-  return bad ? Read::failed : Read::ok;
+}
+
+// The whole content of `in` into `data`.
+os::Outcome read_input(const jami::End& in, std::string& data) {
+  if (in.standard) return {read_to_end(os::standard_input(), data), true};
+  os::Handle handle{};
+  if (const SystemError e = os::open_for_reading(in.path, handle)) return {e, false};
+  struct Closer {
+    os::Handle handle;
+    ~Closer() { os::close(handle); }  // on every way out, exceptions included
+  } closer{handle};
+  return {read_to_end(handle, data), true};
+}
+
+std::string input_problem(const jami::End& in, const os::Outcome& r) {
+  return r.opened ? fill(jami_text::cannot_read_input,
+                         {{"path", in.path}, {"reason", describe(r.error)}})
+                  : fill(jami_text::cannot_open_input, {{"path", in.path}});
 }
 
 // Writes `data` to `out`; false (after the message) on failure.
-bool write_all(End out, const std::string& data) {
+bool write_output(const jami::End& out, std::string_view data) {
+  os::Outcome w;
   if (out.standard) {
-    jami_platform::binary_mode(stdout);
-    std::cout.flush();
-    errno = 0;
-    if (std::fwrite(data.data(), 1, data.size(), stdout) != data.size() ||
-        std::fflush(stdout) != 0) {
-      report(jami_text::cannot_write_output + out.path + jami_text::reason_separator +
-             jami_platform::error_text(errno));
-      return false;
-    }
-    return true;
+    std::cout.flush();  // what the stream holds goes first
+    w = os::write_standard_output(data);
+  } else {
+    w = os::replace_file(out.path, data);
   }
-  const jami_platform::Replaced r = jami_platform::replace_file(out.path, data);
-  if (!r.opened) {
-    report(jami_text::cannot_open_output + out.path);
-    return false;
-  }
-  if (!r.ok) {
-    report(jami_text::cannot_write_output + out.path + jami_text::reason_separator + r.reason);
-    return false;
-  }
-  return true;
+  if (!w.error) return true;
+  report(w.opened ? fill(jami_text::cannot_write_output,
+                         {{"path", out.path}, {"reason", describe(w.error)}})
+                  : fill(jami_text::cannot_open_output, {{"path", out.path}}));
+  return false;
 }
 
-}  // namespace
-
-bool convert_file(bool encrypt, End in, End out) {
+bool convert(bool encrypt, const jami::End& in, const jami::End& out) {
   try {
     std::string data;
-    int error = 0;
-    switch (read_all(in, data, error)) {
-      case Read::cannot_open:
-        report(jami_text::cannot_open_input + in.path);
-        return false;
-      case Read::failed:
-        report(jami_text::cannot_read_input + in.path + jami_text::reason_separator +
-               jami_platform::error_text(error));
-        return false;
-      case Read::ok:
-        break;
+    if (const os::Outcome r = read_input(in, data); r.error) {
+      report(input_problem(in, r));
+      return false;
     }
     if (data.empty()) {
       report(jami_text::input_empty);
       return false;
     }
     if (encrypt) {
-      encrypt_in_place(data);
-    } else if (!decrypt_in_place(data)) {
+      jami_detail::encrypt_in_place(data);
+    } else if (!jami_detail::decrypt_in_place(data)) {
       report(jami_text::tampered);
       return false;
     }
-    return write_all(out, data);
+    return write_output(out, data);
   } catch (const std::exception& e) {
-    report((encrypt ? jami_text::encrypt_error : jami_text::decrypt_error) + std::string(e.what()));
+    report(
+        fill(encrypt ? jami_text::encrypt_error : jami_text::decrypt_error, {{"error", e.what()}}));
     return false;
   }
 }
 
-}  // namespace jami_detail
+}  // namespace
 
 bool jami::encryptFile(const std::string& in, const std::string& out) {
-  return jami_detail::convert_file(true, {in}, {out});
+  return convert(true, {in}, {out});
 }
 
 bool jami::decryptFile(const std::string& in, const std::string& out) {
-  return jami_detail::convert_file(false, {in}, {out});
+  return convert(false, {in}, {out});
 }
+
+bool jami::encryptFile(const End& in, const End& out) { return convert(true, in, out); }
+
+bool jami::decryptFile(const End& in, const End& out) { return convert(false, in, out); }
 
 bool jami::isEncryptedFileValid(const std::string& path) {
   try {
     std::string data;
-    int error = 0;
-    if (jami_detail::read_all({path}, data, error) != jami_detail::Read::ok) return false;
+    if (read_input({path}, data).error) return false;
     return !data.empty() && jami_detail::decrypt_in_place(data);
   } catch (...) {
     return false;
   }
+}
+
+std::optional<std::string> jami::readAll(const End& in) {
+  std::string data;
+  if (const os::Outcome r = read_input(in, data); r.error) {
+    report(input_problem(in, r));
+    return std::nullopt;
+  }
+  return data;
+}
+
+bool jami::writeAll(const End& out, std::string_view bytes) { return write_output(out, bytes); }
+
+bool jami::writeLine(const End& out, std::string_view text) {
+  std::string line(text);
+  line += jami_platform::line_end;
+  return write_output(out, line);
 }

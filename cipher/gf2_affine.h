@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "cipher/byte_maps.h"
 #include "cipher/jami.h"
-#include "cipher/tables.h"
 
 namespace jami_detail::gf2 {
 
@@ -31,10 +31,6 @@ constexpr std::uint64_t matrix(F f) {
   return m;
 }
 
-// Layer 1 forward without the position byte: rotate right by 1, mask.
-inline constexpr auto layer1_pre = [](std::uint8_t v) -> std::uint8_t {
-  return rotr(v, 1) ^ jami::layer1_mask;
-};
 // Applied to the field inverse: the S-box's affine map, then layer 3's rotation and mask.
 inline constexpr auto layer3_post = [](std::uint8_t z) -> std::uint8_t {
   return rotl(static_cast<std::uint8_t>(aes_linear(z) ^ 0x63), 2) ^ jami::layer3_mask;
@@ -50,8 +46,9 @@ inline constexpr auto inverse3_pre = [](std::uint8_t d) -> std::uint8_t {
 // Applied to the field inverse: layer 1's left rotation (its mask and position come after).
 inline constexpr auto rotl1_map = [](std::uint8_t z) -> std::uint8_t { return rotl(z, 1); };
 
-inline constexpr std::uint64_t layer1_matrix = matrix(layer1_pre);
-inline constexpr std::uint8_t layer1_constant = layer1_pre(0);
+// Layer 1 forward without the position byte, which the kernels add afterwards.
+inline constexpr std::uint64_t layer1_matrix = matrix(layer1_unplaced);
+inline constexpr std::uint8_t layer1_constant = layer1_unplaced(0);
 inline constexpr std::uint64_t layer3_matrix = matrix(layer3_post);
 inline constexpr std::uint8_t layer3_constant = layer3_post(0);
 inline constexpr std::uint64_t sbox_matrix = matrix(sbox_post);

@@ -2,6 +2,7 @@
 #include <array>
 
 #include "cipher/jami.h"
+#include "cipher/kernels.h"
 #include "cipher/rounds.h"
 
 namespace {

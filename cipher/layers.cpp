@@ -4,26 +4,28 @@
 #include <stdexcept>
 #include <utility>
 
+#include "cipher/byte_maps.h"
 #include "cipher/jami.h"
-#include "cipher/tables.h"
-
-using jami_detail::rotl;
-using jami_detail::rotr;
 
 namespace {
 
 std::uint8_t at(const std::string& s, std::size_t i) { return static_cast<std::uint8_t>(s[i]); }
 
+// A text whose byte i is f(byte i, i).
+template <typename F>
+std::string each_byte(const std::string& text, F f) {
+  std::string out(text.size(), '\0');
+  for (std::size_t i = 0; i < text.size(); ++i) out[i] = static_cast<char>(f(at(text, i), i));
+  return out;
+}
+
 }  // namespace
 
 std::string jami::layer1_bitwise(const std::string& text, bool forward) {
-  std::string out(text.size(), '\0');
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto p = static_cast<std::uint8_t>(i & 0xFF);
-    out[i] = static_cast<char>(forward ? rotr(at(text, i), 1) ^ layer1_mask ^ p
-                                       : rotl(at(text, i) ^ p ^ layer1_mask, 1));
-  }
-  return out;
+  using namespace jami_detail;
+  if (forward)
+    return each_byte(text, [](std::uint8_t v, std::size_t i) { return layer1_forward(v, i); });
+  return each_byte(text, [](std::uint8_t v, std::size_t i) { return layer1_inverse(v, i); });
 }
 
 std::string jami::layer2_permutation(const std::string& text, bool /*forward*/) {
@@ -33,13 +35,10 @@ std::string jami::layer2_permutation(const std::string& text, bool /*forward*/) 
 }
 
 std::string jami::layer3_sbox(const std::string& text, bool forward) {
-  std::string out(text.size(), '\0');
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const std::uint8_t x = at(text, i);
-    out[i] = static_cast<char>(forward ? rotl(jami_detail::sbox[x], 2) ^ layer3_mask
-                                       : jami_detail::inverse_sbox[rotr(x ^ layer3_mask, 2)]);
-  }
-  return out;
+  using namespace jami_detail;
+  if (forward)
+    return each_byte(text, [](std::uint8_t v, std::size_t) { return layer3_forward(v); });
+  return each_byte(text, [](std::uint8_t v, std::size_t) { return layer3_inverse(v); });
 }
 
 std::string jami::layer4_diffusion(const std::string& text, bool forward) {

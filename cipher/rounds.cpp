@@ -11,38 +11,10 @@
 
 #include <cstring>
 
+#include "cipher/byte_maps.h"
 #include "cipher/jami.h"
-#include "cipher/tables.h"
 
 namespace jami_detail {
-
-#if defined(__x86_64__) || defined(__i386__)
-extern const kernel_set x86_aes_kernels;
-extern const kernel_set x86_gfni_kernels;
-bool x86_aes_supported();
-bool x86_gfni_supported();
-#endif
-#if defined(JAMI_WIDE_KERNELS)
-extern const kernel_set x86_avx512_kernels;
-bool x86_avx512_supported();
-#endif
-
-std::vector<const kernel_set*> available_kernels() {
-  std::vector<const kernel_set*> sets{&portable_kernels};
-#if defined(__x86_64__) || defined(__i386__)
-  if (x86_aes_supported()) sets.push_back(&x86_aes_kernels);
-  if (x86_gfni_supported()) sets.push_back(&x86_gfni_kernels);
-#endif
-#if defined(JAMI_WIDE_KERNELS)
-  if (x86_avx512_supported()) sets.push_back(&x86_avx512_kernels);
-#endif
-  return sets;
-}
-
-const kernel_set& best_kernels() {
-  static const kernel_set* const best = available_kernels().back();
-  return *best;
-}
 
 namespace {
 
@@ -54,9 +26,7 @@ std::uint8_t layer3_total(std::uint8_t sbox_sum, std::size_t len) {
   return rotl(sbox_sum, 2) ^ ((len & 1) ? jami::layer3_mask : 0);
 }
 
-std::uint8_t sbox_term(std::uint8_t v, std::size_t pos) {
-  return sbox[rotr(v, 1) ^ jami::layer1_mask ^ static_cast<std::uint8_t>(pos & 0xFF)];
-}
+std::uint8_t sbox_term(std::uint8_t v, std::size_t pos) { return sbox[layer1_forward(v, pos)]; }
 
 // b[3..3+n) holds the text in reverse order; b has n + 6 bytes. Leaves the envelope.
 void encrypt_buffer(std::uint8_t* b, std::size_t n, const kernel_set& k) {

@@ -3,15 +3,11 @@
 #include "cipher/jami.h"
 
 #include <CLI/CLI.hpp>
-#include <cerrno>
-#include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 
-#include "cipher/file.h"
-#include "cipher/platform.h"
-#include "cipher/texts.h"
-#include "cli/texts.h"
+#include "texts.h"
 
 namespace {
 
@@ -19,59 +15,35 @@ constexpr int exit_ok = 0;
 constexpr int exit_failure = 1;
 constexpr int exit_usage = 2;
 constexpr char version[] = "jami " JAMI_VERSION;
-const std::string standard = "-";
 
-// Every byte of standard input, unchanged.
-std::string read_standard_input() {
-  jami_platform::binary_mode(stdin);
-  std::string data;
-  char buffer[1 << 16];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) data.append(buffer, got);
-  return data;
-}
+// "-" stands for standard input or output.
+jami::End end_of(const std::string& path) { return {path, path == "-"}; }
+const jami::End standard_input{"-", true};
+const jami::End standard_output{"-", true};
 
-int fail(const std::string& line) {
-  std::cerr << line << std::endl;
-  return exit_failure;
-}
-
-// Standard output did not take the bytes (a full disk, a closed pipe).
-int output_failed() {
-  return fail(jami_text::cannot_write_output + standard + jami_text::reason_separator +
-              jami_platform::error_text(errno));
-}
-
-int convert(bool encrypt, const std::string& in, const std::string& out) {
-  return jami_detail::convert_file(encrypt, {in, in == standard}, {out, out == standard})
-             ? exit_ok
-             : exit_failure;
-}
+int status(bool ok) { return ok ? exit_ok : exit_failure; }
 
 int encrypt_hex() {
-  const std::string data = read_standard_input();
-  if (data.empty()) return fail(cli_text::stdin_empty);
-  errno = 0;
-  std::cout << jami::encryptToHex(data) << '\n';
-  std::cout.flush();
-  return std::cout ? exit_ok : output_failed();
+  const std::optional<std::string> data = jami::readAll(standard_input);
+  if (!data) return exit_failure;
+  if (data->empty()) {
+    std::cerr << cli_text::stdin_empty << std::endl;
+    return exit_failure;
+  }
+  return status(jami::writeLine(standard_output, jami::encryptToHex(*data)));
 }
 
+// The hex text on standard input, white space around it ignored, back to its bytes. A text
+// that does not open ends the process as the text object's decryption does.
 int decrypt_hex() {
-  const std::string input = read_standard_input();
+  const std::optional<std::string> input = jami::readAll(standard_input);
+  if (!input) return exit_failure;
   const char* blank = " \t\r\n\v\f";
-  const auto first = input.find_first_not_of(blank);
+  const auto first = input->find_first_not_of(blank);
   const std::string hex = first == std::string::npos
                               ? std::string()
-                              : input.substr(first, input.find_last_not_of(blank) - first + 1);
-  const std::string plain = jami::decryptFromHex(hex);
-  if (plain.empty()) return fail(jami_text::not_a_cipher_text);
-  jami_platform::binary_mode(stdout);
-  errno = 0;
-  if (std::fwrite(plain.data(), 1, plain.size(), stdout) != plain.size() ||
-      std::fflush(stdout) != 0)
-    return output_failed();
-  return exit_ok;
+                              : input->substr(first, input->find_last_not_of(blank) - first + 1);
+  return status(jami::writeAll(standard_output, jami().jiemi(hex)));
 }
 
 }  // namespace
@@ -122,11 +94,11 @@ int main(int argc, char** argv) {
     return exit_usage;
   }
 
-  if (*encrypt) return convert(true, in, out);
-  if (*decrypt) return convert(false, in, out);
-  if (*check) return jami::isEncryptedFileValid(file) ? exit_ok : exit_failure;
+  if (*encrypt) return status(jami::encryptFile(end_of(in), end_of(out)));
+  if (*decrypt) return status(jami::decryptFile(end_of(in), end_of(out)));
+  if (*check) return status(jami::isEncryptedFileValid(file));
   if (*encrypt_hex_command) return encrypt_hex();
   if (*decrypt_hex_command) return decrypt_hex();
-  if (*selftest) return jami::test() ? exit_ok : exit_failure;
+  if (*selftest) return status(jami::test());
   return exit_usage;
 }

@@ -5,19 +5,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "cipher/fill.h"
 #include "cipher/jami.h"
 #include "cipher/texts.h"
+#include "tests/cipher/helpers.h"
 #include "tests/support/files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using jami_detail::fill;
 
 unsigned mode_of(const std::string& path) {
   struct stat st {};
@@ -25,10 +28,16 @@ unsigned mode_of(const std::string& path) {
   return st.st_mode & 07777;
 }
 
-std::string encrypt_reporting(const std::string& in, const std::string& out, bool& ok) {
-  ::testing::internal::CaptureStderr();
-  ok = jami::encryptFile(in, out);
-  return ::testing::internal::GetCapturedStderr();
+// What encrypting `in` to `out` wrote to standard error, after checking that it failed.
+std::string encrypt_failure(const std::string& in, const std::string& out) {
+  const Captured r = capture([&] { return jami::encryptFile(in, out); });
+  EXPECT_FALSE(r.ok);
+  return r.err;
+}
+
+std::string write_failure(const std::string& path, int error) {
+  return fill(jami_text::cannot_write_output, {{"path", path}, {"reason", std::strerror(error)}}) +
+         "\n";
 }
 
 TEST(FilePosix, PermissionBits) {
@@ -61,11 +70,10 @@ TEST(FilePosix, RootKeepsTheOwnerOfAnExistingOutput) {
 
 TEST(FilePosix, DirectoryAsInputIsAReadError) {
   const TempDir d;
-  bool ok = true;
-  EXPECT_EQ(encrypt_reporting(d.path(), d.path() + "/out", ok),
-            jami_text::cannot_read_input + d.path() + jami_text::reason_separator +
-                std::strerror(EISDIR) + "\n");
-  EXPECT_FALSE(ok);
+  EXPECT_EQ(
+      encrypt_failure(d.path(), d.path() + "/out"),
+      fill(jami_text::cannot_read_input, {{"path", d.path()}, {"reason", std::strerror(EISDIR)}}) +
+          "\n");
   EXPECT_FALSE(jami::isEncryptedFileValid(d.path()));
   EXPECT_FALSE(fs::exists(d.path() + "/out"));
 }
@@ -77,9 +85,7 @@ TEST(FilePosix, ReadOnlyOutputIsRefused) {
   write_file(in, "text");
   write_file(out, "old");
   chmod(out.c_str(), 0444);
-  bool ok = true;
-  EXPECT_EQ(encrypt_reporting(in, out, ok), jami_text::cannot_open_output + out + "\n");
-  EXPECT_FALSE(ok);
+  EXPECT_EQ(encrypt_failure(in, out), fill(jami_text::cannot_open_output, {{"path", out}}) + "\n");
   EXPECT_EQ(read_file(out), "old");
 }
 
@@ -100,27 +106,20 @@ TEST(FilePosix, FullFileSystemLeavesOutputAndInputIntact) {
   write_file(in, big);
   write_file(out, "earlier output");
   write_file(same, medium);
-  const std::string no_space = std::strerror(ENOSPC);
 
-  bool ok = true;
-  EXPECT_EQ(encrypt_reporting(in, out, ok),
-            jami_text::cannot_write_output + out + jami_text::reason_separator + no_space + "\n");
-  EXPECT_FALSE(ok);
+  EXPECT_EQ(encrypt_failure(in, out), write_failure(out, ENOSPC));
   EXPECT_EQ(read_file(out), "earlier output");
   EXPECT_EQ(read_file(in), big);
 
   // In and out the same file: the new file would need room beside the old one.
-  EXPECT_EQ(encrypt_reporting(same, same, ok),
-            jami_text::cannot_write_output + same + jami_text::reason_separator + no_space + "\n");
-  EXPECT_FALSE(ok);
+  EXPECT_EQ(encrypt_failure(same, same), write_failure(same, ENOSPC));
   EXPECT_EQ(read_file(same), medium);
 
   // Decrypting onto the full file system fails the same way.
   ASSERT_TRUE(jami::encryptFile(in, d.path() + "/sealed"));
-  ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(jami::decryptFile(d.path() + "/sealed", out));
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            jami_text::cannot_write_output + out + jami_text::reason_separator + no_space + "\n");
+  const Captured r = capture([&] { return jami::decryptFile(d.path() + "/sealed", out); });
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.err, write_failure(out, ENOSPC));
   EXPECT_EQ(read_file(out), "earlier output");
 
   std::vector<std::string> left;

@@ -2,32 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 
+#include "cipher/fill.h"
 #include "cipher/jami.h"
 #include "cipher/texts.h"
+#include "tests/cipher/helpers.h"
 #include "tests/support/files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Captured {
-  bool ok;
-  std::string err, out;
-};
-
-template <typename F>
-Captured run(F f) {
-  ::testing::internal::CaptureStderr();
-  ::testing::internal::CaptureStdout();
-  const bool ok = f();
-  Captured r{ok, ::testing::internal::GetCapturedStderr(),
-             ::testing::internal::GetCapturedStdout()};
-  return r;
-}
+using jami_detail::fill;
 
 TEST(File, BytesSurviveAndSizesFit) {
   const TempDir d;
@@ -37,13 +23,13 @@ TEST(File, BytesSurviveAndSizesFit) {
   };
   for (const auto& plain : fixtures) {
     write_file(d.at("plain"), plain);
-    ASSERT_TRUE(run([&] { return jami::encryptFile(d.at("plain"), d.at("sealed")); }).ok);
+    ASSERT_TRUE(capture([&] { return jami::encryptFile(d.at("plain"), d.at("sealed")); }).ok);
     const std::string sealed = read_file(d.at("sealed"));
     EXPECT_EQ(sealed.size(), plain.size() + 6);
     EXPECT_EQ(sealed[0], 0x05);
     EXPECT_EQ(sealed, jami::encryptFiveTimes(plain));
     EXPECT_TRUE(jami::isEncryptedFileValid(d.at("sealed")));
-    const Captured r = run([&] { return jami::decryptFile(d.at("sealed"), d.at("back")); });
+    const Captured r = capture([&] { return jami::decryptFile(d.at("sealed"), d.at("back")); });
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.err + r.out, "");
     EXPECT_EQ(read_file(d.at("back")), plain);
@@ -72,8 +58,13 @@ TEST(File, SamePathTwiceAndRepeatable) {
 
 TEST(File, Failures) {
   const TempDir d;
-  std::string damaged = jami::encryptFiveTimes("a plain text");
-  damaged[5] ^= 0x10;
+  const std::string sealed = jami::encryptFiveTimes("text");
+  auto changed = [&](std::size_t at) {
+    std::string s = sealed;
+    s[at] = static_cast<char>(s[at] ^ 0x10);
+    return s;
+  };
+  const std::string cannot_open_input = fill(jami_text::cannot_open_input, {{"path", d.at("in")}});
   const struct {
     const char* what;
     bool encrypt;
@@ -81,24 +72,26 @@ TEST(File, Failures) {
     std::string output;  // path below the directory
     std::string message;
   } cases[] = {
-      {"missing input", true, "<none>", "out", jami_text::cannot_open_input + d.at("in")},
-      {"missing input", false, "<none>", "out", jami_text::cannot_open_input + d.at("in")},
+      {"missing input", true, "<none>", "out", cannot_open_input},
+      {"missing input", false, "<none>", "out", cannot_open_input},
       {"empty input", true, "", "out", jami_text::input_empty},
       {"empty input", false, "", "out", jami_text::input_empty},
       {"no envelope", false, "plain text", "out", jami_text::tampered},
       {"tag alone", false, "\x05", "out", jami_text::tampered},
       {"envelope of nothing", false, std::string("\x05\x00", 2), "out", jami_text::tampered},
-      {"damaged envelope", false, damaged, "out", jami_text::tampered},
+      {"tag changed", false, changed(0), "out", jami_text::tampered},
+      {"body changed", false, changed(3), "out", jami_text::tampered},
+      {"parity byte changed", false, changed(sealed.size() - 1), "out", jami_text::tampered},
       {"missing directory", true, "text", "no/such/out",
-       jami_text::cannot_open_output + d.at("no/such/out")},
-      {"missing directory", false, jami::encryptFiveTimes("text"), "no/out",
-       jami_text::cannot_open_output + d.at("no/out")},
+       fill(jami_text::cannot_open_output, {{"path", d.at("no/such/out")}})},
+      {"missing directory", false, sealed, "no/out",
+       fill(jami_text::cannot_open_output, {{"path", d.at("no/out")}})},
   };
   for (const auto& c : cases) {
     fs::remove(d.at("in"));
     if (c.input != "<none>") write_file(d.at("in"), c.input);
     write_file(d.at("out"), "earlier output");
-    const Captured r = run([&] {
+    const Captured r = capture([&] {
       return c.encrypt ? jami::encryptFile(d.at("in"), d.at(c.output))
                        : jami::decryptFile(d.at("in"), d.at(c.output));
     });
@@ -108,8 +101,8 @@ TEST(File, Failures) {
     EXPECT_EQ(read_file(d.at("out")), "earlier output") << c.what;
     if (c.input != "<none>") {
       EXPECT_EQ(read_file(d.at("in")), c.input) << c.what;
-      const Captured v = run([&] { return jami::isEncryptedFileValid(d.at("in")); });
-      EXPECT_EQ(v.ok, c.input == jami::encryptFiveTimes("text")) << c.what;
+      const Captured v = capture([&] { return jami::isEncryptedFileValid(d.at("in")); });
+      EXPECT_EQ(v.ok, c.input == sealed) << c.what;
       EXPECT_EQ(v.err + v.out, "") << c.what;
     }
     EXPECT_EQ(list_tree(d.path()), (c.input == "<none>" ? std::vector<std::string>{"out"}
@@ -119,31 +112,39 @@ TEST(File, Failures) {
   EXPECT_FALSE(jami::isEncryptedFileValid(d.at("nothing here")));
 }
 
-TEST(File, EveryChangedByteOfAFileIsRefused) {
-  const TempDir d;
-  write_file(d.at("p"), "short");
-  ASSERT_TRUE(jami::encryptFile(d.at("p"), d.at("e")));
-  const std::string sealed = read_file(d.at("e"));
-  for (std::size_t i = 0; i < sealed.size(); ++i) {
-    std::string bad = sealed;
-    bad[i] = static_cast<char>(bad[i] ^ 0x01);
-    write_file(d.at("bad"), bad);
-    EXPECT_FALSE(jami::isEncryptedFileValid(d.at("bad")));
-    const Captured r = run([&] { return jami::decryptFile(d.at("bad"), d.at("p")); });
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.err, std::string(jami_text::tampered) + "\n");
-    EXPECT_EQ(read_file(d.at("p")), "short");
-  }
-}
-
 TEST(File, OutputThatIsADirectoryIsRefused) {
   const TempDir d;
   write_file(d.at("in"), "text");
   fs::create_directory(d.at("sub"));
-  const Captured r = run([&] { return jami::encryptFile(d.at("in"), d.at("sub")); });
+  const Captured r = capture([&] { return jami::encryptFile(d.at("in"), d.at("sub")); });
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.err.rfind(jami_text::cannot_open_output + d.at("sub"), 0), 0u) << r.err;
+  EXPECT_EQ(r.err, fill(jami_text::cannot_open_output, {{"path", d.at("sub")}}) + "\n");
   EXPECT_TRUE(fs::is_directory(d.at("sub")));
+}
+
+// The forms for commands, with files at both ends (the standard streams are the end-to-end
+// tests' part).
+TEST(File, CommandForms) {
+  const TempDir d;
+  const jami::End plain{d.at("plain")}, sealed{d.at("sealed")}, missing{d.at("no/such")};
+  ASSERT_TRUE(jami::writeAll(plain, std::string("bytes\r\n\x00", 8)));
+  EXPECT_EQ(read_file(plain.path), std::string("bytes\r\n\x00", 8));
+  ASSERT_TRUE(jami::encryptFile(plain, sealed));
+  EXPECT_EQ(jami::readAll(sealed), jami::encryptFiveTimes(std::string("bytes\r\n\x00", 8)));
+  ASSERT_TRUE(jami::decryptFile(sealed, sealed));
+  EXPECT_EQ(jami::readAll(sealed), read_file(plain.path));
+
+  ASSERT_TRUE(jami::writeLine(plain, "one line"));
+  const std::string line = read_file(plain.path);
+  EXPECT_TRUE(line == "one line\n" || line == "one line\r\n") << line;
+
+  Captured r = capture([&] { return jami::readAll(missing).has_value(); });
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.err, fill(jami_text::cannot_open_input, {{"path", missing.path}}) + "\n");
+  r = capture([&] { return jami::writeAll(missing, "x"); });
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.err, fill(jami_text::cannot_open_output, {{"path", missing.path}}) + "\n");
+  EXPECT_EQ(list_tree(d.path()), (std::vector<std::string>{"plain", "sealed"}));
 }
 
 }  // namespace

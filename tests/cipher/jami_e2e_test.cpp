@@ -25,7 +25,7 @@ Outcome jami_run(const std::vector<std::string>& args, const std::string& input,
 
 const std::string plain = std::string("line\r\nlone\n\x00zero\x1A", 18);
 
-TEST(Jami, EncryptDecryptAndCheckFiles) {
+TEST(JamiE2e, EncryptDecryptAndCheckFiles) {
   TempDir dir;
   write_file(dir.path() + "/plain", plain);
   Outcome o = jami_run({"encrypt", "plain", "sealed"}, "", dir);
@@ -65,7 +65,7 @@ TEST(Jami, EncryptDecryptAndCheckFiles) {
   EXPECT_EQ(read_file(dir.path() + "/back"), plain);
 }
 
-TEST(Jami, FileFailures) {
+TEST(JamiE2e, FileFailures) {
   TempDir dir;
   write_file(dir.path() + "/empty", "");
   write_file(dir.path() + "/text", "not an envelope");
@@ -91,7 +91,7 @@ TEST(Jami, FileFailures) {
   EXPECT_EQ(list_tree(dir.path()), (std::vector<std::string>{"empty", "out", "text"}));
 }
 
-TEST(Jami, HexTransport) {
+TEST(JamiE2e, HexTransport) {
   TempDir dir;
   Outcome o = jami_run({"encrypt-hex"}, "abc", dir);
   EXPECT_EQ(o.status, 0);
@@ -123,7 +123,7 @@ TEST(Jami, HexTransport) {
   EXPECT_EQ(o.err, native("输入为空\n"));
 }
 
-TEST(Jami, SelfTest) {
+TEST(JamiE2e, SelfTest) {
   TempDir dir;
   const Outcome o = jami_run({"selftest"}, "", dir);
   EXPECT_EQ(o.status, 0);
@@ -137,7 +137,7 @@ TEST(Jami, SelfTest) {
   EXPECT_EQ(o.err, "");
 }
 
-TEST(Jami, HelpVersionAndUsageErrors) {
+TEST(JamiE2e, HelpVersionAndUsageErrors) {
   TempDir dir;
   Outcome o = jami_run({"--version"}, "", dir);
   EXPECT_EQ(o.status, 0);

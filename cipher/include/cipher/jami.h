@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 class jami {
  public:
@@ -51,6 +53,24 @@ class jami {
   static bool encryptFile(const std::string& input, const std::string& output);
   static bool decryptFile(const std::string& input, const std::string& output);
   static bool isEncryptedFileValid(const std::string& path);
+
+  // The same for a command, whose ends may also be the process's standard streams. An End is
+  // the file at `path`, or with `standard` set standard input (read from) or standard output
+  // (written to), which messages then name by `path`. Every byte passes unchanged.
+  struct End {
+    std::string path;
+    bool standard = false;
+  };
+  static bool encryptFile(const End& input, const End& output);
+  static bool decryptFile(const End& input, const End& output);
+  // The whole content of `input`; nothing, after one line on standard error, when it can't
+  // be read.
+  static std::optional<std::string> readAll(const End& input);
+  // Writes `bytes` to `output` as the file operations write theirs (a file is replaced only
+  // once complete); false after one line on standard error. writeLine adds the system's line
+  // end to `text`.
+  static bool writeAll(const End& output, std::string_view bytes);
+  static bool writeLine(const End& output, std::string_view text);
 
   // The text object: jiami* encrypt (the held text, or the argument) to hex text; pdjiemi
   // checks a hex text; jiemi* decrypt one. The _zj forms replace the held text. A decrypting

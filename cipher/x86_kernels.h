@@ -1,6 +1,6 @@
-// Inside the cipher: the x86 kernels' rounds and byte-order reversals, written once over a
-// "vector operations" struct O that each kernel file defines for its own register width and
-// instruction set:
+// Inside the cipher: what the x86 kernel sets share. Their rounds and byte-order reversals
+// are written once here, over a "vector operations" struct O that each kernel file defines
+// for its own register width and instruction set:
 //   V, width                  the register type and its bytes
 //   load, store, splat, iota  unaligned access, one byte everywhere, bytes 0, 1, ..., width-1
 //   vxor, add, sub            byte-wise
@@ -10,42 +10,35 @@
 //   sbox_byte(v, pos)         the S-box byte of layer 1 forward (the sums ahead)
 //   inverse_byte(d, pos)      layer 1 inverse of layer 3 inverse
 // GCC inlines target-specific intrinsics only into functions of the same target, so every
-// function here takes the including file's JAMI_TARGET. Everything has internal linkage: each
-// kernel file compiles its own copy for its own target.
+// function here takes the including file's JAMI_TARGET, which it defines (as a target
+// attribute) before it includes this header. Everything has internal linkage: each kernel
+// file compiles its own copy for its own target.
 #pragma once
-
-#if !defined(JAMI_TARGET)
-#error "define JAMI_TARGET (the kernel file's target attribute) before including this header"
-#endif
 
 #include <immintrin.h>
 
 #include <cstddef>
 #include <cstdint>
 
+#include "cipher/byte_maps.h"
 #include "cipher/gf2_affine.h"
 #include "cipher/jami.h"
-#include "cipher/rounds.h"
-#include "cipher/tables.h"
+#include "cipher/kernels.h"
 
 namespace jami_detail {
-
-// In kernels_x86.cpp, SSSE3 alone: every x86 kernel set uses them.
-void x86_to_hex(const std::uint8_t* src, std::size_t len, char* dst);
-bool x86_from_hex(const char* src, std::size_t len, std::uint8_t* dst);
 
 namespace {
 
 constexpr std::uint8_t m1 = jami::layer1_mask;
 constexpr std::uint8_t m3 = jami::layer3_mask;
 
-inline std::uint8_t low8(std::size_t v) { return static_cast<std::uint8_t>(v & 0xFF); }
-
 // The scalar forms, for the tails.
-inline std::uint8_t pre(std::uint8_t v) { return rotr(v, 1) ^ m1; }
-inline std::uint8_t layer3(std::uint8_t u) { return rotl(sbox[u], 2) ^ m3; }
-inline std::uint8_t post(std::uint8_t v, std::size_t pos) { return rotl(v ^ low8(pos) ^ m1, 1); }
-inline std::uint8_t inverse3(std::uint8_t d) { return inverse_sbox[rotr(d ^ m3, 2)]; }
+inline std::uint8_t forward_scalar(std::uint8_t v, std::size_t pos) {
+  return layer3_forward(layer1_forward(v, pos));
+}
+inline std::uint8_t inverse_scalar(std::uint8_t d, std::size_t pos) {
+  return layer1_inverse(layer3_inverse(d), pos);
+}
 
 // The 16-byte operations of both SSE kernel sets (SSSE3; the byte maps come on top).
 struct sse_ops {
@@ -119,7 +112,7 @@ JAMI_TARGET std::uint8_t round_reversed_t(std::uint8_t* p, std::size_t len,
                                           std::uint8_t* next_sum) {
   using V = typename O::V;
   constexpr std::size_t w = O::width;
-  V pos = O::sub(O::splat(low8(len - 1)), O::iota());
+  V pos = O::sub(O::splat(position_byte(len - 1)), O::iota());
   V next_pos = O::iota();
   V carry = O::splat(0), parity = carry, sum = carry;
   std::size_t q = 0;
@@ -129,15 +122,15 @@ JAMI_TARGET std::uint8_t round_reversed_t(std::uint8_t* p, std::size_t len,
     parity = O::vxor(parity, e);
     carry = O::last_byte_everywhere(e);
     if constexpr (gather) sum = O::vxor(sum, O::sbox_byte(e, next_pos));
-    pos = O::sub(pos, O::splat(low8(w)));
-    next_pos = O::add(next_pos, O::splat(low8(w)));
+    pos = O::sub(pos, O::splat(position_byte(w)));
+    next_pos = O::add(next_pos, O::splat(position_byte(w)));
   }
   std::uint8_t run = O::low_byte(carry), par = O::fold_xor(parity), s = O::fold_xor(sum);
   for (; q < len; ++q) {
-    run ^= layer3(pre(p[q]) ^ low8(len - 1 - q));
+    run ^= forward_scalar(p[q], len - 1 - q);
     p[q] = run;
     par ^= run;
-    if constexpr (gather) s ^= sbox[pre(run) ^ low8(q)];
+    if constexpr (gather) s ^= sbox[layer1_forward(run, q)];
   }
   if constexpr (gather) *next_sum = s;
   return par;
@@ -163,11 +156,11 @@ JAMI_TARGET std::uint8_t round_natural(std::uint8_t* p, std::size_t len, std::ui
     O::store(p + t, out);
     parity = O::vxor(parity, out);
     carry = O::last_byte_everywhere(inclusive);
-    pos = O::add(pos, O::splat(low8(w)));
+    pos = O::add(pos, O::splat(position_byte(w)));
   }
   std::uint8_t run = O::low_byte(carry), par = O::fold_xor(parity);
   for (; t < len; ++t) {
-    const std::uint8_t d = layer3(pre(p[t]) ^ low8(t));
+    const std::uint8_t d = forward_scalar(p[t], t);
     p[t] = run;
     par ^= run;
     run ^= d;
@@ -186,7 +179,7 @@ JAMI_TARGET std::uint8_t inverse_natural(std::uint8_t* p, std::size_t len) {
   while (k >= w + 1) {
     k -= w;
     const V y = O::load(p + k);
-    const V pos = O::sub(O::splat(low8(n - 1 - k)), O::iota());
+    const V pos = O::sub(O::splat(position_byte(n - 1 - k)), O::iota());
     O::store(p + k, O::inverse_byte(O::vxor(y, O::load(p + k - 1)), pos));
     parity = O::vxor(parity, y);
   }
@@ -194,7 +187,7 @@ JAMI_TARGET std::uint8_t inverse_natural(std::uint8_t* p, std::size_t len) {
   while (k-- > 0) {
     const std::uint8_t y = p[k];
     par ^= y;
-    p[k] = post(inverse3(k ? y ^ p[k - 1] : y), n - 1 - k);
+    p[k] = inverse_scalar(k ? y ^ p[k - 1] : y, n - 1 - k);
   }
   return par;
 }
@@ -213,14 +206,14 @@ JAMI_TARGET std::uint8_t inverse_reversed(const std::uint8_t* src, std::uint8_t*
     const V a = O::load(src + i + 1);
     O::store(dst + i, O::inverse_byte(O::vxor(a, O::load(src + i + 2)), pos));
     parity = O::vxor(parity, a);
-    pos = O::add(pos, O::splat(low8(w)));
+    pos = O::add(pos, O::splat(position_byte(w)));
   }
   std::uint8_t par = O::fold_xor(parity) ^ first;
   for (; i < n; ++i) {
     const std::uint8_t a = src[i + 1];
     const std::uint8_t b = i + 2 <= n ? src[i + 2] : 0;
     par ^= a;
-    dst[i] = post(inverse3(a ^ b), i);
+    dst[i] = inverse_scalar(a ^ b, i);
   }
   return par;
 }
@@ -251,9 +244,11 @@ JAMI_TARGET void reverse(std::uint8_t* p, std::size_t len) {
   }
 }
 
+// The kernel set of the operations O, which this machine runs when `supported` says so.
 template <typename O>
-constexpr kernel_set kernels_of(const char* name) {
+constexpr kernel_set kernels_of(const char* name, bool (*supported)()) {
   return {name,
+          supported,
           round_reversed<O>,
           round_natural<O>,
           inverse_natural<O>,

@@ -1,13 +1,11 @@
-// Kernels for x86 with SSSE3 and GFNI, 16 bytes at a time: the layers' byte maps are one
-// GF2P8AFFINE instruction each (see gf2_affine.h); the rounds themselves are in
-// kernel_rounds.h. These are the fastest kernels of the Windows build, which leaves out the
+// The sse-gfni kernels, for x86 with SSSE3 and GFNI, 16 bytes at a time: the layers' byte
+// maps are one GF2P8AFFINE instruction each (see gf2_affine.h); the rounds themselves are in
+// x86_kernels.h. These are the fastest kernels of the Windows build, which leaves out the
 // 64-byte ones. Chosen at run time. Gives the same bytes as the portable kernels.
-#if defined(__x86_64__) || defined(__i386__)
-
 #include <immintrin.h>
 
 #define JAMI_TARGET __attribute__((target("ssse3,gfni")))
-#include "cipher/kernel_rounds.h"
+#include "cipher/x86_kernels.h"
 
 namespace jami_detail {
 namespace {
@@ -25,16 +23,13 @@ struct sse_gfni_base : sse_ops {
 };
 using ops = gfni_maps<sse_gfni_base>;
 
-}  // namespace
-
-bool x86_gfni_supported() {
+bool supported() {
   __builtin_cpu_init();  // may run before the runtime's own initialisation
   return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("gfni");
 }
 
-extern const kernel_set x86_gfni_kernels;
-const kernel_set x86_gfni_kernels = kernels_of<ops>("sse-gfni");
+}  // namespace
+
+const kernel_set sse_gfni_kernels = kernels_of<ops>("sse-gfni", supported);
 
 }  // namespace jami_detail
-
-#endif

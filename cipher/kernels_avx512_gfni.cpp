@@ -1,21 +1,12 @@
-// Kernels for x86 with AVX-512 (byte and word instructions) and GFNI, 64 bytes at a time:
-// the layers' byte maps are one GF2P8AFFINE instruction each (see gf2_affine.h); the rounds
-// themselves are in kernel_rounds.h. The running XOR's prefix goes within each 16-byte lane,
-// then across the four lanes. Chosen at run time. Gives the same bytes as the portable
-// kernels.
-#if defined(__x86_64__)
-
-// GCC 12's AVX-512 headers start some intrinsics from an "undefined" register, which its
-// own flow analysis then reports as uninitialised.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
+// The avx512-gfni kernels, for x86-64 with AVX-512 (byte and word instructions) and GFNI, 64
+// bytes at a time: the layers' byte maps are one GF2P8AFFINE instruction each (see
+// gf2_affine.h); the rounds themselves are in x86_kernels.h. The running XOR's prefix goes
+// within each 16-byte lane, then across the four lanes. Chosen at run time. Gives the same
+// bytes as the portable kernels.
 #include <immintrin.h>
 
 #define JAMI_TARGET __attribute__((target("avx512f,avx512bw,gfni")))
-#include "cipher/kernel_rounds.h"
+#include "cipher/x86_kernels.h"
 
 namespace jami_detail {
 namespace {
@@ -81,17 +72,14 @@ struct avx512_base {
 };
 using ops = gfni_maps<avx512_base>;
 
-}  // namespace
-
-bool x86_avx512_supported() {
+bool supported() {
   __builtin_cpu_init();  // may run before the runtime's own initialisation
   return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
          __builtin_cpu_supports("gfni");
 }
 
-extern const kernel_set x86_avx512_kernels;
-const kernel_set x86_avx512_kernels = kernels_of<ops>("avx512-gfni");
+}  // namespace
+
+const kernel_set avx512_gfni_kernels = kernels_of<ops>("avx512-gfni", supported);
 
 }  // namespace jami_detail
-
-#endif

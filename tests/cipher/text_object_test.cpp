@@ -1,17 +1,11 @@
-// The text object and the self-test.
+// The text object: one held text, encrypted to and decrypted from hex text.
 #include <gtest/gtest.h>
-
-#include <cctype>
 
 #include "cipher/jami.h"
 #include "cipher/texts.h"
+#include "tests/cipher/helpers.h"
 
 namespace {
-
-std::string lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 TEST(TextObject, EncryptsItsTextOrAnArgument) {
   jami abc("abc");
@@ -75,23 +69,6 @@ TEST(TextObjectDeathTest, DecryptingWhatDoesNotOpenEndsTheProcess) {
         twice.jiemi_zj();  // "plain" is no hex text
       },
       ::testing::ExitedWithCode(1), message);
-}
-
-std::string expected_self_test() {
-  std::string s = std::string(jami_text::test_header) + "\n";
-  for (const auto* label : jami_text::test_labels)
-    s += std::string(label) + jami_text::passed + "\n";
-  return s;
-}
-
-TEST(SelfTest, SevenLinesAllPassed) {
-  ::testing::internal::CaptureStdout();
-  const bool first = jami::test();
-  const bool second = jami::test();
-  const std::string out = ::testing::internal::GetCapturedStdout();
-  EXPECT_TRUE(first);
-  EXPECT_TRUE(second);
-  EXPECT_EQ(out, expected_self_test() + expected_self_test());
 }
 
 }  // namespace
