@@ -3,7 +3,7 @@
 #include <charconv>
 #include <limits>
 
-#include "app/message.h"
+#include "base/message.h"
 #include "app/texts.h"
 
 IntAnswer parse_int(std::string_view word) {

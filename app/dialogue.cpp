@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/answers.h"
-#include "app/message.h"
+#include "base/message.h"
 #include "app/progress.h"
 #include "app/texts.h"
 #include "app/tree.h"

@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "app/message.h"
+#include "base/message.h"
 #include "app/texts.h"
 #include "console/console.h"
 

@@ -5,7 +5,7 @@
 #include <exception>
 #include <iostream>
 
-#include "cipher/fill.h"
+#include "base/message.h"
 #include "cipher/jami.h"
 #include "cipher/platform.h"
 #include "cipher/rounds.h"
@@ -13,7 +13,6 @@
 
 namespace {
 
-using jami_detail::fill;
 namespace os = jami_platform;
 
 // Room behind the input for what an envelope adds, so that encrypting needs no second copy.
@@ -53,9 +52,8 @@ os::Outcome read_input(const jami::End& in, std::string& data) {
 }
 
 std::string input_problem(const jami::End& in, const os::Outcome& r) {
-  return r.opened ? fill(jami_text::cannot_read_input,
-                         {{"path", in.path}, {"reason", describe(r.error)}})
-                  : fill(jami_text::cannot_open_input, {{"path", in.path}});
+  return r.opened ? message(jami_text::cannot_read_input, {in.path, describe(r.error)})
+                  : message(jami_text::cannot_open_input, {in.path});
 }
 
 // Writes `data` to `out`; false (after the message) on failure.
@@ -68,9 +66,8 @@ bool write_output(const jami::End& out, std::string_view data) {
     w = os::replace_file(out.path, data);
   }
   if (!w.error) return true;
-  report(w.opened ? fill(jami_text::cannot_write_output,
-                         {{"path", out.path}, {"reason", describe(w.error)}})
-                  : fill(jami_text::cannot_open_output, {{"path", out.path}}));
+  report(w.opened ? message(jami_text::cannot_write_output, {out.path, describe(w.error)})
+                  : message(jami_text::cannot_open_output, {out.path}));
   return false;
 }
 
@@ -93,8 +90,7 @@ bool convert(bool encrypt, const jami::End& in, const jami::End& out) {
     }
     return write_output(out, data);
   } catch (const std::exception& e) {
-    report(
-        fill(encrypt ? jami_text::encrypt_error : jami_text::decrypt_error, {{"error", e.what()}}));
+    report(message(encrypt ? jami_text::encrypt_error : jami_text::decrypt_error, {e.what()}));
     return false;
   }
 }

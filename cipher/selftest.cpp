@@ -2,7 +2,7 @@
 #include <iostream>
 #include <string>
 
-#include "cipher/fill.h"
+#include "base/message.h"
 #include "cipher/jami.h"
 #include "cipher/texts.h"
 
@@ -22,8 +22,8 @@ std::string t6() {
 }
 
 bool line(int number, bool passed) {
-  std::cout << jami_detail::fill(jami_text::test_lines[number - 1],
-                                 {{"result", passed ? jami_text::passed : jami_text::failed}})
+  std::cout << message(jami_text::test_lines[number - 1],
+                       {passed ? jami_text::passed : jami_text::failed})
             << std::endl;
   return passed;
 }

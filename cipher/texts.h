@@ -1,12 +1,12 @@
 // Every text the cipher's front ends show, defined in texts.cpp: UTF-8 in the source, GBK
-// bytes in the Windows build (texts.cpp alone is compiled with -fexec-charset=GBK). A value
-// goes where its name stands in braces (see fill.h).
+// bytes in the Windows build (texts.cpp alone is compiled with -fexec-charset=GBK). Values go
+// where %1, %2 stand (base/message.h).
 #pragma once
 
 namespace jami_text {
 
-// File container: {path} as the caller gave it, {reason} the system's words, {error} the
-// exception's.
+// File container: %1 the path as the caller gave it; %2 the system's words. The two errors
+// take the exception's words as %1.
 extern const char cannot_open_input[];
 extern const char cannot_read_input[];
 extern const char input_empty[];
@@ -19,7 +19,7 @@ extern const char decrypt_error[];
 // Text object.
 extern const char not_a_cipher_text[];
 
-// Self-test: the header, then one line per case with its {result}, passed or failed.
+// Self-test: the header, then one line per case with its result (%1), passed or failed.
 extern const char test_header[];
 extern const char test_lines[6][64];
 extern const char passed[];

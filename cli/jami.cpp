@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "base/message.h"
 #include "texts.h"
 
 namespace {
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::cerr << cli_text::usage_error << e.what() << '\n' << app.help() << std::flush;
+    std::cerr << message(cli_text::usage_error, {e.what()}) << '\n' << app.help() << std::flush;
     return exit_usage;
   }
 

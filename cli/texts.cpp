@@ -20,7 +20,7 @@ const char options[] = "选项";
 const char positionals[] = "参数";
 const char subcommand[] = "子命令";
 const char subcommands[] = "子命令";
-const char usage_error[] = "用法错误: ";
+const char usage_error[] = "用法错误: %1";
 const char stdin_empty[] = "输入为空";
 
 }  // namespace cli_text

@@ -21,7 +21,7 @@ extern const char options[];
 extern const char positionals[];
 extern const char subcommand[];
 extern const char subcommands[];
-extern const char usage_error[];  // + the parser's message
+extern const char usage_error[];  // %1 the parser's message
 extern const char stdin_empty[];
 
 }  // namespace cli_text

@@ -46,7 +46,7 @@ std::vector<std::string> worked_example(const std::string& root) {
   return t;
 }
 
-TEST(Wtree, ValidRuns) {
+TEST(WtreeE2e, ValidRuns) {
   std::vector<std::string> twelve;
   for (int i = 1; i <= 12; ++i) twelve.push_back("r/w" + std::to_string(i) + "/");
   twelve.push_back("r/");
@@ -80,7 +80,7 @@ TEST(Wtree, ValidRuns) {
   }
 }
 
-TEST(Wtree, SecondIdenticalRunChangesNothing) {
+TEST(WtreeE2e, SecondIdenticalRunChangesNothing) {
   TempDir dir;
   wtree("2 3 out\\", dir);
   const Result again = wtree("2 3 out\\", dir);
@@ -89,7 +89,7 @@ TEST(Wtree, SecondIdenticalRunChangesNothing) {
   EXPECT_EQ(again.tree, worked_example("out"));
 }
 
-TEST(Wtree, BadAnswersCreateNothing) {
+TEST(WtreeE2e, BadAnswersCreateNothing) {
   const std::string levels_wrong = "错误：层数无效：“";
   const std::string children_wrong = "错误：文件的数量无效：“";
   const struct {
@@ -120,7 +120,7 @@ TEST(Wtree, BadAnswersCreateNothing) {
   }
 }
 
-TEST(Wtree, FileWhereADirectoryMustGoFailsWithStatus1) {
+TEST(WtreeE2e, FileWhereADirectoryMustGoFailsWithStatus1) {
   TempDir dir;
   std::filesystem::create_directory(dir.path() + "/out");
   std::ofstream(dir.path() + "/out/w2") << "in the way";
@@ -136,7 +136,7 @@ TEST(Wtree, FileWhereADirectoryMustGoFailsWithStatus1) {
   EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() + "/out/w2"));
 }
 
-TEST(Wtree, TreeDeeperThanThePathLimitIsRefusedBeforehand) {
+TEST(WtreeE2e, TreeDeeperThanThePathLimitIsRefusedBeforehand) {
   TempDir dir;
   const Result r = wtree("2000 1 r\\", dir);
   EXPECT_EQ(r.outcome.status, 2);
@@ -146,7 +146,7 @@ TEST(Wtree, TreeDeeperThanThePathLimitIsRefusedBeforehand) {
   EXPECT_TRUE(r.tree.empty());
 }
 
-TEST(Wtree, NameTooLongForTheFileSystemIsReported) {
+TEST(WtreeE2e, NameTooLongForTheFileSystemIsReported) {
   if (program.windows) GTEST_SKIP() << "the narrow Windows API refuses this path length beforehand";
   TempDir dir;
   const std::string name(300, 'a');
@@ -162,7 +162,7 @@ std::size_t directories_in(const std::vector<std::string>& tree) {
                        [](const std::string& e) { return e.back() == '/'; });
 }
 
-TEST(Wtree, LargeTreeShowsProgressOnATerminalOnly) {
+TEST(WtreeE2e, LargeTreeShowsProgressOnATerminalOnly) {
   if (program.windows)
     GTEST_SKIP() << "wine gives the program no console on a pseudo-terminal here";
   const std::string input = "2 101 out/\n";  // 101 + 101 * 101 = 10302 directories
@@ -189,7 +189,7 @@ TEST(Wtree, LargeTreeShowsProgressOnATerminalOnly) {
   EXPECT_EQ(err.find_first_not_of(' ', wipe + 1), err.size() - 1);
 }
 
-TEST(Wtree, InterruptStopsCleanlyAndARerunCompletes) {
+TEST(WtreeE2e, InterruptStopsCleanlyAndARerunCompletes) {
   if (program.windows) GTEST_SKIP() << "SIGINT does not reach a program under wine as Ctrl-C";
   TempDir dir;
   const std::string input = "2 101 out/\n";  // 10302 directories
@@ -213,7 +213,7 @@ TEST(Wtree, InterruptStopsCleanlyAndARerunCompletes) {
   EXPECT_EQ(directories_in(again.tree), 10303u);
 }
 
-TEST(Wtree, MoreDirectoriesThanFreeInodesIsRefusedBeforehand) {
+TEST(WtreeE2e, MoreDirectoriesThanFreeInodesIsRefusedBeforehand) {
   if (program.windows) GTEST_SKIP() << "Windows file systems report no inode count";
   if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
   TempDir dir;

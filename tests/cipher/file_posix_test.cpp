@@ -10,7 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "cipher/fill.h"
+#include "base/message.h"
 #include "cipher/jami.h"
 #include "cipher/texts.h"
 #include "tests/cipher/helpers.h"
@@ -19,8 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-using jami_detail::fill;
 
 unsigned mode_of(const std::string& path) {
   struct stat st {};
@@ -36,8 +34,7 @@ std::string encrypt_failure(const std::string& in, const std::string& out) {
 }
 
 std::string write_failure(const std::string& path, int error) {
-  return fill(jami_text::cannot_write_output, {{"path", path}, {"reason", std::strerror(error)}}) +
-         "\n";
+  return message(jami_text::cannot_write_output, {path, std::strerror(error)}) + "\n";
 }
 
 TEST(FilePosix, PermissionBits) {
@@ -70,10 +67,8 @@ TEST(FilePosix, RootKeepsTheOwnerOfAnExistingOutput) {
 
 TEST(FilePosix, DirectoryAsInputIsAReadError) {
   const TempDir d;
-  EXPECT_EQ(
-      encrypt_failure(d.path(), d.path() + "/out"),
-      fill(jami_text::cannot_read_input, {{"path", d.path()}, {"reason", std::strerror(EISDIR)}}) +
-          "\n");
+  EXPECT_EQ(encrypt_failure(d.path(), d.path() + "/out"),
+            message(jami_text::cannot_read_input, {d.path(), std::strerror(EISDIR)}) + "\n");
   EXPECT_FALSE(jami::isEncryptedFileValid(d.path()));
   EXPECT_FALSE(fs::exists(d.path() + "/out"));
 }
@@ -85,7 +80,7 @@ TEST(FilePosix, ReadOnlyOutputIsRefused) {
   write_file(in, "text");
   write_file(out, "old");
   chmod(out.c_str(), 0444);
-  EXPECT_EQ(encrypt_failure(in, out), fill(jami_text::cannot_open_output, {{"path", out}}) + "\n");
+  EXPECT_EQ(encrypt_failure(in, out), message(jami_text::cannot_open_output, {out}) + "\n");
   EXPECT_EQ(read_file(out), "old");
 }
 

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "cipher/fill.h"
+#include "base/message.h"
 #include "cipher/jami.h"
 #include "cipher/texts.h"
 #include "tests/cipher/helpers.h"
@@ -12,8 +12,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-using jami_detail::fill;
 
 TEST(File, BytesSurviveAndSizesFit) {
   const TempDir d;
@@ -64,7 +62,7 @@ TEST(File, Failures) {
     s[at] = static_cast<char>(s[at] ^ 0x10);
     return s;
   };
-  const std::string cannot_open_input = fill(jami_text::cannot_open_input, {{"path", d.at("in")}});
+  const std::string cannot_open_input = message(jami_text::cannot_open_input, {d.at("in")});
   const struct {
     const char* what;
     bool encrypt;
@@ -83,9 +81,9 @@ TEST(File, Failures) {
       {"body changed", false, changed(3), "out", jami_text::tampered},
       {"parity byte changed", false, changed(sealed.size() - 1), "out", jami_text::tampered},
       {"missing directory", true, "text", "no/such/out",
-       fill(jami_text::cannot_open_output, {{"path", d.at("no/such/out")}})},
+       message(jami_text::cannot_open_output, {d.at("no/such/out")})},
       {"missing directory", false, sealed, "no/out",
-       fill(jami_text::cannot_open_output, {{"path", d.at("no/out")}})},
+       message(jami_text::cannot_open_output, {d.at("no/out")})},
   };
   for (const auto& c : cases) {
     fs::remove(d.at("in"));
@@ -118,7 +116,7 @@ TEST(File, OutputThatIsADirectoryIsRefused) {
   fs::create_directory(d.at("sub"));
   const Captured r = capture([&] { return jami::encryptFile(d.at("in"), d.at("sub")); });
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.err, fill(jami_text::cannot_open_output, {{"path", d.at("sub")}}) + "\n");
+  EXPECT_EQ(r.err, message(jami_text::cannot_open_output, {d.at("sub")}) + "\n");
   EXPECT_TRUE(fs::is_directory(d.at("sub")));
 }
 
@@ -140,10 +138,10 @@ TEST(File, CommandForms) {
 
   Captured r = capture([&] { return jami::readAll(missing).has_value(); });
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.err, fill(jami_text::cannot_open_input, {{"path", missing.path}}) + "\n");
+  EXPECT_EQ(r.err, message(jami_text::cannot_open_input, {missing.path}) + "\n");
   r = capture([&] { return jami::writeAll(missing, "x"); });
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.err, fill(jami_text::cannot_open_output, {{"path", missing.path}}) + "\n");
+  EXPECT_EQ(r.err, message(jami_text::cannot_open_output, {missing.path}) + "\n");
   EXPECT_EQ(list_tree(d.path()), (std::vector<std::string>{"plain", "sealed"}));
 }
 

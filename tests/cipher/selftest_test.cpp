@@ -1,7 +1,7 @@
 // The built-in self-test.
 #include <gtest/gtest.h>
 
-#include "cipher/fill.h"
+#include "base/message.h"
 #include "cipher/jami.h"
 #include "cipher/texts.h"
 
@@ -9,8 +9,7 @@ namespace {
 
 std::string expected_self_test() {
   std::string s = std::string(jami_text::test_header) + "\n";
-  for (const auto* line : jami_text::test_lines)
-    s += jami_detail::fill(line, {{"result", jami_text::passed}}) + "\n";
+  for (const auto* line : jami_text::test_lines) s += message(line, {jami_text::passed}) + "\n";
   return s;
 }
 

@@ -1,5 +1,5 @@
 // Putting values into messages.
-#include "app/message.h"
+#include "base/message.h"
 
 #include <gtest/gtest.h>
 
