@@ -13,6 +13,7 @@ std::int64_t centre_column();
 // pointer or a usable font can't be read.
 struct Cell {
   std::int64_t row, column;
+  bool operator==(const Cell&) const = default;
 };
 std::optional<Cell> pointer(bool to_client, bool in_cells);
 std::optional<Cell> pointer_cell();

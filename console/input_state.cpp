@@ -1,5 +1,7 @@
 #include "console/input_state.h"
 
+#include <utility>
+
 namespace term {
 
 namespace {
@@ -26,12 +28,17 @@ void InputState::release_buttons(std::int64_t now_ms) {
   for (int b : buttons) set(b, false, now_ms, true);
 }
 
+void InputState::press(int virtual_key) {
+  if (in_range(virtual_key)) pressed_[static_cast<std::size_t>(virtual_key)] = true;
+}
+
 void InputState::apply(const InputEvent& event, std::int64_t now_ms) {
   if (const auto* m = std::get_if<MouseEvent>(&event)) {
     pointer_ = std::pair<int, int>{m->row, m->column};
     switch (m->action) {
       case MouseEvent::Action::press:
         set(m->virtual_key, true, now_ms, true);
+        press(m->virtual_key);
         break;
       case MouseEvent::Action::release:
         // A release that names no button: all of them.
@@ -54,16 +61,24 @@ void InputState::apply(const InputEvent& event, std::int64_t now_ms) {
     const bool exact = k->exact || exact_keys_;
     const bool held = k->action != KeyEvent::Action::release;
     set(k->virtual_key, held, now_ms, exact);
+    if (k->action == KeyEvent::Action::press) press(k->virtual_key);
     if (!exact) {  // a legacy key says which modifiers were held with it
-      if (k->modifiers & mod_shift) set(vk::shift, true, now_ms, false);
-      if (k->modifiers & mod_alt) set(vk::menu, true, now_ms, false);
-      if (k->modifiers & mod_ctrl) set(vk::control, true, now_ms, false);
+      const auto modifier = [&](unsigned bit, int virtual_key) {
+        if ((k->modifiers & bit) == 0) return;
+        set(virtual_key, true, now_ms, false);
+        press(virtual_key);
+      };
+      modifier(mod_shift, vk::shift);
+      modifier(mod_alt, vk::menu);
+      modifier(mod_ctrl, vk::control);
     }
   } else if (const auto* f = std::get_if<FocusEvent>(&event)) {
-    // Releases made in another window never reach us.
+    // Releases made in another window never reach us; presses nobody looked at were made
+    // before the user left, and are over.
     if (!f->in) {
       held_.fill(false);
       timed_.fill(false);
+      pressed_.fill(false);
     }
   } else if (const auto* flags = std::get_if<KeyboardFlags>(&event)) {
     exact_keys_ = (flags->flags & 2) != 0;
@@ -87,6 +102,30 @@ bool InputState::down(int virtual_key, std::int64_t now_ms) const {
     default:
       return false;
   }
+}
+
+bool InputState::take_press(int virtual_key) {
+  if (!in_range(virtual_key)) return false;
+  bool pressed = std::exchange(pressed_[static_cast<std::size_t>(virtual_key)], false);
+  // A generic modifier key went down when either of its left and right keys did.
+  const auto either = [&](int left, int right) {
+    const bool l = take_press(left), r = take_press(right);  // both forgotten
+    pressed = pressed || l || r;
+  };
+  switch (virtual_key) {
+    case vk::shift:
+      either(vk::lshift, vk::rshift);
+      break;
+    case vk::control:
+      either(vk::lcontrol, vk::rcontrol);
+      break;
+    case vk::menu:
+      either(vk::lmenu, vk::rmenu);
+      break;
+    default:
+      break;
+  }
+  return pressed;
 }
 
 }  // namespace term

@@ -19,18 +19,23 @@ class InputState {
 
   void apply(const InputEvent& event, std::int64_t now_ms);
   bool down(int virtual_key, std::int64_t now_ms) const;
+  // Whether the key or button went down since the last time this was asked for it: a press
+  // and its release may both arrive before anyone looks. Asking forgets the press.
+  bool take_press(int virtual_key);
   // The pointer's latest (row, column), once a mouse report has come.
   std::optional<std::pair<int, int>> pointer() const { return pointer_; }
 
  private:
   void set(int virtual_key, bool held, std::int64_t now_ms, bool exact);
   void release_buttons(std::int64_t now_ms);
+  void press(int virtual_key);
 
   std::optional<std::pair<int, int>> pointer_;
   bool exact_keys_ = false;                           // the terminal reports releases
   std::array<std::int64_t, vk::count> pressed_at_{};  // legacy keys: time of the last press
   std::array<bool, vk::count> held_{};                // buttons and exact keys
   std::array<bool, vk::count> timed_{};               // legacy keys that are timed
+  std::array<bool, vk::count> pressed_{};             // went down since last asked for
 };
 
 }  // namespace term

@@ -1,3 +1,5 @@
+#include "console/labels.h"
+
 #include "console/console.h"
 #include "console/geometry.h"
 #include "console/platform.h"
@@ -18,13 +20,24 @@ Centred centred(std::string_view text) {
   return {wrap32(c - h), wrap32(c + h)};
 }
 
+// The pointer cell the labels last saw. A press that no label has taken yet was made there:
+// once the pointer is seen in another cell, the press is dropped, so that a click beside the
+// labels never counts for the label that the pointer reaches later.
+std::optional<geometry::Cell> seen_at;
+
 }  // namespace
+
+void labels::forget_pointer() { seen_at.reset(); }
 
 bool pdbj(std::int32_t row, std::int32_t column, std::int32_t from, std::int32_t to, std::int32_t a,
           std::string text) {
   ycgb();
   ycbj();
   const auto pointer = geometry::pointer_cell();
+  if (pointer != seen_at) {
+    platform::take_press(vk::lbutton);
+    seen_at = pointer;
+  }
   const bool hot =
       pointer && pointer->row == row && from <= pointer->column && pointer->column <= to;
   ydgb(row, column);
@@ -32,8 +45,12 @@ bool pdbj(std::int32_t row, std::int32_t column, std::int32_t from, std::int32_t
   if (hot) {
     de(static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * 16));
     platform::write_text(text);
-    // The button is read only after the label is drawn, and only over it.
-    pressed = platform::key_state(vk::lbutton) < 0;
+    // The button is read only after the label is drawn, and only over it: held now, or
+    // pressed (and perhaps released) since the last look. Both are asked, so that a press
+    // seen while held is not seen again after its release.
+    const bool held = platform::key_state(vk::lbutton) < 0;
+    const bool pressed_since = platform::take_press(vk::lbutton);
+    pressed = held || pressed_since;
   } else {
     de(a);
     platform::write_text(text);

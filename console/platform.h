@@ -65,6 +65,9 @@ std::optional<Rect> client_rect(void* window);
 std::optional<Point> font_size();
 // GetKeyState: negative while the key is down.
 std::int16_t key_state(std::int32_t virtual_key);
+// Whether the key went down since the last call for it, whether it is still down or was
+// released before anyone looked (GetAsyncKeyState's low bit). Asking forgets the press.
+bool take_press(std::int32_t virtual_key);
 
 // Interrupts. After catch_interrupts(), Ctrl-C (SIGINT; CTRL_C_EVENT or CTRL_BREAK_EVENT on
 // Windows) sets a flag instead of ending the process, so that long work can stop cleanly.
@@ -74,7 +77,8 @@ bool interrupted();
 // SIGINT with its default action (status 130 in a shell), on Windows with
 // STATUS_CONTROL_C_EXIT.
 [[noreturn]] void end_interrupted();
-// Whether standard error is a terminal (a console on Windows).
+// Whether standard output or standard error is a terminal (a console on Windows).
+bool out_is_terminal();
 bool err_is_terminal();
 
 // File system. Paths are narrow bytes; both '\' and '/' separate components.

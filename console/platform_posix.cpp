@@ -24,13 +24,14 @@
 
 namespace platform {
 
-namespace {
-
 // Escape sequences only make sense on a terminal; anything else gets the text alone.
 bool out_is_terminal() {
   static const bool tty = isatty(STDOUT_FILENO) == 1;
   return tty;
 }
+
+namespace {
+
 bool in_is_terminal() {
   static const bool tty = isatty(STDIN_FILENO) == 1;
   return tty;
@@ -471,6 +472,12 @@ std::int16_t key_state(std::int32_t virtual_key) {
   raw_input();
   drain();
   return input.down(virtual_key, now_ms()) ? std::int16_t(-32768) : std::int16_t(0);
+}
+
+bool take_press(std::int32_t virtual_key) {
+  raw_input();
+  drain();
+  return input.take_press(virtual_key);
 }
 
 void catch_interrupts() {

@@ -151,6 +151,18 @@ std::optional<Point> font_size() {
 
 std::int16_t key_state(std::int32_t virtual_key) { return GetKeyState(virtual_key); }
 
+// GetAsyncKeyState's low bit: the key went down since the last GetAsyncKeyState call for it.
+// It reads the physical mouse buttons, so a swapped left and right are swapped back here.
+bool take_press(std::int32_t virtual_key) {
+  if (GetSystemMetrics(SM_SWAPBUTTON) != 0) {
+    if (virtual_key == VK_LBUTTON)
+      virtual_key = VK_RBUTTON;
+    else if (virtual_key == VK_RBUTTON)
+      virtual_key = VK_LBUTTON;
+  }
+  return (GetAsyncKeyState(virtual_key) & 1) != 0;
+}
+
 void clear_screen() {
   std::cout.flush();
   const HANDLE h = out();
@@ -182,6 +194,11 @@ void end_interrupted() {
   undo_changes();
   std::cerr.flush();
   ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
+bool out_is_terminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(out(), &mode) != 0;
 }
 
 bool err_is_terminal() {

@@ -1,4 +1,5 @@
 #include "console/console.h"
+#include "console/labels.h"
 #include "console/platform.h"
 
 void biaoti(std::int32_t columns, std::int32_t lines, std::string title) {
@@ -18,5 +19,9 @@ void cd(std::int32_t milliseconds) {
 void catch_interrupts() { platform::catch_interrupts(); }
 bool interrupted() { return platform::interrupted(); }
 void end_interrupted() { platform::end_interrupted(); }
+bool out_is_terminal() { return platform::out_is_terminal(); }
 bool err_is_terminal() { return platform::err_is_terminal(); }
-void restore_console() { platform::restore_console(); }
+void restore_console() {
+  platform::restore_console();
+  labels::forget_pointer();
+}

@@ -1,16 +1,19 @@
 // labels: clickable labels in a terminal or on the Windows console. Move the mouse over a
 // label to highlight it; a left click prints its text and ends the program. q quits quietly,
-// Ctrl-C quits as interrupted.
+// Ctrl-C quits as interrupted. It needs a terminal (a console) on standard output: it draws
+// a whole screen there, fifty times a second.
 #include <chrono>
 #include <iostream>
 #include <string>
 #include <thread>
 
 #include "console/console.h"
+#include "texts.h"
 
 namespace {
 
 constexpr std::int32_t below_labels = 13;
+constexpr int usage_error = 2;
 
 // Puts the terminal back before anything is printed, so the text lands as plain output.
 void leave() {
@@ -21,6 +24,11 @@ void leave() {
 }  // namespace
 
 int main() {
+  // Redirected into a file it would fill the file with screens and could never be clicked.
+  if (!out_is_terminal()) {
+    std::cerr << text::not_a_terminal << std::endl;
+    return usage_error;
+  }
   catch_interrupts();
   Pair size{-1, -1};
   for (;;) {
@@ -34,14 +42,16 @@ int main() {
       cd(0);
     }
     de(11);
-    ydgb_zj_sc(2, "Click a label, or press q to quit");
+    ydgb_zj_sc(2, text::title);
     de(15);
-    std::string clicked;
-    if (pdbj(5, 3, 3, 7, 10, "plain")) clicked = "plain";
-    if (pddj_zj(7, 11, "centred")) clicked = "centred";
-    if (pddj_zj_kh(9, 14, "bracketed", "-> ", " <-")) clicked = "bracketed";
-    if (pddj_kh(11, 3, 12, "framed", "* ", " *")) clicked = "framed";
-    if (!clicked.empty()) {
+    const char* clicked = nullptr;
+    if (pdbj(5, 3, 3, 7, 10, text::plain)) clicked = text::plain;
+    if (pddj_zj(7, 11, text::centred)) clicked = text::centred;
+    if (pddj_zj_kh(9, 14, text::bracketed, text::bracketed_prefix, text::bracketed_suffix))
+      clicked = text::bracketed;
+    if (pddj_kh(11, 3, 12, text::framed, text::framed_prefix, text::framed_suffix))
+      clicked = text::framed;
+    if (clicked != nullptr) {
       leave();
       std::cout << clicked << std::endl;
       return 0;

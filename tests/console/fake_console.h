@@ -1,5 +1,6 @@
-// What the toolkit's tests against the fake platform layer share: a fresh fake for every
-// test, and ways to set it up and read its log of console calls.
+// What the toolkit's tests against the fake platform layer share: a fresh fake (and a toolkit
+// that remembers nothing of earlier tests) for every test, and ways to set it up and read its
+// log of console calls.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "console/platform.h"
 #include "tests/support/fake_platform.h"
 
@@ -19,7 +21,10 @@ using Calls = std::vector<std::string>;
 
 class ConsoleTest : public ::testing::Test {
  protected:
-  void SetUp() override { reset(); }
+  void SetUp() override {
+    restore_console();
+    reset();
+  }
   State& fs() { return state(); }
 
   // A client area `n` cells wide and 25 high: the centre column is n / 2.

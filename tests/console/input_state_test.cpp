@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <utility>
+#include <vector>
 
 #include "console/virtual_keys.h"
 
@@ -65,6 +66,101 @@ TEST(InputState, ExactKeysAreHeldUntilReleasedOrFocusIsLost) {
   s.apply(FocusEvent{false}, 10000);
   EXPECT_FALSE(s.down(vk::up, 10000));
   EXPECT_FALSE(s.down(vk::lbutton, 10000));
+}
+
+TEST(InputState, PressesCountOnceWhenAskedFor) {
+  using Action = MouseEvent::Action;
+  using Key = KeyEvent::Action;
+  const struct {
+    const char* what;
+    std::vector<term::InputEvent> events;  // all in one read
+    int asked;
+    bool down, first_take, second_take;
+  } cases[] = {
+      {"a press and its release in one read",
+       {MouseEvent{Action::press, vk::lbutton, 3, 9},
+        MouseEvent{Action::release, vk::lbutton, 3, 9}},
+       vk::lbutton,
+       false,
+       true,
+       false},
+      {"a held button",
+       {MouseEvent{Action::press, vk::lbutton, 3, 9}},
+       vk::lbutton,
+       true,
+       true,
+       false},
+      {"motion with a held button is no new press",
+       {MouseEvent{Action::motion, vk::lbutton, 3, 9}},
+       vk::lbutton,
+       true,
+       false,
+       false},
+      {"a release alone",
+       {MouseEvent{Action::release, vk::rbutton, 3, 9}},
+       vk::rbutton,
+       false,
+       false,
+       false},
+      {"another button",
+       {MouseEvent{Action::press, vk::rbutton, 3, 9}},
+       vk::lbutton,
+       false,
+       false,
+       false},
+      {"an exact key pressed and released",
+       {KeyEvent{Key::press, 'Q', 0, true}, KeyEvent{Key::release, 'Q', 0, true}},
+       'Q',
+       false,
+       true,
+       false},
+      {"an exact key's repeat is no new press",
+       {KeyEvent{Key::repeat, 'Q', 0, true}},
+       'Q',
+       true,
+       false,
+       false},
+      {"a legacy key", {KeyEvent{Key::press, 'Q', 0, false}}, 'Q', true, true, false},
+      {"shift, through its left key",
+       {KeyEvent{Key::press, vk::lshift, 0, true}, KeyEvent{Key::release, vk::lshift, 0, true}},
+       vk::shift,
+       false,
+       true,
+       false},
+      {"shift, from a legacy key typed with it",
+       {KeyEvent{Key::press, 'Q', term::mod_shift, false}},
+       vk::shift,
+       true,
+       true,
+       false},
+      {"focus lost before anyone looked",
+       {MouseEvent{Action::press, vk::lbutton, 3, 9},
+        MouseEvent{Action::release, vk::lbutton, 3, 9}, FocusEvent{false}},
+       vk::lbutton,
+       false,
+       false,
+       false},
+      {"no key", {MouseEvent{Action::press, vk::lbutton, 3, 9}}, 0, false, false, false},
+  };
+  for (const auto& c : cases) {
+    term::InputState s;
+    for (const auto& e : c.events) s.apply(e, 0);
+    EXPECT_EQ(s.down(c.asked, 0), c.down) << c.what;
+    EXPECT_EQ(s.take_press(c.asked), c.first_take) << c.what;
+    EXPECT_EQ(s.take_press(c.asked), c.second_take) << c.what;
+    EXPECT_EQ(s.down(c.asked, 0), c.down) << c.what;  // asking changes no held state
+  }
+}
+
+TEST(InputState, ShiftTakesItsSidesPresses) {
+  // Asking for the generic key forgets the presses of both its keys, so that a press is never
+  // seen twice, once as Shift and once as left Shift.
+  term::InputState s;
+  s.apply(KeyEvent{KeyEvent::Action::press, vk::lshift, 0, true}, 0);
+  s.apply(KeyEvent{KeyEvent::Action::press, vk::rshift, 0, true}, 0);
+  EXPECT_TRUE(s.take_press(vk::shift));
+  EXPECT_FALSE(s.take_press(vk::lshift));
+  EXPECT_FALSE(s.take_press(vk::rshift));
 }
 
 }  // namespace

@@ -27,21 +27,21 @@ TEST_F(Labels, HighlightUnderThePointerAndReportTheButton) {
        12,
        true,
        15,
-       {"move 9,4", "attr 240", "text label", "key 1", "attr 15"},
+       {"move 9,4", "attr 240", "text label", "key 1", "press 1", "attr 15"},
        true},
       {"over, up",
        5,
        10,
        false,
        10,
-       {"move 9,4", "attr 160", "text label", "key 1", "attr 15"},
+       {"move 9,4", "attr 160", "text label", "key 1", "press 1", "attr 15"},
        false},
       {"last hot column",
        5,
        14,
        true,
        10,
-       {"move 9,4", "attr 160", "text label", "key 1", "attr 15"},
+       {"move 9,4", "attr 160", "text label", "key 1", "press 1", "attr 15"},
        true},
       {"left of from", 5, 9, true, 10, {"move 9,4", "attr 10", "text label", "attr 15"}, false},
       {"right of to", 5, 15, true, 10, {"move 9,4", "attr 10", "text label", "attr 15"}, false},
@@ -51,7 +51,7 @@ TEST_F(Labels, HighlightUnderThePointerAndReportTheButton) {
        12,
        false,
        0x1234F,  // low 16 bits of a and of a x 16
-       {"move 9,4", "attr 13552", "text label", "key 1", "attr 15"},
+       {"move 9,4", "attr 13552", "text label", "key 1", "press 1", "attr 15"},
        false},
   };
   for (const auto& c : cases) {
@@ -67,11 +67,48 @@ TEST_F(Labels, HighlightUnderThePointerAndReportTheButton) {
   }
 }
 
-TEST_F(Labels, PressAndReleaseBetweenCallsIsNeverSeen) {
-  pointer_at(5, 11);
-  left_button(true);
-  left_button(false);
-  EXPECT_FALSE(pdbj(5, 10, 10, 14, 15, "label"));
+TEST_F(Labels, AClickCountsOnceForTheLabelItWasMadeOn) {
+  // Two labels drawn one after the other, as a program polls them: "upper" in row 5 and
+  // "lower" in row 7, both over columns 10 to 14. Each step puts the pointer in a cell, holds
+  // the button or not, makes a press since the last look or not, draws both labels and
+  // says which answered true.
+  const struct {
+    const char* what;
+    struct Step {
+      int row, column;
+      bool held, pressed_since;
+      bool upper, lower;
+    } steps[4];
+  } cases[] = {
+      {"a quick click on the lower label, after the upper one was drawn",
+       {{7, 12, false, false, false, false},
+        {7, 12, false, true, false, true},
+        {7, 12, false, false, false, false}}},
+      {"a held button counts on every look, and not again after its release",
+       {{5, 11, false, false, false, false},
+        {5, 11, true, true, true, false},
+        {5, 11, true, false, true, false},
+        {5, 11, false, false, false, false}}},
+      {"a click beside the labels never counts for the label the pointer reaches",
+       {{5, 20, false, false, false, false},
+        {5, 20, false, true, false, false},
+        {5, 12, false, false, false, false},
+        {7, 12, false, false, false, false}}},
+  };
+  for (const auto& c : cases) {
+    restore_console();  // a program starts
+    fake::reset();
+    int look = 0;
+    for (const auto& step : c.steps) {
+      if (step.row == 0) break;
+      ++look;
+      pointer_at(step.row, step.column);
+      left_button(step.held);
+      if (step.pressed_since) fs().presses.insert(1);
+      EXPECT_EQ(pdbj(5, 10, 10, 14, 15, "upper"), step.upper) << c.what << ", look " << look;
+      EXPECT_EQ(pdbj(7, 10, 10, 14, 15, "lower"), step.lower) << c.what << ", look " << look;
+    }
+  }
 }
 
 TEST_F(Labels, NoPointerCellMeansNothingIsHot) {
@@ -111,6 +148,8 @@ TEST_F(Labels, CentredColumnsAndHotRange) {
   }
 }
 
+// In the drawings below the pointer has just moved to another cell: "press 1" before the
+// label's move is a press made elsewhere, dropped.
 TEST_F(Labels, BracketedWriteFrameThenLabel) {
   const struct {
     const char* what;
@@ -127,7 +166,7 @@ TEST_F(Labels, BracketedWriteFrameThenLabel) {
        "ab",
        "pre",
        {"move 6,2", "text pre", "text [", "move 12,2", "text ]", "text suf", "cursor 8 hidden",
-        "mode 0x01B7", "move 10,2", "attr 15", "text ab", "attr 15"},
+        "mode 0x01B7", "press 1", "move 10,2", "attr 15", "text ab", "attr 15"},
        11,
        13},
       {"centred, 3-byte label",
@@ -137,7 +176,7 @@ TEST_F(Labels, BracketedWriteFrameThenLabel) {
        "abc",
        "pre",
        {"move 6,2", "text pre", "text [", "move 13,2", "text ]", "text suf", "cursor 8 hidden",
-        "mode 0x01B7", "move 10,2", "attr 15", "text abc", "attr 15"},
+        "mode 0x01B7", "press 1", "move 10,2", "attr 15", "text abc", "attr 15"},
        11,
        13},
       {"from column 3",
@@ -147,7 +186,7 @@ TEST_F(Labels, BracketedWriteFrameThenLabel) {
        "abcd",
        "p",
        {"move 2,4", "text p", "text [", "move 8,4", "text ]", "text suf", "cursor 8 hidden",
-        "mode 0x01B7", "move 4,4", "attr 15", "text abcd", "attr 15"},
+        "mode 0x01B7", "press 1", "move 4,4", "attr 15", "text abcd", "attr 15"},
        5,
        8},
   };
@@ -176,9 +215,9 @@ TEST_F(Labels, EmptyBracketedIsNeverHot) {
     pointer_at(5, column);
     left_button(true);
     EXPECT_FALSE(pddj_kh(5, 3, 15, "", "p", "")) << column;
-    EXPECT_EQ(drawing(),
-              (Calls{"move 2,4", "text p", "text [", "move 4,4", "text ]", "text ",
-                     "cursor 8 hidden", "mode 0x01B7", "move 4,4", "attr 15", "text ", "attr 15"}));
+    EXPECT_EQ(drawing(), (Calls{"move 2,4", "text p", "text [", "move 4,4", "text ]", "text ",
+                                "cursor 8 hidden", "mode 0x01B7", "press 1", "move 4,4", "attr 15",
+                                "text ", "attr 15"}));
   }
 }
 

@@ -117,10 +117,16 @@ std::int16_t key_state(std::int32_t virtual_key) {
   const auto k = s.keys.find(virtual_key);
   return k == s.keys.end() ? std::int16_t{0} : k->second;
 }
+bool take_press(std::int32_t virtual_key) {
+  auto& s = fake::state();
+  s.console.push_back("press " + std::to_string(virtual_key));
+  return s.presses.erase(virtual_key) != 0;
+}
 
 void catch_interrupts() { fake::state().console.push_back("catch interrupts"); }
 bool interrupted() { return fake::state().interrupted; }
 void end_interrupted() { throw fake::Ended{}; }
+bool out_is_terminal() { return fake::state().out_terminal; }
 bool err_is_terminal() { return fake::state().err_terminal; }
 
 MkdirResult make_directory(std::string_view path) {

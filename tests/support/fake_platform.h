@@ -26,10 +26,12 @@ struct State {
   std::size_t max_path = 4095;
   std::optional<std::uint64_t> inodes;
   bool interrupted = false;
+  bool out_terminal = true;
   bool err_terminal = false;
 
   // Console: the log above also gets "text ...", "cursor 8 hidden", "move x,y" (or
-  // "move x,y refused"), "mode 0x..", "style ...", "pos ...", "restore".
+  // "move x,y refused"), "mode 0x..", "style ...", "pos ...", "restore", "key 1" (a key's
+  // state read), "press 1" (its press since the last look taken).
   int buffer_columns = 80, buffer_rows = 25;  // positions outside are refused
   int cursor_x = 0, cursor_y = 0;
   std::optional<std::uint32_t> mode = 0x01F7;  // nothing: standard input is no console
@@ -43,6 +45,7 @@ struct State {
   std::optional<std::array<int, 4>> client = std::array<int, 4>{0, 0, 640, 400};  // l, t, r, b
   std::optional<std::pair<int, int>> font = std::pair<int, int>{8, 16};
   std::map<std::int32_t, std::int16_t> keys;  // GetKeyState results; absent keys are up
+  std::set<std::int32_t> presses;             // went down since take_press last asked
 };
 
 // Thrown by end_interrupted(), which must not return.

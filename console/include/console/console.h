@@ -25,7 +25,9 @@ std::string in_str(std::int64_t number);
 void catch_interrupts();
 bool interrupted();
 [[noreturn]] void end_interrupted();
-// Whether standard error is a terminal, where a progress line makes sense.
+// Whether standard output is a terminal (a console on Windows), where a full-screen program
+// can draw and be clicked; whether standard error is one, where a progress line makes sense.
+bool out_is_terminal();
 bool err_is_terminal();
 
 // Makes sure `directory` exists, creating missing parents. Costs one system call when the
@@ -49,7 +51,8 @@ std::int32_t pzde1(std::int32_t index);
 void pzde2(std::int32_t index);
 
 // Whether the key or mouse button with this Windows virtual-key code is down now (1 is the
-// left button). ax and axj are the same operation.
+// left button), or went down since the last time it was asked for: a press released before
+// anyone looked counts once. ax and axj are the same operation.
 bool axj(std::int64_t virtual_key);
 bool ax(std::int64_t virtual_key);
 
@@ -87,8 +90,9 @@ void ydgb_zj(std::int32_t row, std::int32_t width);
 Pair ydgb_zj_hl(std::string text);
 
 // Clickable labels: draw `text` in attribute `a` (highlighted in a x 16 while the pointer
-// is over the hot range of its row) and say whether the left button is down over it. The
-// attribute is 15 afterwards. pdbj draws at (row, column) with the hot range from..to;
+// is over the hot range of its row) and say whether the left button is down over it, or was
+// pressed there since a label last took a press (a quick click counts once). The attribute
+// is 15 afterwards. pdbj draws at (row, column) with the hot range from..to;
 // pddj_zj centres the label; pddj_zj_kh centres it between prefix "[" and "]" suffix;
 // pddj_kh draws that framed form from `column`.
 bool pdbj(std::int32_t row, std::int32_t column, std::int32_t from, std::int32_t to, std::int32_t a,
