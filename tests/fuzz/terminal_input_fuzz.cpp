@@ -1,5 +1,6 @@
 // Terminal input parser: any bytes, in any split, parse without fault, hold only a bounded
-// sequence back, and give the same events as when they arrive at once.
+// sequence back, and give the same events as when they arrive at once; the input state
+// takes every event, and sees each press once.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -29,7 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::int64_t now = 0;
   for (const auto& e : at_once) {
     state.apply(e, now += 7);
-    for (int key : {1, 0x10, int{'Q'}, 255, 256, -1}) (void)state.down(key, now);
+    for (int key : {1, 0x10, int{'Q'}, 255, 256, -1}) {
+      const bool down = state.down(key, now);
+      // A press is seen once: asking again at once finds none, and asking changes no key.
+      (void)state.take_press(key);
+      if (state.take_press(key) || state.down(key, now) != down) std::abort();
+    }
     if (const auto p = state.pointer(); p && (p->first < 1 || p->second < 1)) std::abort();
   }
   (void)term::display_width(bytes);
