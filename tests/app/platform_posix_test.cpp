@@ -56,7 +56,7 @@ TEST(PlatformPosix, NoLimitOnTheWholePathOnlyOnEachCall) {
     at = next;
   }
   close_directory(at.dir);
-  EXPECT_EQ(chain_depth(d.path(), "w1"), hops * 100u);
+  EXPECT_EQ(chain_depth(d.path(), "w1"), static_cast<std::size_t>(hops) * 100);
   remove_deep(d.path());
 }
 
