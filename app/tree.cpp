@@ -67,8 +67,9 @@ class Walker {
       return;
     }
     if (plan_.children <= 0) return;
-    // next[k]: the next index among the children at depth k + 1.
-    std::vector<std::int32_t> next(1, 1);
+    // next[k]: the next index among the children at depth k + 1 (64 bits: it passes the
+    // largest child count).
+    std::vector<std::int64_t> next(1, 1);
     const auto levels = static_cast<std::size_t>(plan_.levels);
     while (!next.empty()) {
       const std::size_t depth = next.size();
@@ -80,7 +81,7 @@ class Walker {
         }
         continue;
       }
-      const std::int32_t index = next.back()++;
+      const std::int64_t index = next.back()++;
       path_.resize(depth == 1 ? plan_.root.size() : ends_.back());
       append_name(index);
       const std::size_t end = path_.size();
@@ -107,8 +108,8 @@ class Walker {
     bool open;
   };
 
-  void append_name(std::int32_t index) {
-    char digits[12];
+  void append_name(std::int64_t index) {
+    char digits[20];
     const auto r = std::to_chars(digits, digits + sizeof digits, index);
     path_ += 'w';
     path_.append(digits, r.ptr);
