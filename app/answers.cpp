@@ -3,8 +3,9 @@
 #include <charconv>
 #include <limits>
 
-#include "base/message.h"
+#include "app/shown.h"
 #include "app/texts.h"
+#include "base/message.h"
 
 IntAnswer parse_int(std::string_view word) {
   if (word.empty()) return {0, AnswerError::missing};
@@ -31,24 +32,18 @@ std::optional<std::string> read_word(std::istream& in) {
   return std::nullopt;
 }
 
-std::string printable(std::string_view word) {
-  static constexpr char hex[] = "0123456789ABCDEF";
-  std::string s;
-  for (const char c : word) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F) {
-      s += "\\x";
-      s += hex[u >> 4];
-      s += hex[u & 15];
-    } else {
-      s += c;
-    }
+std::optional<std::string> read_line(std::istream& in) {
+  static constexpr char blanks[] = " \t\r\v\f";
+  for (std::string line; std::getline(in, line);) {
+    const auto first = line.find_first_not_of(blanks);
+    if (first == std::string::npos) continue;
+    return line.substr(first, line.find_last_not_of(blanks) + 1 - first);
   }
-  return s;
+  return std::nullopt;
 }
 
 std::string answer_error_text(std::string_view name, AnswerError error, std::string_view word) {
-  const std::string shown = printable(word);
+  const std::string shown = shown_start(word, tree_fs::text_encoding());
   switch (error) {
     case AnswerError::missing:
       return message(text::answer_missing, {name});

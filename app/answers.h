@@ -20,8 +20,10 @@ IntAnswer parse_int(std::string_view word);
 // The next whitespace-delimited word, or nothing at the end of input.
 std::optional<std::string> read_word(std::istream& in);
 
-// The word with control bytes shown as \xNN, so that echoing it can't act on a terminal.
-std::string printable(std::string_view word);
+// The rest of the current line without the white space around it, or, when that is blank, the
+// next line that is not; nothing at the end of input. A root may hold blanks this way.
+std::optional<std::string> read_line(std::istream& in);
 
-// One line (without its end) saying what is wrong with the answer called `name`.
+// One line (without its end) saying what is wrong with the answer called `name`; the answer is
+// shown cut to a readable length.
 std::string answer_error_text(std::string_view name, AnswerError error, std::string_view word);

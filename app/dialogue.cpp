@@ -7,10 +7,12 @@
 #include <string>
 
 #include "app/answers.h"
-#include "base/message.h"
+#include "app/fit.h"
 #include "app/progress.h"
+#include "app/shown.h"
 #include "app/texts.h"
 #include "app/tree.h"
+#include "base/message.h"
 #include "console/console.h"
 
 namespace {
@@ -21,6 +23,15 @@ class Dialogue {
       : in_(in), out_(out), err_(err) {}
 
   int run() {
+    const int status = converse();
+    // Lost output is a failure of the work: the user did not get what the program said.
+    if (!out_error_) return status;
+    err_ << message(text::cannot_write_output, {describe(*out_error_)}) << std::endl;
+    return status == exit_success ? exit_failure : status;
+  }
+
+ private:
+  int converse() {
     biaoti(50, 25, text::title);
     de(15);
 
@@ -34,18 +45,28 @@ class Dialogue {
     n1 = *children;
 
     ask(text::ask_root);
-    const auto root = read_word(in_);
+    auto root = read_line(in_);
     if (!root) return refuse(answer_error_text(text::root_name, AnswerError::missing, ""));
 
-    const TreePlan plan = plan_tree(*levels, n1, root->size());
-    if (const auto why = cannot_fit(plan, *root)) return refuse(*why);
+    const Plan plan{*levels, *children, std::move(*root)};
+    const TreeSize size = measure(plan);
+    if (const auto why = refusal(plan, size)) return refuse(*why);
 
     out_ << text::generating << std::endl;
-    return generate(*levels, *root, plan);
+    check_output();
+    return generate(plan, size);
   }
 
- private:
-  void ask(const char* question) { out_ << question << '\n' << text::prompt << std::flush; }
+  void ask(const char* question) {
+    out_ << question << '\n' << text::prompt << std::flush;
+    check_output();
+  }
+
+  // Keeps the system's reason for the first write to standard output that failed; the stream
+  // fails from then on, so this is the only moment to take it.
+  void check_output() {
+    if (!out_ && !out_error_) out_error_ = SystemError::last();
+  }
 
   int refuse(const std::string& line) {
     err_ << line << std::endl;
@@ -66,49 +87,40 @@ class Dialogue {
     return a.value;
   }
 
-  static std::string count_text(std::uint64_t n, bool saturated) {
-    const std::string digits = std::to_string(n);
-    return saturated ? message(text::at_least, {digits}) : digits;
+  static std::string count_text(const TreeSize& size) {
+    const std::string digits = std::to_string(size.directories);
+    return size.saturated ? message(text::at_least, {digits}) : digits;
   }
 
-  // Why a tree whose paths or directory count can't fit is refused before anything is made.
-  static std::optional<std::string> cannot_fit(const TreePlan& plan, const std::string& root) {
-    if (plan.directories == 0) return std::nullopt;
-    if (plan.deepest_path > path_limit())
-      return message(text::path_too_long,
-                     {std::to_string(plan.deepest_path), std::to_string(path_limit())});
-    if (const auto free = free_inodes_for(root); free && plan.directories > *free)
-      return message(text::too_many_directories,
-                     {count_text(plan.directories, plan.saturated), std::to_string(*free)});
-    return std::nullopt;
-  }
-
-  int generate(std::int32_t levels, const std::string& root, const TreePlan& plan) {
+  int generate(const Plan& plan, const TreeSize& size) {
     catch_interrupts();
-    Progress progress(plan.directories,
-                      plan.directories > Progress::worth_showing && err_is_terminal(), err_);
-    const TreeReport report = dfs(levels, root, &progress);
+    Progress progress(size.directories,
+                      size.directories > Progress::worth_showing && err_is_terminal(), err_);
+    TreeSink sink(&progress);
+    make_tree(plan, sink);
     progress.clear();
+    const Failures& failures = sink.failures();
     if (progress.stopped()) {
-      const std::uint64_t made = progress.done() - std::min(progress.done(), report.failed);
-      err_ << message(text::interrupted,
-                      {std::to_string(made), count_text(plan.directories, plan.saturated)})
-           << std::endl;
+      const std::uint64_t made = progress.done() - std::min(progress.done(), failures.count);
+      err_ << message(text::interrupted, {std::to_string(made), count_text(size)}) << std::endl;
       end_interrupted();
     }
-    if (report.failed != 0) {
-      err_ << message(text::not_made, {std::to_string(report.failed), printable(report.first_path),
-                                       describe(report.first_error)})
+    if (failures.count != 0) {
+      err_ << message(text::not_made, {std::to_string(failures.count),
+                                       shown_path(failures.first_path, tree_fs::text_encoding()),
+                                       describe(failures.first_error)})
            << std::endl;
       return exit_failure;
     }
     out_ << text::generated << std::flush;
+    check_output();
     return exit_success;
   }
 
   std::istream& in_;
   std::ostream& out_;
   std::ostream& err_;
+  std::optional<SystemError> out_error_;
 };
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <ostream>
 
-#include "base/message.h"
 #include "app/texts.h"
+#include "base/message.h"
 #include "console/console.h"
 
 namespace {

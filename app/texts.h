@@ -25,11 +25,18 @@ extern const char answer_not_integer[];
 extern const char answer_out_of_range[];
 extern const char answer_negative[];
 
-// A tree that can't fit: %1 the deepest path's bytes, %2 the limit; %1 directories, %2 free
-// inodes. A count too large for 64 bits is shown as at_least (%1 the largest count).
+// A tree that can't fit: %1 characters in the deepest path, %2 the system's limit. %1 directories
+// in each of the others, shown as at_least (%1 the largest count) when too many for 64 bits:
+// %2 the most the file system can ever hold; %2 free inodes; %2 bytes a directory takes at
+// least and %3 free bytes.
 extern const char path_too_long[];
+extern const char beyond_file_system[];
 extern const char too_many_directories[];
+extern const char too_little_space[];
 extern const char at_least[];
+
+// Put where an answer or a path shown in a message is cut.
+extern const char ellipsis[];
 
 // %1 directories not made, %2 the first of them, %3 the system's reason.
 extern const char not_made[];
@@ -40,5 +47,8 @@ extern const char progress[];
 extern const char progress_rate[];
 // After Ctrl-C: %1 directories made, %2 in all.
 extern const char interrupted[];
+
+// Standard output could not be written: %1 the system's reason.
+extern const char cannot_write_output[];
 
 }  // namespace text

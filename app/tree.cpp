@@ -1,6 +1,11 @@
 #include "app/tree.h"
 
+#include <algorithm>
+#include <charconv>
 #include <limits>
+
+#include "app/fs.h"
+#include "app/progress.h"
 
 std::int32_t n1 = 0;
 
@@ -25,83 +30,282 @@ std::uint64_t directories_below(std::int64_t levels, std::int64_t n) {
   return total;
 }
 
-std::uint64_t digit_count(std::int64_t n) { return in_str(n).size(); }
+std::uint64_t digit_count(std::int64_t n) {
+  std::uint64_t d = 1;
+  for (; n >= 10; n /= 10) ++d;
+  return d;
+}
 
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+// One walk: its path, the directories it has open, and where it stands.
+//
+// Paths are given to the system relative to the deepest open directory, the anchor, and the
+// current directory is the first anchor. Wide trees never leave it. When the path from the
+// anchor grows past the system's relative limit, the walk opens a directory on the way down and
+// goes on from there, choosing the shallowest one that leaves a short path, so that one open
+// serves as many directories as it can. Anchors go at the root's own directory or below it;
+// inside the root only when one call can't take the whole root (then hop by hop).
 class Walker {
  public:
-  Walker(std::string root, Progress* progress) : path_(std::move(root)), progress_(progress) {}
+  Walker(const Plan& plan, TreeSink& sink)
+      : plan_(plan), sink_(sink), limits_(tree_fs::limits()), path_(plan.root) {
+    ends_ = directory_ends(path_);
+    root_dir_ = ends_.empty() ? 0 : ends_.back();
+    anchors_.push_back({0, tree_fs::current_directory(), true});
+  }
+  ~Walker() { release(0); }
+  Walker(const Walker&) = delete;
+  Walker& operator=(const Walker&) = delete;
 
-  void walk(std::int32_t levels) {
-    if (levels == 0) {
-      SystemError e;
-      wjcc(path_, "name.txt", &e);
-      if (e) fail(e, 1);
-      done(1);
+  void run() {
+    if (plan_.levels == 0) {
+      const std::size_t end = path_.size();
+      if (end != 0)  // the empty root is the current directory
+        if (const SystemError e = make(end)) sink_.failed(path_, e, 1);
+      sink_.done(1);
       return;
     }
-    if (n1 <= 0) return;
-    const std::size_t base = path_.size();
-    for (std::int64_t i = 1; i <= n1 && !stop_; ++i) {
-      path_.resize(base);
-      path_ += 'w';
-      path_ += in_str(i);
-      path_ += '\\';
-      // Inner directories are made on the way down, so that each costs one call; a leaf
-      // then finds its parent in place. Below an inner directory that failed nothing can
-      // exist, so its subtree is counted and passed over.
-      if (levels > 1) {
-        if (const SystemError e = ensure_dir(path_)) {
-          const std::uint64_t subtree = add_sat(1, directories_below(levels - 1, n1));
-          fail(e, subtree);
-          done(subtree);
-          continue;
+    if (plan_.children <= 0) return;
+    // next[k]: the next index among the children at depth k + 1 (64 bits: it passes the
+    // largest child count).
+    std::vector<std::int64_t> next(1, 1);
+    const auto levels = static_cast<std::size_t>(plan_.levels);
+    while (!next.empty()) {
+      const std::size_t depth = next.size();
+      if (next.back() > plan_.children) {
+        next.pop_back();
+        if (depth > 1) {
+          ends_.pop_back();
+          release(ends_.empty() ? 0 : ends_.back());
         }
-        done(1);
+        continue;
       }
-      walk(levels - 1);
+      const std::int64_t index = next.back()++;
+      path_.resize(depth == 1 ? plan_.root.size() : ends_.back());
+      append_name(index);
+      const std::size_t end = path_.size();
+      if (const SystemError e = make(end)) {
+        // Nothing below a directory that failed can exist: its subtree is passed over.
+        const std::uint64_t subtree = add_sat(
+            1, directories_below(static_cast<std::int64_t>(levels - depth), plan_.children));
+        sink_.failed(path_, e, subtree);
+        if (!sink_.done(subtree)) return;
+        continue;
+      }
+      if (!sink_.done(1)) return;
+      if (depth < levels) {
+        ends_.push_back(end);
+        next.push_back(1);
+      }
     }
-    path_.resize(base);
   }
-
-  TreeReport report() && { return std::move(report_); }
 
  private:
-  void done(std::uint64_t count) {
-    if (progress_ != nullptr && !progress_->advance(count)) stop_ = true;
+  struct Anchor {
+    std::size_t at;  // the anchor is the directory path_[0, at)
+    tree_fs::Dir dir;
+    bool open;
+  };
+
+  void append_name(std::int64_t index) {
+    char digits[20];
+    const auto r = std::to_chars(digits, digits + sizeof digits, index);
+    path_ += 'w';
+    path_.append(digits, r.ptr);
+    path_ += '\\';
   }
 
-  void fail(SystemError e, std::uint64_t count) {
-    if (report_.failed == 0) {
-      report_.first_path = path_;
-      report_.first_error = e;
+  std::string_view between(std::size_t from, std::size_t to) const {
+    return std::string_view(path_).substr(from, to - from);
+  }
+  const Anchor& top() const { return anchors_.back(); }
+
+  // Makes the directory path_[0, end), and the missing directories above it.
+  SystemError make(std::size_t end) {
+    if (const SystemError e = place(end)) return e;
+    return make_here(end);
+  }
+
+  // Makes path_[0, end) relative to the anchor: one call when the parent exists; otherwise up to
+  // the first ancestor that exists (or can't be made: its reason is the reason), then down.
+  SystemError make_here(std::size_t end) {
+    const Anchor& a = top();
+    const tree_fs::Made first = tree_fs::make_directory(a.dir, between(a.at, end));
+    if (!first.error || !first.parent_missing) return first.error;
+    std::vector<std::size_t> missing{end};
+    for (;;) {
+      const std::size_t parent = end_before(missing.back());
+      if (parent <= a.at) return first.error;  // the anchor itself has gone
+      const tree_fs::Made m = tree_fs::make_directory(a.dir, between(a.at, parent));
+      if (!m.error) break;
+      if (!m.parent_missing) return m.error;
+      missing.push_back(parent);
     }
-    report_.failed = add_sat(report_.failed, count);
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+      if (const SystemError e = tree_fs::make_directory(a.dir, between(a.at, *it)).error) return e;
+    return {};
   }
 
-  std::string path_;
-  Progress* progress_;
-  bool stop_ = false;
-  TreeReport report_;
+  // The end of the directory above path_[0, end) on the current path; 0 when there is none.
+  std::size_t end_before(std::size_t end) const {
+    const auto it = std::lower_bound(ends_.begin(), ends_.end(), end);
+    return it == ends_.begin() ? 0 : *(it - 1);
+  }
+
+  // Makes the anchor one from which path_[0, end) is a short path.
+  SystemError place(std::size_t end) {
+    if (const SystemError e = reopen()) return e;
+    while (end - top().at > limits_.relative_path) {
+      const std::size_t b = choose(end);
+      if (b == 0) break;
+      if (const SystemError e = push_anchor(b)) return e;
+    }
+    return {};
+  }
+
+  // The next anchor for reaching path_[0, end), or 0 when there is none.
+  std::size_t choose(std::size_t end) const {
+    const std::size_t at = top().at;
+    const std::size_t keep = limits_.relative_path / 2;
+    std::size_t pick = 0;
+    for (auto it = std::upper_bound(ends_.begin(), ends_.end(), at); it != ends_.end() && *it < end;
+         ++it) {
+      if (*it < root_dir_) continue;
+      pick = *it;
+      if (end - *it <= keep) break;
+    }
+    if (pick == 0 && end - at <= limits_.call_path) return 0;
+    if (pick != 0 && pick - at <= limits_.call_path) return pick;
+    // Too far for one call: the farthest directory one call reaches, inside the root.
+    std::size_t hop = 0;
+    for (auto it = std::upper_bound(ends_.begin(), ends_.end(), at);
+         it != ends_.end() && *it < end && *it - at <= limits_.call_path; ++it)
+      hop = *it;
+    if (hop == 0) {  // a single name longer than a call takes: let the system say so
+      const auto it = std::upper_bound(ends_.begin(), ends_.end(), at);
+      hop = it != ends_.end() && *it < end ? *it : 0;
+    }
+    return hop;
+  }
+
+  // Opens path_[0, b) relative to the anchor, making it first when it is missing, and makes it
+  // the anchor.
+  SystemError push_anchor(std::size_t b) {
+    const std::size_t from = anchors_.size() - 1;
+    const auto open = [&] {
+      keep_open(from, limits_.open_directories - 1);
+      return tree_fs::open_directory(anchors_[from].dir, between(anchors_[from].at, b));
+    };
+    tree_fs::Opened o = open();
+    if (o.error && o.missing) {
+      if (const SystemError e = make_here(b)) return e;
+      o = open();
+    }
+    if (o.error) return o.error;
+    anchors_.push_back({b, o.dir, true});
+    keep_open(from + 1, limits_.open_directories);
+    return {};
+  }
+
+  // Opens the anchors again after the walk came back up to ones closed to keep few open: each
+  // from the one before, as it was first opened. (The top is closed only when all but the
+  // current directory are.)
+  SystemError reopen() {
+    if (top().open) return {};
+    first_open_ = 1;
+    for (std::size_t j = 1; j < anchors_.size(); ++j) {
+      keep_open(j - 1, limits_.open_directories - 1);
+      const Anchor& from = anchors_[j - 1];
+      const tree_fs::Opened o = tree_fs::open_directory(from.dir, between(from.at, anchors_[j].at));
+      if (o.error) {
+        for (std::size_t k = first_open_; k < j; ++k) close(k);
+        first_open_ = anchors_.size();
+        return o.error;
+      }
+      anchors_[j].dir = o.dir;
+      anchors_[j].open = true;
+    }
+    keep_open(anchors_.size() - 1, limits_.open_directories);
+    return {};
+  }
+
+  // Open anchors are the first and a run up to `last`, [first_open_, last]: closes the
+  // shallowest of the run until at most `most` stay open, never `last`, which the next open
+  // starts from. (So with a limit of one, two are open for a moment.)
+  void keep_open(std::size_t last, std::size_t most) {
+    while (last + 1 - first_open_ > most && first_open_ < last) close(first_open_++);
+  }
+
+  void close(std::size_t k) {
+    tree_fs::close_directory(anchors_[k].dir);
+    anchors_[k].open = false;
+  }
+
+  // Closes the anchors deeper than path_[0, keep).
+  void release(std::size_t keep) {
+    while (anchors_.size() > 1 && anchors_.back().at > keep) {
+      if (anchors_.back().open) tree_fs::close_directory(anchors_.back().dir);
+      anchors_.pop_back();
+    }
+    first_open_ = std::min(first_open_, anchors_.size());
+  }
+
+  const Plan& plan_;
+  TreeSink& sink_;
+  const tree_fs::Limits limits_;
+  std::string path_;               // the directory being made, as the user would write it
+  std::vector<std::size_t> ends_;  // ends of the directories above it, ascending
+  std::size_t root_dir_ = 0;       // end of the root's own directory (0: the current one)
+  std::vector<Anchor> anchors_;    // the current directory first, then deeper and deeper
+  std::size_t first_open_ = 1;     // anchors_[i] is open for i = 0 and i >= first_open_
 };
 
 }  // namespace
 
-TreeReport dfs(std::int32_t levels, std::string path, Progress* progress) {
-  Walker w(std::move(path), progress);
-  w.walk(levels);
-  return std::move(w).report();
+bool TreeSink::done(std::uint64_t n) { return progress_ == nullptr || progress_->advance(n); }
+
+void TreeSink::failed(std::string_view path, SystemError error, std::uint64_t n) {
+  if (failures_.count == 0) {
+    failures_.first_path = path;
+    failures_.first_error = error;
+  }
+  failures_.count = add_sat(failures_.count, n);
 }
 
-TreePlan plan_tree(std::int32_t levels, std::int32_t children, std::uint64_t root_length) {
-  TreePlan p;
-  if (levels == 0) {
-    p.directories = 1;
-    p.deepest_path = root_length;
-  } else if (levels > 0 && children > 0) {
-    p.directories = directories_below(levels, children);
-    p.saturated = p.directories == max64;
-    // Every level adds "w", the index and a backslash; the largest index is the longest.
-    p.deepest_path = root_length + static_cast<std::uint64_t>(levels) * (2 + digit_count(children));
+void make_tree(const Plan& plan, TreeSink& sink) {
+  Walker w(plan, sink);
+  w.run();
+}
+
+std::vector<std::size_t> directory_ends(std::string_view path) {
+  std::vector<std::size_t> ends;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (tree_fs::lead_byte(static_cast<unsigned char>(path[i]))) {
+      ++i;
+      continue;
+    }
+    if (is_separator(path[i]) && (i + 1 == path.size() || !is_separator(path[i + 1])))
+      ends.push_back(i + 1);
   }
-  return p;
+  return ends;
+}
+
+TreeSize measure(const Plan& plan) {
+  TreeSize s;
+  if (plan.levels == 0) {
+    s.directories = 1;
+  } else if (plan.levels > 0 && plan.children > 0) {
+    s.directories = directories_below(plan.levels, plan.children);
+    s.saturated = s.directories == max64;
+    // Every level adds "w", the index and a separator; the largest index is the longest.
+    s.below = static_cast<std::uint64_t>(plan.levels) * (2 + digit_count(plan.children));
+  }
+  return s;
+}
+
+Failures dfs(std::int32_t levels, std::string path, Progress* progress) {
+  TreeSink sink(progress);
+  make_tree({levels, n1, std::move(path)}, sink);
+  return sink.failures();
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Builds the same directory trees with wtree, the one-mkdir-per-directory floor, and the
-tools a user would otherwise pick; reports median wall time, the ratio to the floor, system
-calls per directory (strace -c -f) and peak memory.
+tools a user would otherwise pick; reports median wall time, the ratios to the floor and to
+GNU mkdir -p, system calls per directory (strace -c -f) and peak memory.
 
 Usage: bench/tree_bench.py [--runs N] [--trees 10x5,...] [--dir DIR] [--build build/native]
 Each run gets a fresh directory; tools take turns within a round, in a rotating order."""
@@ -17,7 +17,7 @@ import sys
 import tempfile
 import time
 
-TREES = [(10, 5), (3, 10), (2, 16), (1, 1000)]  # (children, levels)
+TREES = [(10, 5), (3, 10), (2, 16), (1, 1000), (1, 5000)]  # (children, levels)
 
 
 def directories(children, levels):
@@ -79,8 +79,11 @@ def syscalls(argv, data, cwd):
 
 
 def remove(path):
-    # rm -rf is several times faster than shutil.rmtree on a hundred thousand directories.
+    # rm -rf is several times faster than shutil.rmtree on a hundred thousand directories, and
+    # rm -rf handles trees deeper than PATH_MAX. The sync keeps the removal's writeback out of
+    # the next run, which it otherwise slows by up to a third.
     subprocess.run(["rm", "-rf", "--", path], check=True)
+    subprocess.run(["sync"], check=True)
 
 
 def main():
@@ -101,8 +104,8 @@ def main():
         os.mkdir(d)
         return d
 
-    print("| tree | directories | tool | median wall time | × floor | system calls per directory | peak memory |")
-    print("|---|---|---|---|---|---|---|", flush=True)
+    print("| tree | directories | tool | median wall time | × floor | × mkdir -p | system calls per directory | peak memory |")
+    print("|---|---|---|---|---|---|---|---|", flush=True)
     try:
         trees = TREES
         if args.trees:
@@ -121,15 +124,25 @@ def main():
                     argv, data = ts[name]("t")
                     seconds, status, err = run(argv, data, d)
                     if status != 0:
-                        failed[name] = err.strip().splitlines()[-1] if err.strip() else f"status {status}"
+                        why = err.strip().splitlines()[-1] if err.strip() else f"status {status}"
+                        failed[name] = why if len(why) <= 80 else "…" + why[-60:]
                     else:
                         times[name].append(seconds)
                     remove(d)
-            floor = statistics.median(times["floor"])
+            # A ratio to a tool that failed on this tree (the floor's whole paths grow past
+            # PATH_MAX on deep chains; brace expansion overflows the argument list on wide
+            # trees) is left empty.
+            floor = statistics.median(times["floor"]) if times["floor"] else None
+            mkdir_p = times["mkdir -p {braces}"]
+            mkdir_p = statistics.median(mkdir_p) if mkdir_p else None
+
+            def ratio(med, to):
+                return f"{med / to:.2f}" if to else ""
+
             for name in names:
                 label = f"{children} × {levels}"
                 if name in failed:
-                    print(f"| {label} | {n} | {name} | fails: {failed[name]} | | | |")
+                    print(f"| {label} | {n} | {name} | fails: {failed[name]} | | | | |")
                     continue
                 med = statistics.median(times[name])
                 argv, data = ts[name]("t")
@@ -142,8 +155,8 @@ def main():
                     c = syscalls(argv, data, d)
                     remove(d)
                     calls = f"{c / n:.3f}" if c else "?"
-                print(f"| {label} | {n} | {name} | {med:.3f} s | {med / floor:.2f} | {calls} | {peak / 1024:.1f} MiB |",
-                      flush=True)
+                print(f"| {label} | {n} | {name} | {med:.3f} s | {ratio(med, floor)} | {ratio(med, mkdir_p)} "
+                      f"| {calls} | {peak / 1024:.1f} MiB |", flush=True)
     finally:
         shutil.rmtree(base, ignore_errors=True)
 

@@ -40,10 +40,6 @@ TEST(Answers, WholeSigned32BitIntegersOnly) {
   }
 }
 
-TEST(Answers, ControlBytesOfAWordAreShownNotSent) {
-  EXPECT_EQ(printable("a\x1b[2Jb\x7f"), "a\\x1B[2Jb\\x7F");
-}
-
 TEST(Answers, WordsAreWhitespaceDelimitedAcrossLines) {
   std::istringstream in("  2\t3\n\n  out/ rest");
   EXPECT_EQ(read_word(in), "2");
@@ -51,6 +47,16 @@ TEST(Answers, WordsAreWhitespaceDelimitedAcrossLines) {
   EXPECT_EQ(read_word(in), "out/");
   EXPECT_EQ(read_word(in), "rest");
   EXPECT_EQ(read_word(in), std::nullopt);
+}
+
+TEST(Answers, ALineAnswerIsTheRestOfItsLineOrTheNextThatIsNotBlank) {
+  std::istringstream in("2 3  my dir/ \t\r\n \n\t\n  D:\\My Files\\ \nlast");
+  EXPECT_EQ(read_word(in), "2");
+  EXPECT_EQ(read_word(in), "3");
+  EXPECT_EQ(read_line(in), "my dir/");
+  EXPECT_EQ(read_line(in), "D:\\My Files\\");
+  EXPECT_EQ(read_line(in), "last");
+  EXPECT_EQ(read_line(in), std::nullopt);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The dialogue end to end against the fake platform layer: what it writes, what it makes, and
+// The dialogue end to end against the fake platform layers: what it writes, what it makes, and
 // when it refuses or stops. The Windows build compiles this file's texts to GBK, as the
 // program's, so it includes nothing whose own literals GBK can't encode.
 #include "app/dialogue.h"
@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "base/system_error.h"
+#include "tests/support/fake_fs.h"
 #include "tests/support/fake_platform.h"
 
 namespace {
@@ -17,14 +18,19 @@ const std::string questions =
 
 class Dialogue : public ::testing::Test {
  protected:
-  void SetUp() override { fake::reset(); }
-  fake::State& fs() { return fake::state(); }
+  void SetUp() override { reset(); }
+  static void reset() {
+    fake::reset();
+    fake_fs::reset();
+    fake_fs::state().gbk = sizeof("中") == 3;  // answers are cut as this build's texts are encoded
+  }
+  static fake_fs::State& fs() { return fake_fs::state(); }
 
   struct Run {
     int status;
     std::string out, err;
   };
-  Run run(const std::string& input) {
+  static Run run(const std::string& input) {
     std::istringstream in(input);
     std::ostringstream out, err;
     const int status = dialogue(in, out, err);
@@ -39,16 +45,34 @@ TEST_F(Dialogue, WorkedExample) {
   EXPECT_EQ(r.out, questions + "生成中...\n生成成功");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(fs().dirs.size(), 1u + 1 + 3 + 9);
-  ASSERT_GE(fs().console.size(), 3u);
-  EXPECT_EQ(fs().console[0], "size 50x25");
-  EXPECT_EQ(fs().console[1], "title 文件");
-  EXPECT_EQ(fs().console[2], "attr 15");
+  ASSERT_GE(fake::state().console.size(), 3u);
+  EXPECT_EQ(fake::state().console[0], "size 50x25");
+  EXPECT_EQ(fake::state().console[1], "title 文件");
+  EXPECT_EQ(fake::state().console[2], "attr 15");
+}
+
+TEST_F(Dialogue, TheRootIsTheRestOfItsLine) {
+  const struct {
+    const char* input;
+    const char* root;  // as made, normalised
+  } cases[] = {
+      {"1 1 my dir\\\n", "my dir"},
+      {"1 1   my dir\\ \t\r\nnext", "my dir"},
+      {"1\n1\n\n \t \n  D:\\My Files\\ \n", "D:/My Files"},
+      {"1 1 last line without an end\\", "last line without an end"},
+  };
+  for (const auto& c : cases) {
+    reset();
+    const Run r = run(c.input);
+    EXPECT_EQ(r.status, exit_success) << c.input;
+    EXPECT_TRUE(fs().dirs.count(std::string(c.root) + "/w1")) << c.input;
+  }
 }
 
 TEST_F(Dialogue, BadAnswersAreRefusedAndNothingIsMade) {
+  const std::string long_word = std::string(40, 'x') + "中文" + std::string(100000, 'y');
   const struct {
-    const char* input;
-    const char* err;
+    std::string input, err;
   } cases[] = {
       {"", "错误：缺少层数：输入已结束\n"},
       {"x 1 r", "错误：层数无效：“x”不是整数\n"},
@@ -57,46 +81,33 @@ TEST_F(Dialogue, BadAnswersAreRefusedAndNothingIsMade) {
       {"1", "错误：缺少文件的数量：输入已结束\n"},
       {"1 3.5 r", "错误：文件的数量无效：“3.5”不是整数\n"},
       {"1 2", "错误：缺少输出位置：输入已结束\n"},
+      {"1 2 \n \t\n", "错误：缺少输出位置：输入已结束\n"},
       {"\x1b[2J 1 r", "错误：层数无效：“\\x1B[2J”不是整数\n"},
+      // A long answer is cut to 64 characters.
+      {long_word + " 1 r",
+       "错误：层数无效：“" + std::string(40, 'x') + "中文" + std::string(22, 'y') + "…”不是整数\n"},
   };
   for (const auto& c : cases) {
-    fake::reset();
+    reset();
     const Run r = run(c.input);
-    EXPECT_EQ(r.status, exit_usage) << c.input;
-    EXPECT_EQ(r.err, c.err) << c.input;
-    EXPECT_TRUE(fs().mkdir_calls.empty()) << c.input;
-    EXPECT_EQ(r.out.find("生成中"), std::string::npos) << c.input;
+    EXPECT_EQ(r.status, exit_usage) << c.input.substr(0, 20);
+    EXPECT_EQ(r.err, c.err) << c.input.substr(0, 20);
+    EXPECT_TRUE(fs().calls.empty()) << c.input.substr(0, 20);
+    EXPECT_EQ(r.out.find("生成中"), std::string::npos) << c.input.substr(0, 20);
   }
 }
 
 TEST_F(Dialogue, TreesThatCannotFitAreRefusedBeforeAnythingIsMade) {
-  const struct {
-    const char* input;
-    std::size_t max_path;
-    std::optional<std::uint64_t> inodes;
-    const char* err;
-  } cases[] = {
-      {"3 10 root\\", 16, {}, "错误：路径过长：最深的目录路径有 17 字节，超过系统上限 16 字节\n"},
-      {"2 3 r\\", 4095, 11,
-       "错误：目录过多：需要创建 12 个目录，但文件系统只剩 11 个可用的索引节点\n"},
-      {"64 2 r\\", 4095, 5,
-       "错误：目录过多：需要创建 至少 18446744073709551615 个目录，但文件系统只剩 5 "
-       "个可用的索引节点\n"},
-  };
-  for (const auto& c : cases) {
-    fake::reset();
-    fs().max_path = c.max_path;
-    fs().inodes = c.inodes;
-    const Run r = run(c.input);
-    EXPECT_EQ(r.status, exit_usage) << c.input;
-    EXPECT_EQ(r.err, c.err) << c.input;
-    EXPECT_TRUE(fs().mkdir_calls.empty()) << c.input;
-  }
-  // At the limits, the tree is made.
-  fake::reset();
-  fs().max_path = 17;
-  fs().inodes = 1110;
-  EXPECT_EQ(run("3 10 root\\").status, exit_success);
+  fs().path_limit = 16;
+  Run r = run("3 10 root\\");  // 5 + 3 * 4 - 1 = 16 characters: fits
+  EXPECT_EQ(r.status, exit_success);
+  reset();
+  fs().path_limit = 16;
+  r = run("3 10 roots\\");
+  EXPECT_EQ(r.status, exit_usage);
+  EXPECT_EQ(r.err, "错误：路径过长：最深的目录路径有 17 个字符，超过系统能处理的上限 16 个字符\n");
+  EXPECT_EQ(r.out, questions);
+  EXPECT_TRUE(fs().calls.empty());
 }
 
 TEST_F(Dialogue, DirectoriesNotMadeAreReportedWithStatus1) {
@@ -109,9 +120,36 @@ TEST_F(Dialogue, DirectoriesNotMadeAreReportedWithStatus1) {
   EXPECT_TRUE(fs().dirs.count("out/w1/w1"));
 }
 
+TEST_F(Dialogue, ALongFailedPathIsShownByItsEnds) {
+  std::string file = "r", first = "r\\";
+  for (int i = 0; i < 22; ++i) {
+    file += "/w1";
+    first += "w1\\";
+  }
+  fs().files = {file};
+  const Run r = run("30 1 r\\");
+  EXPECT_EQ(r.status, exit_failure);
+  ASSERT_EQ(first.size(), 68u);  // 32 characters from the start, 32 from the end
+  EXPECT_EQ(r.err, "错误：有 9 个目录未能创建，第一个是 " + first.substr(0, 32) + "…" +
+                       first.substr(36) + "：" + describe({fake_fs::not_a_dir}) + "\n");
+}
+
+TEST_F(Dialogue, LostStandardOutputIsAFailure) {
+  fs().dirs = {"r"};
+  std::istringstream in("1 2 r\\");
+  std::ostringstream err;
+  std::ostream out(nullptr);  // every write fails
+  const int status = dialogue(in, out, err);
+  const std::string said = err.str();
+  EXPECT_EQ(status, exit_failure);
+  EXPECT_EQ(said.rfind("错误：无法写入标准输出：", 0), 0u) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
+  EXPECT_TRUE(fs().dirs.count("r/w2"));  // the work is done all the same
+}
+
 TEST_F(Dialogue, CtrlCStopsTheWalkAndSaysHowMuchWasMade) {
   fs().dirs = {"r"};
-  fs().interrupted = true;  // Ctrl-C has come: the walk must notice it soon
+  fake::state().interrupted = true;  // Ctrl-C has come: the walk must notice it soon
   std::istringstream in("3 10 r\\");
   std::ostringstream out, err;
   EXPECT_THROW(dialogue(in, out, err), fake::Ended);
@@ -125,8 +163,8 @@ TEST_F(Dialogue, CtrlCStopsTheWalkAndSaysHowMuchWasMade) {
 
 TEST_F(Dialogue, LargeTreesShowProgressOnATerminalOnly) {
   for (const bool terminal : {false, true}) {
-    fake::reset();
-    fs().err_terminal = terminal;
+    reset();
+    fake::state().err_terminal = terminal;
     const Run r = run("2 101 r\\");  // 10,302 directories
     EXPECT_EQ(r.status, exit_success);
     if (!terminal) {

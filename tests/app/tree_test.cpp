@@ -1,11 +1,14 @@
-// The generator's walk and its plan, against the fake platform layer.
+// The generator's walk and its plan, against the fake file-system layer.
 #include "app/tree.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <sstream>
 
-#include "tests/support/fake_platform.h"
+#include "app/progress.h"
+#include "tests/support/fake_fs.h"
 
 namespace {
 
@@ -13,50 +16,65 @@ using Calls = std::vector<std::string>;
 
 class Tree : public ::testing::Test {
  protected:
-  void SetUp() override {
-    fake::reset();
-    n1 = 0;
+  void SetUp() override { fake_fs::reset(); }
+  void TearDown() override {
+    // However a walk ends, it leaves nothing open and never misuses a handle.
+    EXPECT_TRUE(fs().open.empty());
+    EXPECT_EQ(fs().misuse, Calls{});
   }
-  fake::State& fs() { return fake::state(); }
-  std::set<std::string> dirs() { return fs().dirs; }
+  static fake_fs::State& fs() { return fake_fs::state(); }
+  static Failures walk(std::int32_t levels, std::int32_t children, const std::string& root) {
+    TreeSink sink;
+    make_tree({levels, children, root}, sink);
+    return sink.failures();
+  }
+  static std::size_t opens() {
+    return static_cast<std::size_t>(
+        std::count_if(fs().calls.begin(), fs().calls.end(),
+                      [](const auto& c) { return c.rfind("open", 0) == 0; }));
+  }
 };
 
-TEST_F(Tree, WorkedExampleMakesTwelveDirectoriesDepthFirst) {
-  fs().dirs = {"D:"};
-  n1 = 3;
-  EXPECT_EQ(dfs(2, "D:\\out\\").failed, 0u);
-  std::set<std::string> expected = {"D:", "D:/out"};
-  for (int i = 1; i <= 3; ++i) {
-    expected.insert("D:/out/w" + std::to_string(i));
-    for (int j = 1; j <= 3; ++j)
-      expected.insert("D:/out/w" + std::to_string(i) + "/w" + std::to_string(j));
+// The directories of a complete tree below `root` (normalised, root included).
+std::set<std::string> complete(const std::string& root, int levels, int children) {
+  std::set<std::string> all{root};
+  std::vector<std::string> level{root};
+  for (int l = 0; l < levels; ++l) {
+    std::vector<std::string> below;
+    for (const auto& p : level)
+      for (int i = 1; i <= children; ++i) below.push_back(p + "/w" + std::to_string(i));
+    all.insert(below.begin(), below.end());
+    level = below;
   }
-  EXPECT_EQ(dirs(), expected);
-  // Leaves in ascending order of their index sequences.
-  Calls leaves;
-  for (const auto& c : fs().mkdir_calls)
-    if (std::count(c.begin(), c.end(), '\\') == 4) leaves.push_back(c);
+  return all;
+}
+
+std::string chain(const std::string& root, int levels) {
+  std::string p = root;
+  for (int i = 0; i < levels; ++i) p += "/w1";
+  return p;
+}
+
+TEST_F(Tree, WorkedExampleMakesTwelveDirectoriesDepthFirstOneCallEach) {
+  fs().dirs = {"D:", "D:/out"};
+  EXPECT_EQ(walk(2, 3, "D:\\out\\").count, 0u);
+  std::set<std::string> expected = complete("D:/out", 2, 3);
+  expected.insert("D:");
+  EXPECT_EQ(fs().dirs, expected);
   Calls order;
-  for (int i = 1; i <= 3; ++i)
+  for (int i = 1; i <= 3; ++i) {
+    order.push_back("mkdir 0 D:\\out\\w" + std::to_string(i) + "\\");
     for (int j = 1; j <= 3; ++j)
-      order.push_back("D:\\out\\w" + std::to_string(i) + "\\w" + std::to_string(j) + "\\");
-  EXPECT_EQ(leaves, order);
+      order.push_back("mkdir 0 D:\\out\\w" + std::to_string(i) + "\\w" + std::to_string(j) + "\\");
+  }
+  EXPECT_EQ(fs().calls, order);
 }
 
-TEST_F(Tree, EveryDirectoryCostsAboutOneCall) {
-  fs().dirs = {"out"};
-  n1 = 3;
-  dfs(4, "out\\");
-  EXPECT_EQ(dirs().size(), 1u + 3 + 9 + 27 + 81);
-  EXPECT_EQ(fs().mkdir_calls.size(), 3u + 9 + 27 + 81);
-}
-
-TEST_F(Tree, NamesHaveNoLeadingZerosAndW9ComesBeforeW10) {
-  n1 = 12;
-  dfs(1, "r\\");
-  Calls expected{"r\\w1\\", "r\\", "r\\w1\\"};  // the root is made as the first leaf's parent
-  for (int i = 2; i <= 12; ++i) expected.push_back("r\\w" + std::to_string(i) + "\\");
-  EXPECT_EQ(fs().mkdir_calls, expected);
+TEST_F(Tree, MissingRootIsMadeAsTheFirstChildsParentAndW9ComesBeforeW10) {
+  walk(1, 12, "r\\");
+  Calls expected{"mkdir 0 r\\w1\\", "mkdir 0 r\\", "mkdir 0 r\\w1\\"};
+  for (int i = 2; i <= 12; ++i) expected.push_back("mkdir 0 r\\w" + std::to_string(i) + "\\");
+  EXPECT_EQ(fs().calls, expected);
 }
 
 TEST_F(Tree, SmallCases) {
@@ -67,74 +85,202 @@ TEST_F(Tree, SmallCases) {
   } cases[] = {
       {0, 5, "D:\\out", {"D:", "D:/out"}},  // level 0: the root only
       {0, -1, "D:\\out", {"D:", "D:/out"}},
-      {1, 2, "D:\\out", {"D:", "D:/outw1", "D:/outw2"}},  // names glued to the last part
-      {3, 0, "D:\\out\\", {"D:"}},                        // nothing, not even the root
+      {0, 1, "D:\\a\\b/c\\", {"D:", "D:/a", "D:/a/b", "D:/a/b/c"}},  // and its missing parents
+      {1, 2, "D:\\out", {"D:", "D:/outw1", "D:/outw2"}},             // names glued to the last part
+      {3, 0, "D:\\out\\", {"D:"}},                                   // nothing, not even the root
       {3, -4, "D:\\out\\", {"D:"}},
+      {2, 1, "D:\\my dir\\", {"D:", "D:/my dir", "D:/my dir/w1", "D:/my dir/w1/w1"}},
   };
   for (const auto& c : cases) {
-    fake::reset();
+    fake_fs::reset();
     fs().dirs = {"D:"};
-    n1 = c.children;
-    EXPECT_EQ(dfs(c.levels, c.root).failed, 0u);
-    EXPECT_EQ(dirs(), c.after) << c.levels << " " << c.children << " " << c.root;
+    EXPECT_EQ(walk(c.levels, c.children, c.root).count, 0u);
+    EXPECT_EQ(fs().dirs, c.after) << c.levels << " " << c.children << " " << c.root;
   }
 }
 
 TEST_F(Tree, SecondRunChangesNothing) {
-  n1 = 2;
-  dfs(3, "t\\");
-  const auto before = dirs();
-  EXPECT_EQ(dfs(3, "t\\").failed, 0u);
-  EXPECT_EQ(dirs(), before);
+  walk(3, 2, "t\\");
+  const auto before = fs().dirs;
+  EXPECT_EQ(walk(3, 2, "t\\").count, 0u);
+  EXPECT_EQ(fs().dirs, before);
 }
 
-TEST_F(Tree, FailuresAreCountedAndTheWalkGoesOn) {
-  fs().dirs = {"out"};
-  fs().files = {"out/w2"};
-  n1 = 3;
-  const TreeReport r = dfs(2, "out\\");
-  EXPECT_EQ(r.failed, 4u);  // out\w2\ and its three children
-  EXPECT_EQ(r.first_path, "out\\w2\\");
-  EXPECT_EQ(r.first_error.code, fake::exists_not_dir);
-  EXPECT_TRUE(fs().dirs.count("out/w3/w3"));
-  EXPECT_TRUE(fs().dirs.count("out/w1/w1"));
+TEST_F(Tree, FailuresCountWholeSubtreesAndTheWalkGoesOn) {
+  const struct {
+    const char* what;
+    std::set<std::string> files;
+    std::map<std::string, int> refuse;
+    std::uint64_t failed;
+    const char* first;
+    int error;
+  } cases[] = {
+      {"a file where an inner directory goes", {"out/w2"}, {}, 4, "out\\w2\\", fake_fs::not_a_dir},
+      {"leaves refused", {}, {{"out/w1/w2", 13}, {"out/w3/w1", 13}}, 2, "out\\w1\\w2\\", 13},
+  };
+  for (const auto& c : cases) {
+    fake_fs::reset();
+    fs().dirs = {"out"};
+    fs().files = c.files;
+    fs().refuse = c.refuse;
+    const Failures f = walk(2, 3, "out\\");
+    EXPECT_EQ(f.count, c.failed) << c.what;
+    EXPECT_EQ(f.first_path, c.first) << c.what;
+    EXPECT_EQ(f.first_error.code, c.error) << c.what;
+    EXPECT_TRUE(fs().dirs.count("out/w3/w3")) << c.what;
+    EXPECT_TRUE(fs().dirs.count("out/w1/w1")) << c.what;
+  }
 }
 
-TEST_F(Tree, FailingLeavesAreCountedOneByOne) {
-  fs().dirs = {"out"};
-  fs().refuse = {{"out/w1/w2", 13}, {"out/w2/w2", 13}};
-  n1 = 2;
-  const TreeReport r = dfs(2, "out\\");
-  EXPECT_EQ(r.failed, 2u);
-  EXPECT_EQ(r.first_path, "out\\w1\\w2\\");
-  EXPECT_EQ(r.first_error.code, 13);
+TEST_F(Tree, WhatStandsInTheRootsPlaceGivesItsOwnReason) {
+  // Not "exists": the reason why what is there is no directory.
+  const struct {
+    const char* what;
+    const char* root;
+    std::set<std::string> files;
+    std::map<std::string, int> broken;
+    int error;
+  } cases[] = {
+      {"a file", "out\\", {"out"}, {}, fake_fs::not_a_dir},
+      {"a dangling link", "out\\", {}, {{"out", fake_fs::no_entry}}, fake_fs::no_entry},
+      {"a link loop", "out\\", {}, {{"out", fake_fs::link_loop}}, fake_fs::link_loop},
+      {"a dangling link above it",
+       "out\\sub\\",
+       {},
+       {{"out", fake_fs::no_entry}},
+       fake_fs::no_entry},
+  };
+  for (const auto& c : cases) {
+    fake_fs::reset();
+    fs().files = c.files;
+    fs().broken = c.broken;
+    const Failures f = walk(2, 2, c.root);
+    EXPECT_EQ(f.count, 6u) << c.what;
+    EXPECT_EQ(f.first_path, std::string(c.root) + "w1\\") << c.what;
+    EXPECT_EQ(f.first_error.code, c.error) << c.what;
+  }
+  // The root alone.
+  fake_fs::reset();
+  fs().broken = {{"out", fake_fs::link_loop}};
+  const Failures f = walk(0, 1, "out");
+  EXPECT_EQ(f.count, 1u);
+  EXPECT_EQ(f.first_path, "out");
+  EXPECT_EQ(f.first_error.code, fake_fs::link_loop);
 }
 
-TEST_F(Tree, PlanCountsDirectoriesAndTheDeepestPath) {
+TEST_F(Tree, DeepChainGoesOnFromOpenDirectoriesWithShortPaths) {
+  fs().limits = {64, 100, 3};
+  constexpr int levels = 600;  // 1,800 bytes of path below the root
+  EXPECT_EQ(walk(levels, 1, "r\\").count, 0u);
+  EXPECT_EQ(fs().dirs.size(), levels + 1u);
+  EXPECT_TRUE(fs().dirs.count(chain("r", levels)));
+  EXPECT_LE(fs().longest_call, 64u + 3);  // one name past the limit, at most
+  EXPECT_LE(fs().most_open, 3u);
+  EXPECT_GT(opens(), 0u);
+  EXPECT_LE(opens() * 8, static_cast<std::size_t>(levels));  // one open serves many levels
+  EXPECT_EQ(fake_fs::mkdir_calls(), levels + 2u);            // and one call each (+ the root)
+}
+
+TEST_F(Tree, DirectoriesClosedToKeepFewOpenAreOpenedAgainOnTheWayBack) {
+  // Every level past a few needs its own anchor and only two may stay open, so going back up
+  // to a sibling opens the way down again.
+  fs().limits = {8, 40, 2};
+  fs().dirs = {"t"};
+  EXPECT_EQ(walk(10, 2, "t\\").count, 0u);
+  EXPECT_EQ(fs().dirs, complete("t", 10, 2));
+  EXPECT_LE(fs().longest_call, 40u);
+  EXPECT_EQ(fs().most_open, 2u);
+}
+
+TEST_F(Tree, RootLongerThanOneCallTakesIsReachedHopByHop) {
+  fs().limits = {16, 30, 4};
+  std::string root;
+  for (int i = 0; i < 40; ++i) root += "dir\\";  // 160 bytes, none of it there yet
+  EXPECT_EQ(walk(2, 2, root).count, 0u);
+  std::string top = "dir";
+  for (int i = 1; i < 40; ++i) top += "/dir";
+  EXPECT_TRUE(fs().dirs.count(top));
+  EXPECT_TRUE(fs().dirs.count(top + "/w2/w2"));
+  EXPECT_EQ(fs().dirs.size(), 40u + 6);
+  EXPECT_LE(fs().longest_call, 30u);
+}
+
+TEST_F(Tree, DirectoryThatCannotBeOpenedFailsWhatIsMadeFromIt) {
+  fs().limits = {16, 100, 4};
+  fs().dirs = {"r"};
+  // The walk anchors somewhere on the chain; refuse every one of those.
+  for (int depth = 1; depth <= 30; ++depth) fs().refuse_open[chain("r", depth)] = 13;
+  const Failures f = walk(30, 1, "r\\");
+  const std::size_t made = fs().dirs.size() - 1;
+  EXPECT_LT(made, 30u);
+  EXPECT_EQ(f.count, 30 - made);  // what was not made is all counted
+  EXPECT_EQ(f.first_error.code, 13);
+  std::string first = "r\\";
+  for (std::size_t i = 0; i <= made; ++i) first += "w1\\";
+  EXPECT_EQ(f.first_path, first);
+}
+
+TEST_F(Tree, ProgressIsToldOfEveryDirectory) {
+  fs().dirs = {"r"};
+  fs().files = {"r/w4"};  // failed ones count as dealt with, subtree and all
+  std::ostringstream screen;
+  Progress progress(1110, false, screen);
+  TreeSink sink(&progress);
+  make_tree({3, 10, "r\\"}, sink);
+  EXPECT_EQ(progress.done(), 1110u);
+}
+
+TEST_F(Tree, DirectoryEndsSkipTheSecondByteOfATwoByteCharacter) {
+  const struct {
+    bool gbk;
+    const char* path;
+    std::vector<std::size_t> ends;
+  } cases[] = {
+      {false, "", {}},
+      {false, "out", {}},
+      {false, "out\\", {4}},
+      {false, "/a//b\\/c", {1, 4, 7}},
+      {false, "a\\\x81\\b", {2, 4}},  // no lead bytes outside GBK
+      {true, "a\\\x81\\b", {2}},      // 0x81 0x5C is one character in GBK
+      {true, "\xD6\xD0\\x\\", {3, 5}},
+  };
+  for (const auto& c : cases) {
+    fs().gbk = c.gbk;
+    EXPECT_EQ(directory_ends(c.path), c.ends) << c.path;
+  }
+}
+
+TEST_F(Tree, SizeCountsDirectoriesAndTheDeepestPath) {
   constexpr auto max32 = std::numeric_limits<std::int32_t>::max();
   const struct {
     std::int32_t levels, children;
-    std::uint64_t root, directories;
+    std::uint64_t directories;
     bool saturated;
-    std::uint64_t deepest;
+    std::uint64_t below;
   } cases[] = {
-      {2, 3, 7, 12, false, 13},
-      {0, 3, 7, 1, false, 7},
-      {0, -3, 7, 1, false, 7},
-      {3, 0, 7, 0, false, 0},
-      {1, 12, 2, 12, false, 6},
-      {5, 10, 0, 111110, false, 20},
-      {1000, 1, 4, 1000, false, 3004},
-      {63, 2, 0, 18446744073709551614u, false, 189},
-      {64, 2, 0, 18446744073709551615u, true, 192},
-      {max32, max32, 0, 18446744073709551615u, true, 12ull * max32},
+      {2, 3, 12, false, 6},
+      {0, 3, 1, false, 0},
+      {0, -3, 1, false, 0},
+      {3, 0, 0, false, 0},
+      {1, 12, 12, false, 4},
+      {5, 10, 111110, false, 20},
+      {5000, 1, 5000, false, 15000},
+      {63, 2, 18446744073709551614u, false, 189},
+      {64, 2, 18446744073709551615u, true, 192},
+      {max32, max32, 18446744073709551615u, true, 12ull * max32},
   };
   for (const auto& c : cases) {
-    const TreePlan p = plan_tree(c.levels, c.children, c.root);
-    EXPECT_EQ(p.directories, c.directories) << c.levels << "x" << c.children;
-    EXPECT_EQ(p.saturated, c.saturated) << c.levels << "x" << c.children;
-    EXPECT_EQ(p.deepest_path, c.deepest) << c.levels << "x" << c.children;
+    const TreeSize s = measure({c.levels, c.children, "root"});
+    EXPECT_EQ(s.directories, c.directories) << c.levels << "x" << c.children;
+    EXPECT_EQ(s.saturated, c.saturated) << c.levels << "x" << c.children;
+    EXPECT_EQ(s.below, c.below) << c.levels << "x" << c.children;
   }
+}
+
+TEST_F(Tree, DfsTakesTheChildCountFromN1) {
+  n1 = 2;
+  EXPECT_EQ(dfs(2, "t\\").count, 0u);
+  EXPECT_EQ(fs().dirs, complete("t", 2, 2));
 }
 
 }  // namespace

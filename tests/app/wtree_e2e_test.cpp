@@ -3,6 +3,9 @@
 // build runs under wine and its texts are expected in GBK with CRLF line ends.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/deep_tree.h"
 #include "tests/support/process.h"
 
 namespace {
@@ -22,15 +26,20 @@ std::string native(const std::string& utf8) { return program.text(utf8); }
 const std::string ask1 = "请输入你想要堆叠的层数\n>>";
 const std::string ask2 = "请输入你想要输出的文件的数量\n>>";
 const std::string ask3 = "请输入你想要输出的位置\n>>";
-const std::string whole = ask1 + ask2 + ask3 + "生成中...\n生成成功";
+const std::string asked = ask1 + ask2 + ask3;
+const std::string whole = asked + "生成中...\n生成成功";
 
 struct Result {
   Outcome outcome;
   std::vector<std::string> tree;
 };
 
+Outcome run(const std::string& input, const std::string& dir, const RunOptions& options = {}) {
+  return run_program(program.argv, input, dir, options);
+}
+
 Result wtree(const std::string& input, const TempDir& dir, const RunOptions& options = {}) {
-  Result r{run_program(program.argv, input, dir.path(), options), {}};
+  Result r{run(input, dir.path(), options), {}};
   r.tree = list_tree(dir.path());
   return r;
 }
@@ -46,6 +55,11 @@ std::vector<std::string> worked_example(const std::string& root) {
   return t;
 }
 
+// The start of the line the program writes when some directories were not made.
+std::string not_made(int count, const std::string& first) {
+  return native("错误：有 " + std::to_string(count) + " 个目录未能创建，第一个是 " + first + "：");
+}
+
 TEST(WtreeE2e, ValidRuns) {
   std::vector<std::string> twelve;
   for (int i = 1; i <= 12; ++i) twelve.push_back("r/w" + std::to_string(i) + "/");
@@ -55,22 +69,21 @@ TEST(WtreeE2e, ValidRuns) {
     const char* what;
     std::string input;
     std::vector<std::string> tree;
-    bool posix_only;
   } cases[] = {
-      {"worked example, backslash root", "2 3 out\\\n", worked_example("out"), false},
-      {"worked example, slash root", "2 3 out/\n", worked_example("out"), true},
-      {"one answer a line", "2\n3\nout\\\n", worked_example("out"), false},
-      {"answers after blank lines", "\n\n  2\n\n 3\t\nout\\", worked_example("out"), false},
-      {"root without a separator", "1 2 out\n", {"outw1/", "outw2/"}, false},
-      {"level count 0", "0 7 out\n", {"out/"}, false},
-      {"level count 0, child count negative", "0 -7 out\n", {"out/"}, false},
-      {"child count 0", "3 0 out\\\n", {}, false},
-      {"child count negative", "3 -2 out\\\n", {}, false},
-      {"root with a blank", "1 1 my dir\\\n", {"myw1/"}, false},
-      {"ten and more children", "1 12 r\\\n", twelve, false},
+      {"worked example, backslash root", "2 3 out\\\n", worked_example("out")},
+      {"worked example, slash root", "2 3 out/\n", worked_example("out")},
+      {"one answer a line", "2\n3\nout\\\n", worked_example("out")},
+      {"answers after blank lines", "\n\n  2\n\n 3\t\nout\\", worked_example("out")},
+      {"root without a separator", "1 2 out\n", {"outw1/", "outw2/"}},
+      {"level count 0", "0 7 out\n", {"out/"}},
+      {"level count 0, child count negative", "0 -7 out\n", {"out/"}},
+      {"child count 0", "3 0 out\\\n", {}},
+      {"child count negative", "3 -2 out\\\n", {}},
+      {"root with blanks, typed ahead", "2 3 my dir\\\n", worked_example("my dir")},
+      {"root with blanks, on its own line", "2\n3\n\n  my  dir/ \r\n", worked_example("my  dir")},
+      {"ten and more children", "1 12 r\\\n", twelve},
   };
   for (const auto& c : cases) {
-    if (c.posix_only && program.windows) continue;
     TempDir dir;
     const Result r = wtree(c.input, dir);
     EXPECT_EQ(r.outcome.status, 0) << c.what;
@@ -106,17 +119,20 @@ TEST(WtreeE2e, BadAnswersCreateNothing) {
       {"2 -99999999999 out\\", ask1 + ask2,
        children_wrong + "-99999999999”超出 -2147483648 到 2147483647 的范围\n"},
       {"2", ask1 + ask2, "错误：缺少文件的数量：输入已结束\n"},
-      {"2 3", ask1 + ask2 + ask3, "错误：缺少输出位置：输入已结束\n"},
-      {"2 3 \n\n", ask1 + ask2 + ask3, "错误：缺少输出位置：输入已结束\n"},
+      {"2 3", asked, "错误：缺少输出位置：输入已结束\n"},
+      {"2 3 \n\n \t \n", asked, "错误：缺少输出位置：输入已结束\n"},
       {"\x1b[2J 3 out\\", ask1, levels_wrong + "\\x1B[2J”不是整数\n"},
+      // A megabyte of answer is shown as its first 64 characters.
+      {std::string(1 << 20, '7') + "x 3 out\\", ask1,
+       levels_wrong + std::string(64, '7') + "…”不是整数\n"},
   };
   for (const auto& c : cases) {
     TempDir dir;
     const Result r = wtree(c.input, dir);
-    EXPECT_EQ(r.outcome.status, 2) << c.input;
-    EXPECT_EQ(r.outcome.out, native(c.out)) << c.input;
-    EXPECT_EQ(r.outcome.err, native(c.err)) << c.input;
-    EXPECT_TRUE(r.tree.empty()) << c.input;
+    EXPECT_EQ(r.outcome.status, 2) << c.input.substr(0, 20);
+    EXPECT_EQ(r.outcome.out, native(c.out)) << c.input.substr(0, 20);
+    EXPECT_EQ(r.outcome.err, native(c.err)) << c.input.substr(0, 20);
+    EXPECT_TRUE(r.tree.empty()) << c.input.substr(0, 20);
   }
 }
 
@@ -126,8 +142,8 @@ TEST(WtreeE2e, FileWhereADirectoryMustGoFailsWithStatus1) {
   std::ofstream(dir.path() + "/out/w2") << "in the way";
   const Result r = wtree("2 3 out\\", dir);
   EXPECT_EQ(r.outcome.status, 1);
-  EXPECT_EQ(r.outcome.out, native(ask1 + ask2 + ask3 + "生成中...\n"));
-  const std::string first = native("错误：有 4 个目录未能创建，第一个是 out\\w2\\：");
+  EXPECT_EQ(r.outcome.out, native(asked + "生成中...\n"));
+  const std::string first = not_made(4, "out\\w2\\");
   EXPECT_EQ(r.outcome.err.substr(0, first.size()), first);
   EXPECT_EQ(std::count(r.outcome.err.begin(), r.outcome.err.end(), '\n'), 1);
   // The rest of the tree is made all the same.
@@ -136,25 +152,91 @@ TEST(WtreeE2e, FileWhereADirectoryMustGoFailsWithStatus1) {
   EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() + "/out/w2"));
 }
 
-TEST(WtreeE2e, TreeDeeperThanThePathLimitIsRefusedBeforehand) {
-  TempDir dir;
-  const Result r = wtree("2000 1 r\\", dir);
-  EXPECT_EQ(r.outcome.status, 2);
-  EXPECT_EQ(r.outcome.out, native(ask1 + ask2 + ask3));
-  const std::string why = native("错误：路径过长：最深的目录路径有 6002 字节，超过系统上限 ");
-  EXPECT_EQ(r.outcome.err.substr(0, why.size()), why);
-  EXPECT_TRUE(r.tree.empty());
+TEST(WtreeE2e, WhatStandsInTheRootsPlaceGivesItsTrueReason) {
+  // Native: the system's words for it. Windows (wine): anything but "already exists".
+  const struct {
+    const char* what;
+    const char* input;
+    const char* first;
+    int error;
+  } cases[] = {
+      {"dangling link", "1 1 dangling\\", "dangling\\w1\\", ENOENT},
+      {"dangling link alone", "0 1 dangling", "dangling", ENOENT},
+      {"link loop", "1 1 loop\\", "loop\\w1\\", ELOOP},
+      {"link loop alone", "0 1 loop", "loop", ELOOP},
+      {"file", "2 1 file\\", "file\\w1\\", ENOTDIR},
+      {"file alone", "0 1 file", "file", ENOTDIR},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    ASSERT_EQ(symlink("nowhere", dir.at("dangling").c_str()), 0);
+    ASSERT_EQ(symlink("loop", dir.at("loop").c_str()), 0);
+    std::ofstream(dir.at("file")) << "in the way";
+    const Outcome o = run(c.input, dir.path());
+    EXPECT_EQ(o.status, 1) << c.what;
+    const int count = c.input[0] == '2' ? 2 : 1;
+    const std::string line = not_made(count, c.first);
+    ASSERT_EQ(o.err.substr(0, line.size()), line) << c.what << ": " << o.err;
+    const std::string reason = o.err.substr(line.size());
+    if (program.windows) {
+      EXPECT_EQ(reason.find("exists"), std::string::npos) << c.what << ": " << reason;
+    } else {
+      EXPECT_EQ(reason, std::string(std::strerror(c.error)) + "\n") << c.what;
+    }
+  }
 }
 
 TEST(WtreeE2e, NameTooLongForTheFileSystemIsReported) {
-  if (program.windows) GTEST_SKIP() << "the narrow Windows API refuses this path length beforehand";
   TempDir dir;
   const std::string name(300, 'a');
   const Result r = wtree("1 1 " + name + "\\", dir);
   EXPECT_EQ(r.outcome.status, 1);
-  const std::string first = "错误：有 1 个目录未能创建，第一个是 " + name + "\\w1\\：";
-  EXPECT_EQ(r.outcome.err.substr(0, first.size()), first);
+  // The path is shown by its ends.
+  const std::string first =
+      not_made(1, std::string(32, 'a') + "…" + std::string(28, 'a') + "\\w1\\");
+  EXPECT_EQ(r.outcome.err.substr(0, first.size()), first) << r.outcome.err;
   EXPECT_TRUE(r.tree.empty());
+}
+
+TEST(WtreeE2e, ChainsDeeperThanThePathLimitsAreMade) {
+  // Under wine as far as wine goes: it hands Linux the whole path, so PATH_MAX is its limit.
+  const int depth = program.windows ? 300 : 5000;  // 902 and 15,002 characters of path
+  TempDir dir;
+  const Outcome o = run(std::to_string(depth) + " 1 t\\", dir.path());
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out, native(whole));
+  EXPECT_EQ(chain_depth(dir.at("t"), "w1"), static_cast<std::size_t>(depth));
+  remove_deep(dir.at("t"));
+}
+
+TEST(WtreeE2e, WindowsRefusesPathsPastTheExtendedLengthLimit) {
+  if (!program.windows) GTEST_SKIP() << "POSIX systems have no limit on a whole path";
+  TempDir dir;
+  const Result r = wtree("11000 1 t\\", dir);  // 33,000 characters and more
+  EXPECT_EQ(r.outcome.status, 2);
+  EXPECT_EQ(r.outcome.out, native(asked));
+  const std::string why = native("错误：路径过长：最深的目录路径有 ");
+  EXPECT_EQ(r.outcome.err.substr(0, why.size()), why);
+  EXPECT_NE(r.outcome.err.find(native("超过系统能处理的上限 32766 个字符")), std::string::npos);
+  EXPECT_TRUE(r.tree.empty());
+}
+
+TEST(WtreeE2e, GiantTreesAreRefusedBeforehandBegunOrNot) {
+  // 2^65 - 2 directories: more than any file system holds (Windows: the files of a volume).
+  for (const bool begun : {false, true}) {
+    TempDir dir;
+    if (begun) std::filesystem::create_directory(dir.at("t"));
+    const Result r = wtree("64 2 t\\", dir);
+    EXPECT_EQ(r.outcome.status, 2) << begun;
+    EXPECT_EQ(r.outcome.out, native(asked)) << begun;
+    const std::string why = native(
+        "错误：目录过多：需要创建 至少 18446744073709551615 个目录，但这个文件系统最多只能容纳 ");
+    EXPECT_EQ(r.outcome.err.substr(0, why.size()), why) << r.outcome.err;
+    if (program.windows) {
+      EXPECT_NE(r.outcome.err.find("4294967295"), std::string::npos);
+    }
+    EXPECT_EQ(r.tree, begun ? std::vector<std::string>{"t/"} : std::vector<std::string>{});
+  }
 }
 
 std::size_t directories_in(const std::vector<std::string>& tree) {
@@ -189,44 +271,125 @@ TEST(WtreeE2e, LargeTreeShowsProgressOnATerminalOnly) {
   EXPECT_EQ(err.find_first_not_of(' ', wipe + 1), err.size() - 1);
 }
 
+// Runs `input` and sends Ctrl-C as soon as the progress line shows, before the walk can be
+// done; checks the interrupted run and gives how many directories it made.
+std::size_t interrupted_run(const std::string& input, const TempDir& dir, std::size_t total) {
+  const Result stopped =
+      wtree(input, dir, {.stderr_on_terminal = true, .interrupt_on_output = true});
+  EXPECT_EQ(stopped.outcome.status, 128 + SIGINT);
+  EXPECT_EQ(stopped.outcome.out, asked + "生成中...\n");
+  const std::string line = "错误：已中断：已生成 ";
+  const std::size_t at = stopped.outcome.err.find(line);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << stopped.outcome.err;
+    return 0;
+  }
+  const std::size_t made = std::stoul(stopped.outcome.err.substr(at + line.size()));
+  EXPECT_NE(stopped.outcome.err.find("个目录（共 " + std::to_string(total) + " 个）", at),
+            std::string::npos);
+  EXPECT_GT(made, 0u);
+  EXPECT_LT(made, total);
+  EXPECT_EQ(directories_in(stopped.tree), made + 1);  // and the root
+  return made;
+}
+
 TEST(WtreeE2e, InterruptStopsCleanlyAndARerunCompletes) {
   if (program.windows) GTEST_SKIP() << "SIGINT does not reach a program under wine as Ctrl-C";
   TempDir dir;
   const std::string input = "2 101 out/\n";  // 10302 directories
-  // Ctrl-C as soon as the progress line shows, that is, before the walk can be done.
-  const Result stopped =
-      wtree(input, dir, {.stderr_on_terminal = true, .interrupt_on_output = true});
-  EXPECT_EQ(stopped.outcome.status, 128 + SIGINT);
-  EXPECT_EQ(stopped.outcome.out, ask1 + ask2 + ask3 + "生成中...\n");
-  const std::string line = "错误：已中断：已生成 ";
-  const std::size_t at = stopped.outcome.err.find(line);
-  ASSERT_NE(at, std::string::npos) << stopped.outcome.err;
-  const std::size_t made = std::stoul(stopped.outcome.err.substr(at + line.size()));
-  EXPECT_NE(stopped.outcome.err.find("个目录（共 10302 个）", at), std::string::npos);
-  EXPECT_GT(made, 0u);
-  EXPECT_LT(made, 10302u);
-  EXPECT_EQ(directories_in(stopped.tree), made + 1);  // and the root
-
+  interrupted_run(input, dir, 10302);
   const Result again = wtree(input, dir);
   EXPECT_EQ(again.outcome.status, 0);
   EXPECT_EQ(again.outcome.out, whole);
   EXPECT_EQ(directories_in(again.tree), 10303u);
 }
 
+// A tmpfs of its own in `dir` with so many inodes, or a reason why there can be none.
+std::string mount_small_tmpfs(const TempDir& dir, unsigned inodes) {
+  if (geteuid() != 0) return "mounting a small tmpfs needs root";
+  const std::string options = "size=64m,nr_inodes=" + std::to_string(inodes);
+  if (mount("wtree-test", dir.path().c_str(), "tmpfs", 0, options.c_str()) != 0)
+    return std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
+  return "";
+}
+
+std::uint64_t free_inodes(const std::string& path) {
+  struct statvfs s {};
+  statvfs(path.c_str(), &s);
+  return s.f_favail;
+}
+
+TEST(WtreeE2e, RerunAfterCtrlCCompletesOnANearlyFullFileSystem) {
+  if (program.windows) GTEST_SKIP() << "SIGINT does not reach a program under wine as Ctrl-C";
+  TempDir dir;
+  // Room for the tree (10303 directories with its root) and hardly more.
+  if (const std::string why = mount_small_tmpfs(dir, 10303 + 3); !why.empty()) GTEST_SKIP() << why;
+  const std::string input = "2 101 out/\n";
+  const std::size_t made = interrupted_run(input, dir, 10302);
+  // Fewer inodes are free now than the whole tree needs: the rerun makes what is missing.
+  EXPECT_LT(free_inodes(dir.path()), 10302u);
+  const Result again = wtree(input, dir);
+  const Result complete = wtree(input, dir);  // and once more, with nothing left to make
+  const std::uint64_t left = free_inodes(dir.path());
+  umount2(dir.path().c_str(), MNT_DETACH);
+  EXPECT_GT(made, 0u);
+  EXPECT_EQ(again.outcome.status, 0) << again.outcome.err;
+  EXPECT_EQ(directories_in(again.tree), 10303u);
+  EXPECT_EQ(complete.outcome.status, 0) << complete.outcome.err;
+  EXPECT_EQ(complete.outcome.out, whole);
+  EXPECT_LT(left, 10u);
+}
+
 TEST(WtreeE2e, MoreDirectoriesThanFreeInodesIsRefusedBeforehand) {
   if (program.windows) GTEST_SKIP() << "Windows file systems report no inode count";
-  if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
   TempDir dir;
-  if (mount("wtree-test", dir.path().c_str(), "tmpfs", 0, "size=4m,nr_inodes=200") != 0)
-    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-  const Result r = wtree("3 10 t/\n", dir);  // 1110 directories
-  const std::vector<std::string> left = list_tree(dir.path());
+  if (const std::string why = mount_small_tmpfs(dir, 1200); !why.empty()) GTEST_SKIP() << why;
+  for (int i = 0; i < 200; ++i) std::ofstream(dir.at("f" + std::to_string(i)));
+  const Result fits_not_now = wtree("3 10 t/\n", dir);  // 1110 directories
+  const Result never = wtree("4 10 t/\n", dir);         // 11110 directories
   umount2(dir.path().c_str(), MNT_DETACH);
-  EXPECT_EQ(r.outcome.status, 2);
-  EXPECT_EQ(r.outcome.out, native(ask1 + ask2 + ask3));
-  const std::string why = native("错误：目录过多：需要创建 1110 个目录，但文件系统只剩 ");
-  EXPECT_EQ(r.outcome.err.substr(0, why.size()), why);
-  EXPECT_TRUE(left.empty());
+  EXPECT_EQ(fits_not_now.outcome.status, 2);
+  EXPECT_EQ(fits_not_now.outcome.out, asked);
+  const std::string why = "错误：目录过多：需要创建 1110 个目录，但文件系统只剩 ";
+  EXPECT_EQ(fits_not_now.outcome.err.substr(0, why.size()), why);
+  EXPECT_EQ(never.outcome.err,
+            "错误：目录过多：需要创建 11110 个目录，但这个文件系统最多只能容纳 1200 个\n");
+  EXPECT_EQ(directories_in(never.tree), 0u);
+}
+
+// Runs a small tree with standard output set up by `options`; it must be made all the same, and
+// the lost output reported in one line with the system's reason. Gives that reason.
+std::string lost_output_reason(const TempDir& dir, const RunOptions& options) {
+  const Outcome o = run("1 2 t\\\n", dir.path(), options);
+  EXPECT_EQ(o.status, 1);
+  const std::string line = native("错误：无法写入标准输出：");
+  EXPECT_EQ(o.err.substr(0, line.size()), line) << o.err;
+  EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+  EXPECT_TRUE(std::filesystem::is_directory(dir.at("t/w2")));
+  return o.err.substr(std::min(line.size(), o.err.size()));
+}
+
+TEST(WtreeE2e, StandardOutputOnAFullDeviceIsAFailure) {
+  TempDir dir;
+  RunOptions options;
+  options.stdout_path = dir.at("full");  // our own device that acts as /dev/full
+  if (geteuid() != 0) GTEST_SKIP() << "making a device needs root";
+  ASSERT_EQ(mknod(options.stdout_path.c_str(), S_IFCHR | 0600, makedev(1, 7)), 0)
+      << std::strerror(errno);
+  const std::string reason = lost_output_reason(dir, options);
+  if (!program.windows) {
+    EXPECT_EQ(reason, std::string(std::strerror(ENOSPC)) + "\n");
+  }
+}
+
+TEST(WtreeE2e, NoStandardOutputIsAFailure) {
+  TempDir dir;
+  RunOptions options;
+  options.stdout_closed = true;
+  const std::string reason = lost_output_reason(dir, options);
+  if (!program.windows) {
+    EXPECT_EQ(reason, std::string(std::strerror(EBADF)) + "\n");
+  }
 }
 
 }  // namespace

@@ -33,11 +33,15 @@ Outcome run_program(const std::vector<std::string>& argv, const std::string& inp
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
+    const std::string& to = options.stdout_path.empty() ? out : options.stdout_path;
     const int fds[3] = {open(in.c_str(), O_RDONLY),
-                        open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
+                        open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
                         terminal.empty() ? open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
                                          : open(terminal.c_str(), O_RDWR | O_NOCTTY)};
     for (int i = 0; i < 3; ++i) dup2(fds[i], i);
+    for (const int fd : fds)
+      if (fd > 2) close(fd);
+    if (options.stdout_closed) close(STDOUT_FILENO);
     if (master >= 0) close(master);
     if (chdir(directory.c_str()) != 0) _exit(126);
     std::vector<char*> args;

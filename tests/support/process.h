@@ -14,6 +14,8 @@ struct Outcome {
 struct RunOptions {
   bool stderr_on_terminal = false;   // standard error is a pseudo-terminal, read as `err`
   bool interrupt_on_output = false;  // send SIGINT once the terminal shows something
+  std::string stdout_path = {};      // standard output goes there instead of into `out`
+  bool stdout_closed = false;        // the program starts with no standard output at all
 };
 
 Outcome run_program(const std::vector<std::string>& argv, const std::string& input,

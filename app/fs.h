@@ -1,0 +1,88 @@
+// The generator's needs of the file system, as plain functions. Exactly one implementation is
+// linked into a program: platform_posix.cpp, platform_windows.cpp, or a test's fake. Nothing
+// here keeps state between calls, so walks on different threads never meet: each walk holds
+// its own open directories.
+//
+// Paths are narrow bytes as the user gave them (the system's code page on Windows); both '\'
+// and '/' separate components. A path is given relative to an open directory (`Dir`), or to
+// current_directory(), which also takes absolute paths.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "base/system_error.h"
+
+namespace tree_fs {
+
+// A directory that paths are given relative to: a descriptor on POSIX systems; on Windows, which
+// has no creation relative to a handle, the directory's absolute extended-length path.
+using Dir = std::intptr_t;
+Dir current_directory();
+
+struct Made {
+  SystemError error;            // none: the directory exists now, new or not
+  bool parent_missing = false;  // the error is that a directory above it is missing
+};
+// One attempt at one directory: a single system call when it is new. A path that exists but is
+// no directory (a file, a dangling link, a link loop) fails with the system's reason for that.
+Made make_directory(Dir at, std::string_view path);
+
+struct Opened {
+  SystemError error;
+  bool missing = false;  // the directory does not exist (so it can be made, then opened)
+  Dir dir = 0;
+};
+// Opens an existing directory for making others relative to it. Close it with close_directory.
+Opened open_directory(Dir at, std::string_view path);
+void close_directory(Dir dir);
+
+// How the walk should use the calls above.
+struct Limits {
+  // Once a path from the directory it is given relative to grows past this many bytes, the walk
+  // opens a deeper directory and goes on from there: long paths cost the system a lookup per
+  // component on every call.
+  std::size_t relative_path;
+  // The longest path that one call takes.
+  std::size_t call_path;
+  // Directories one walk keeps open at once.
+  std::size_t open_directories;
+};
+Limits limits();
+
+// Whether `c` starts a two-byte character of the file API's code page, whose second byte may
+// look like a separator. Never on POSIX systems, whose separators never occur inside a
+// character.
+bool lead_byte(unsigned char c);
+
+// How the system counts the length of paths below `root`: the length of the path that `root`
+// followed by a name becomes (on Windows, characters of its absolute extended-length form), and
+// the longest path the system can address at all.
+struct PathRoom {
+  std::uint64_t used;
+  std::uint64_t limit;
+};
+PathRoom path_room(std::string_view root);
+
+// Whether `path` names something that exists (followed through links).
+enum class Presence { absent, present, unknown };
+Presence presence(std::string_view path);
+
+// What the file system holding the existing directory `path` can still take; nothing when
+// `path` is no existing directory or the system does not say.
+struct Capacity {
+  std::optional<std::uint64_t> free_inodes, total_inodes;  // when the file system counts them
+  std::uint64_t free_bytes = 0, total_bytes = 0;
+  std::uint64_t unit = 0;                   // the allocation unit: the least a directory takes
+  std::optional<std::uint64_t> file_limit;  // files a volume can ever hold, when fixed
+};
+std::optional<Capacity> capacity(std::string_view path);
+
+// The encoding of the program's texts and of what is typed at it: GBK on Windows, UTF-8
+// elsewhere. Decides where a text may be cut.
+enum class Encoding { utf8, gbk };
+Encoding text_encoding();
+
+}  // namespace tree_fs

@@ -1,0 +1,125 @@
+// The generator's file-system layer on POSIX systems: mkdirat and openat relative to open
+// directories, so that no path handed to the system need be longer than a few hundred bytes,
+// whatever the depth.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <limits>
+#include <string>
+
+#include "app/fs.h"
+
+namespace tree_fs {
+
+namespace {
+
+// The path as the system takes it: '/' for '\', ended by a NUL. Short paths (all the walk
+// gives) stay on the stack.
+class Native {
+ public:
+  explicit Native(std::string_view path) {
+    char* to = small_;
+    if (path.size() >= sizeof small_) {
+      big_.resize(path.size() + 1);
+      to = big_.data();
+    }
+    for (std::size_t i = 0; i < path.size(); ++i) to[i] = path[i] == '\\' ? '/' : path[i];
+    to[path.size()] = '\0';
+    path_ = to;
+  }
+  Native(const Native&) = delete;
+  Native& operator=(const Native&) = delete;
+  const char* c_str() const { return path_; }
+
+ private:
+  char small_[1024];
+  std::string big_;
+  const char* path_;
+};
+
+int fd(Dir dir) { return static_cast<int>(dir); }
+
+// Linux opens a directory for use as an anchor alone with O_PATH, which needs no read
+// permission on it, only search, as mkdir with a whole path does.
+#ifdef O_PATH
+constexpr int anchor_flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int anchor_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
+std::uint64_t times_sat(std::uint64_t a, std::uint64_t b) {
+  if (a != 0 && b > std::numeric_limits<std::uint64_t>::max() / a)
+    return std::numeric_limits<std::uint64_t>::max();
+  return a * b;
+}
+
+}  // namespace
+
+Dir current_directory() { return AT_FDCWD; }
+
+Made make_directory(Dir at, std::string_view path) {
+  const Native p(path);
+  if (::mkdirat(fd(at), p.c_str(), 0777) == 0) return {};
+  const int e = errno;
+  if (e == ENOENT) return {{e}, true};
+  if (e != EEXIST) return {{e}, false};
+  // Something is there: fine when it is a directory; otherwise say what it really is (a file:
+  // not a directory; a dangling link: no such file; a loop: too many levels of links).
+  struct stat st;
+  if (::fstatat(fd(at), p.c_str(), &st, 0) != 0) return {SystemError::last(), false};
+  if (!S_ISDIR(st.st_mode)) return {{ENOTDIR}, false};
+  return {};
+}
+
+Opened open_directory(Dir at, std::string_view path) {
+  const Native p(path);
+  const int d = ::openat(fd(at), p.c_str(), anchor_flags);
+  if (d >= 0) return {{}, false, d};
+  const int e = errno;
+  return {{e}, e == ENOENT, 0};
+}
+
+void close_directory(Dir dir) { ::close(fd(dir)); }
+
+Limits limits() {
+  // The kernel looks up every component of a path on every call. On a 5,000-deep chain a switch
+  // after 16 to 64 bytes was equally fast, after 128 bytes 8% slower, after 256 15%; 64 bytes
+  // (twenty levels) keeps wide trees below roots of usual length from opening any.
+  return {64, PATH_MAX - 1, 16};
+}
+
+bool lead_byte(unsigned char) { return false; }
+
+PathRoom path_room(std::string_view root) {
+  return {root.size(), std::numeric_limits<std::uint64_t>::max()};
+}
+
+Presence presence(std::string_view path) {
+  const Native p(path.empty() ? std::string_view(".") : path);
+  struct stat st;
+  if (::stat(p.c_str(), &st) == 0) return Presence::present;
+  return errno == ENOENT ? Presence::absent : Presence::unknown;
+}
+
+std::optional<Capacity> capacity(std::string_view path) {
+  const Native p(path.empty() ? std::string_view(".") : path);
+  struct statvfs s;
+  if (::statvfs(p.c_str(), &s) != 0) return std::nullopt;
+  Capacity c;
+  c.unit = s.f_frsize != 0 ? s.f_frsize : s.f_bsize;
+  if (s.f_files != 0) {  // zero: the file system does not count inodes (btrfs, ...)
+    c.free_inodes = s.f_favail;
+    c.total_inodes = s.f_files;
+  }
+  c.free_bytes = times_sat(s.f_bavail, c.unit);
+  c.total_bytes = times_sat(s.f_blocks, c.unit);
+  return c;
+}
+
+Encoding text_encoding() { return Encoding::utf8; }
+
+}  // namespace tree_fs

@@ -1,0 +1,161 @@
+// The generator's file-system layer on Windows. Paths arrive in the ANSI code page, as the
+// narrow file API takes them; they are converted to UTF-16 with '/' turned into '\'. A path the
+// narrow API can't take (248 characters or more once made absolute) goes to CreateDirectoryW in
+// the extended-length form, "\\?\" and the absolute path, which reaches 32,767 characters.
+// Windows makes nothing relative to a handle, so an open directory is its absolute extended
+// path, to which the walk's short relative paths are appended.
+#include <windows.h>
+
+#include <string>
+
+#include "app/fs.h"
+
+namespace tree_fs {
+
+namespace {
+
+// CreateDirectoryA takes at most MAX_PATH - 12 characters, terminator included.
+constexpr std::size_t narrow_limit = MAX_PATH - 12 - 1;
+// An extended-length path holds 32,767 characters, terminator included.
+constexpr std::uint64_t extended_limit = 32767 - 1;
+
+struct Anchor {
+  std::wstring path;  // absolute, extended-length, ending with '\'
+};
+
+Anchor& anchor(Dir dir) { return *reinterpret_cast<Anchor*>(dir); }
+
+std::wstring widen(std::string_view s) {
+  std::wstring w;
+  if (s.empty()) return w;
+  const int n = MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+  w.resize(static_cast<std::size_t>(n));
+  MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+  for (wchar_t& c : w)
+    if (c == L'/') c = L'\\';
+  return w;
+}
+
+bool starts_with(const std::wstring& s, const wchar_t* prefix) { return s.rfind(prefix, 0) == 0; }
+
+// The absolute form of `path` (relative to the current directory), as GetFullPathNameW makes
+// it: "." and ".." resolved, trailing dots and blanks dropped, as the narrow API would.
+std::wstring full_path(const std::wstring& path) {
+  if (starts_with(path, L"\\\\?\\")) return path;  // extended already: taken as it is
+  DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return path;
+  std::wstring full(n, L'\0');
+  n = GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
+  full.resize(n);
+  return full;
+}
+
+std::wstring extended(const std::wstring& full) {
+  if (starts_with(full, L"\\\\?\\")) return full;
+  if (starts_with(full, L"\\\\.\\")) return L"\\\\?\\" + full.substr(4);
+  if (starts_with(full, L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);  // \\server\share
+  return L"\\\\?\\" + full;
+}
+
+// The path for one call: as it is while the narrow API could take it, extended beyond.
+std::wstring for_call(Dir at, std::string_view path) {
+  if (at != 0) return anchor(at).path + widen(path);
+  const std::wstring full = full_path(widen(path));
+  return full.size() <= narrow_limit ? full : extended(full);
+}
+
+// Without separators at the end, except the one of a drive's root ("C:\").
+void trim_separators(std::wstring& path) {
+  while (path.size() > 1 && path.back() == L'\\' && path[path.size() - 2] != L':') path.pop_back();
+}
+
+const SystemError not_a_directory{static_cast<int>(ERROR_DIRECTORY)};
+
+// Whether `path` is a directory, following links. The error is the system's when it can't tell;
+// ERROR_DIRECTORY when it is something else.
+SystemError directory_check(const std::wstring& path) {
+  const DWORD a = GetFileAttributesW(path.c_str());
+  if (a == INVALID_FILE_ATTRIBUTES) return SystemError::last();
+  if (!(a & FILE_ATTRIBUTE_REPARSE_POINT))
+    return (a & FILE_ATTRIBUTE_DIRECTORY) ? SystemError{} : not_a_directory;
+  // A link's own attributes say nothing of what it leads to: open that.
+  const HANDLE h =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return SystemError::last();
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool directory =
+      GetFileInformationByHandle(h, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  CloseHandle(h);
+  return directory ? SystemError{} : not_a_directory;
+}
+
+bool not_found(DWORD e) { return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND; }
+
+}  // namespace
+
+Dir current_directory() { return 0; }
+
+Made make_directory(Dir at, std::string_view path) {
+  std::wstring target = for_call(at, path);
+  trim_separators(target);
+  if (CreateDirectoryW(target.c_str(), nullptr)) return {};
+  const auto e = static_cast<int>(GetLastError());
+  // A directory that is there counts as made, whatever the error: a drive's root gives access
+  // denied, an existing directory already exists.
+  const SystemError there = directory_check(target);
+  if (!there) return {};
+  if (e == ERROR_ALREADY_EXISTS)
+    return {there, false};  // what is there, and why it is no directory
+  return {{e}, e == ERROR_PATH_NOT_FOUND};
+}
+
+Opened open_directory(Dir at, std::string_view path) {
+  std::wstring target = at != 0 ? anchor(at).path + widen(path) : extended(full_path(widen(path)));
+  if (target.empty() || target.back() != L'\\') target += L'\\';
+  if (const SystemError e = directory_check(target))
+    return {e, not_found(static_cast<DWORD>(e.code)), 0};
+  return {{}, false, reinterpret_cast<Dir>(new Anchor{std::move(target)})};
+}
+
+void close_directory(Dir dir) { delete &anchor(dir); }
+
+Limits limits() { return {256, extended_limit, 16}; }
+
+bool lead_byte(unsigned char c) { return IsDBCSLeadByte(c) != 0; }
+
+PathRoom path_room(std::string_view root) {
+  // A name put after the root shows what the root amounts to, glued or separate.
+  const std::wstring full = extended(full_path(widen(root) + L"x"));
+  return {full.size() - 1, extended_limit};
+}
+
+Presence presence(std::string_view path) {
+  const std::wstring target = for_call(0, path.empty() ? std::string_view(".") : path);
+  if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) return Presence::present;
+  return not_found(GetLastError()) ? Presence::absent : Presence::unknown;
+}
+
+std::optional<Capacity> capacity(std::string_view path) {
+  const std::wstring target = for_call(0, path.empty() ? std::string_view(".") : path);
+  if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+  std::wstring volume(target.size() + 2, L'\0');
+  if (!GetVolumePathNameW(target.c_str(), volume.data(), static_cast<DWORD>(volume.size())))
+    return std::nullopt;
+  ULARGE_INTEGER available, total, free;
+  DWORD sectors_per_cluster, bytes_per_sector, free_clusters, clusters;
+  if (!GetDiskFreeSpaceExW(volume.c_str(), &available, &total, &free) ||
+      !GetDiskFreeSpaceW(volume.c_str(), &sectors_per_cluster, &bytes_per_sector, &free_clusters,
+                         &clusters))
+    return std::nullopt;
+  Capacity c;
+  c.unit = std::uint64_t{sectors_per_cluster} * bytes_per_sector;
+  c.free_bytes = available.QuadPart;
+  c.total_bytes = total.QuadPart;
+  c.file_limit = 4294967295u;  // NTFS: files and directories a volume can hold
+  return c;
+}
+
+Encoding text_encoding() { return Encoding::gbk; }
+
+}  // namespace tree_fs

@@ -1,0 +1,63 @@
+// The POSIX layer's own cases: links that lead nowhere, and depths past PATH_MAX.
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "app/fs.h"
+#include "tests/support/deep_tree.h"
+#include "tests/support/files.h"
+
+namespace {
+
+using namespace tree_fs;
+
+TEST(PlatformPosix, WhatIsInTheWayGivesItsOwnReason) {
+  const TempDir d;
+  write_file(d.at("file"), "");
+  ASSERT_EQ(symlink("nowhere", d.at("dangling").c_str()), 0);
+  ASSERT_EQ(symlink("loop", d.at("loop").c_str()), 0);
+  const struct {
+    const char* name;
+    int error;
+    bool parent_missing;
+  } cases[] = {
+      {"file", ENOTDIR, false},      {"dangling", ENOENT, false}, {"loop", ELOOP, false},
+      {"dangling/w1", ENOENT, true},  // as for any missing parent; the walk then asks the link
+      {"loop/w1", ELOOP, false},     {"file/w1", ENOTDIR, false},
+  };
+  for (const auto& c : cases) {
+    const Made m = make_directory(current_directory(), d.at(c.name));
+    EXPECT_EQ(m.error.code, c.error) << c.name;
+    EXPECT_EQ(m.parent_missing, c.parent_missing) << c.name;
+  }
+  EXPECT_EQ(presence(d.at("dangling")), Presence::absent);
+}
+
+TEST(PlatformPosix, NoLimitOnTheWholePathOnlyOnEachCall) {
+  const PathRoom room = path_room("t/");
+  EXPECT_EQ(room.used, 2u);
+  EXPECT_EQ(room.limit, UINT64_MAX);
+  EXPECT_EQ(limits().call_path, PATH_MAX - 1u);
+  // Down a chain twice as long as PATH_MAX, one open directory every hundred levels.
+  const TempDir d;
+  Opened at = open_directory(current_directory(), d.path());
+  ASSERT_FALSE(at.error);
+  std::string hundred;
+  for (int k = 0; k < 100; ++k) hundred += "w1\\";
+  const int hops = 2 * PATH_MAX / static_cast<int>(hundred.size()) + 1;
+  for (int i = 0; i < hops; ++i) {
+    for (std::size_t end = 3; end <= hundred.size(); end += 3)
+      ASSERT_FALSE(make_directory(at.dir, hundred.substr(0, end)).error) << i << " " << end;
+    const Opened next = open_directory(at.dir, hundred);
+    ASSERT_FALSE(next.error) << i;
+    close_directory(at.dir);
+    at = next;
+  }
+  close_directory(at.dir);
+  EXPECT_EQ(chain_depth(d.path(), "w1"), static_cast<std::size_t>(hops) * 100);
+  remove_deep(d.path());
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+#include "tests/support/fake_fs.h"
+
+#include <algorithm>
+
+namespace fake_fs {
+
+State& state() {
+  static State s;
+  return s;
+}
+
+void reset() { state() = State{}; }
+
+std::string normal(std::string_view path) {
+  std::vector<std::string> parts;
+  const bool absolute = !path.empty() && (path[0] == '/' || path[0] == '\\');
+  std::string part;
+  auto flush = [&] {
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    part.clear();
+  };
+  for (const char c : path) {
+    if (c == '/' || c == '\\')
+      flush();
+    else
+      part += c;
+  }
+  flush();
+  std::string out = absolute ? "/" : "";
+  for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? "/" : "") + parts[i];
+  return out;
+}
+
+std::size_t mkdir_calls() {
+  const auto& c = state().calls;
+  return static_cast<std::size_t>(std::count_if(
+      c.begin(), c.end(), [](const std::string& s) { return s.rfind("mkdir ", 0) == 0; }));
+}
+
+namespace {
+
+bool is_root(const std::string& p) { return p.empty() || p == "/"; }
+
+std::string parent_of(const std::string& p) {
+  const auto slash = p.rfind('/');
+  if (slash == std::string::npos) return "";
+  return slash == 0 ? "/" : p.substr(0, slash);
+}
+
+// The full path of `path` relative to `at`, or nothing (and a misuse noted) for a bad handle.
+std::optional<std::string> resolve(tree_fs::Dir at, std::string_view path, const char* call) {
+  auto& s = state();
+  s.calls.push_back(std::string(call) + " " + std::to_string(at) + " " + std::string(path));
+  s.longest_call = std::max(s.longest_call, path.size());
+  if (at == 0) return normal(path);
+  const auto it = s.open.find(at);
+  if (it == s.open.end()) {
+    s.misuse.push_back(std::string(call) + " on handle " + std::to_string(at) + " not open");
+    return std::nullopt;
+  }
+  return normal(it->second + "/" + std::string(path));
+}
+
+// How the ancestors of `p` stand: 0 when all are directories, else an error, and whether it is
+// that one is missing.
+std::pair<int, bool> ancestors(const std::string& p) {
+  const auto& s = state();
+  std::vector<std::string> up;
+  for (std::string a = parent_of(p); !is_root(a); a = parent_of(a)) up.push_back(a);
+  for (auto it = up.rbegin(); it != up.rend(); ++it) {
+    if (s.dirs.count(*it)) continue;
+    if (s.files.count(*it)) return {not_a_dir, false};
+    if (const auto b = s.broken.find(*it); b != s.broken.end())
+      return {b->second, b->second == no_entry};
+    return {no_entry, true};
+  }
+  return {0, false};
+}
+
+}  // namespace
+
+}  // namespace fake_fs
+
+namespace tree_fs {
+
+using namespace fake_fs;
+
+Dir current_directory() { return 0; }
+
+Made make_directory(Dir at, std::string_view path) {
+  auto& s = state();
+  const auto p = resolve(at, path, "mkdir");
+  if (!p) return {{bad_handle}, false};
+  if (path.size() > s.limits.call_path) return {{name_too_long}, false};
+  if (s.dirs.count(*p) || is_root(*p)) return {};
+  if (s.files.count(*p)) return {{not_a_dir}, false};
+  if (const auto b = s.broken.find(*p); b != s.broken.end()) return {{b->second}, false};
+  if (const auto [e, missing] = ancestors(*p); e) return {{e}, missing};
+  if (const auto r = s.refuse.find(*p); r != s.refuse.end()) return {{r->second}, false};
+  s.dirs.insert(*p);
+  return {};
+}
+
+Opened open_directory(Dir at, std::string_view path) {
+  auto& s = state();
+  const auto p = resolve(at, path, "open");
+  if (!p) return {{bad_handle}, false, 0};
+  if (path.size() > s.limits.call_path) return {{name_too_long}, false, 0};
+  if (const auto r = s.refuse_open.find(*p); r != s.refuse_open.end())
+    return {{r->second}, false, 0};
+  if (!s.dirs.count(*p) && !is_root(*p)) {
+    if (s.files.count(*p)) return {{not_a_dir}, false, 0};
+    if (const auto b = s.broken.find(*p); b != s.broken.end())
+      return {{b->second}, b->second == no_entry, 0};
+    const auto [e, missing] = ancestors(*p);
+    return {{e ? e : no_entry}, e ? missing : true, 0};
+  }
+  const Dir h = s.next_handle++;
+  s.open[h] = *p;
+  s.most_open = std::max(s.most_open, s.open.size());
+  return {{}, false, h};
+}
+
+void close_directory(Dir dir) {
+  auto& s = state();
+  s.calls.push_back("close " + std::to_string(dir));
+  if (s.open.erase(dir) == 0) s.misuse.push_back("close of handle " + std::to_string(dir));
+}
+
+Limits limits() { return state().limits; }
+
+bool lead_byte(unsigned char c) { return state().gbk && c >= 0x81 && c <= 0xFE; }
+
+PathRoom path_room(std::string_view root) { return {root.size(), state().path_limit}; }
+
+Presence presence(std::string_view path) {
+  const auto& s = state();
+  const std::string p = normal(path);
+  return s.dirs.count(p) || s.files.count(p) || is_root(p) ? Presence::present : Presence::absent;
+}
+
+std::optional<Capacity> capacity(std::string_view path) {
+  const auto& s = state();
+  const std::string p = normal(path);
+  if (!s.dirs.count(p) && !is_root(p)) return std::nullopt;
+  return s.capacity;
+}
+
+Encoding text_encoding() { return state().gbk ? Encoding::gbk : Encoding::utf8; }
+
+}  // namespace tree_fs

@@ -1,0 +1,57 @@
+// The generator's file-system layer (app/fs.h) for tests: an in-memory tree, a log of calls, and
+// checks that the walk keeps to the limits it is given.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/fs.h"
+
+namespace fake_fs {
+
+// Error codes the fake reports; opaque numbers, as the generator treats them.
+inline constexpr int no_entry = 2;
+inline constexpr int bad_handle = 9;
+inline constexpr int denied = 13;
+inline constexpr int not_a_dir = 20;
+inline constexpr int name_too_long = 36;
+inline constexpr int link_loop = 40;
+
+struct State {
+  // Full paths, normalised: components joined by '/', "." and ".." resolved, a leading '/' kept
+  // for absolute ones; "" is the current directory, which always exists.
+  std::set<std::string> dirs;
+  std::set<std::string> files;
+  // Links that lead nowhere: the error that following them gives (no_entry: dangling; link_loop).
+  std::map<std::string, int> broken;
+  std::map<std::string, int> refuse;       // directories whose creation fails with this code
+  std::map<std::string, int> refuse_open;  // directories that can't be opened
+
+  tree_fs::Limits limits{256, 4095, 16};
+  std::uint64_t path_limit = UINT64_MAX;      // path_room's limit; its `used` is the root's bytes
+  std::optional<tree_fs::Capacity> capacity;  // of every existing directory
+  bool gbk = false;                           // lead bytes and texts in GBK, as on Windows
+
+  // "mkdir H PATH", "open H PATH", "close H": H is the handle the path is relative to (0 the
+  // current directory), PATH exactly as given.
+  std::vector<std::string> calls;
+  std::map<tree_fs::Dir, std::string> open;  // open handles and their directories
+  std::size_t most_open = 0;                 // the largest number open at once
+  std::size_t longest_call = 0;              // the longest path given to one call
+  std::vector<std::string> misuse;           // handles used after closing, closed twice, ...
+  tree_fs::Dir next_handle = 3;
+};
+
+State& state();
+void reset();
+// "a\b/../c\" -> "a/c"
+std::string normal(std::string_view path);
+// How many "mkdir" calls the log holds.
+std::size_t mkdir_calls();
+
+}  // namespace fake_fs
