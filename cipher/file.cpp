@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "base/message.h"
+#include "cipher/file_layout.h"
 #include "cipher/hex_reader.h"
 #include "cipher/jami.h"
 #include "cipher/kernels.h"
@@ -21,11 +22,9 @@ namespace {
 namespace os = jami_platform;
 using jami_detail::ProgressLine;
 
-// Room for what an envelope adds: the text sits at byte 3 of its envelope.
-constexpr std::size_t envelope_growth = 6;
-constexpr std::size_t text_offset = 3;
-// The first size of an area for an input whose size is not known ahead (a pipe); it doubles.
-constexpr std::size_t first_guess = std::size_t{4} << 20;
+using jami_detail::envelope_growth;
+using jami_detail::first_guess;
+using jami_detail::text_offset;
 // At most this much per read, so that the progress line moves.
 constexpr std::size_t read_step = std::size_t{64} << 20;
 

@@ -90,6 +90,23 @@ void advise(void* p, std::size_t size) {
 #endif
 }
 
+#ifdef __linux__
+// Room for `size` bytes of mapping starting on a 2 MiB boundary (reserved, inaccessible), or
+// null.
+void* huge_aligned(std::size_t size) {
+  constexpr std::size_t huge = std::size_t{2} << 20;
+  void* p = ::mmap(nullptr, size + huge, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                   -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(p);
+  const std::uintptr_t aligned = (start + huge - 1) & ~(std::uintptr_t{huge} - 1);
+  if (aligned != start) ::munmap(p, aligned - start);
+  if (const std::uintptr_t end = start + size + huge, used = aligned + size; end != used)
+    ::munmap(reinterpret_cast<void*>(used), end - used);
+  return reinterpret_cast<void*>(aligned);
+}
+#endif
+
 // Flushes the file to disk; with a reporter, in steps that it hears of.
 SystemError flush(int fd, std::size_t size, Reporter progress) {
 #ifdef __linux__
@@ -395,8 +412,14 @@ Outcome WorkArea::map(std::size_t size) {
   if (file_ >= 0) {
     if (const SystemError e = reserve(fd_of(file_), 0, size, true)) return {e, output_file_};
   }
-  void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
-                   file_ >= 0 ? MAP_SHARED : MAP_PRIVATE | MAP_ANONYMOUS, fd_of(file_), 0);
+  int flags = file_ >= 0 ? MAP_SHARED : MAP_PRIVATE | MAP_ANONYMOUS;
+#ifdef __linux__
+  void* at = huge_aligned(size);
+  if (at != nullptr) flags |= MAP_FIXED;
+#else
+  void* at = nullptr;
+#endif
+  void* p = ::mmap(at, size, PROT_READ | PROT_WRITE, flags, fd_of(file_), 0);
   if (p == MAP_FAILED) return {last(), output_file_};
   advise(p, size);
   data_ = static_cast<std::uint8_t*>(p);
@@ -484,8 +507,16 @@ Outcome WorkArea::grow(std::size_t size) {
       return {e, output_file_};
   }
 #ifdef __linux__
-  void* p = ::mremap(data_, capacity_, size, MREMAP_MAYMOVE);
-  if (p == MAP_FAILED) return {last(), output_file_};
+  // Moved (page tables, not bytes) to an address on a 2 MiB boundary, which file offsets 0
+  // mod 2 MiB need for huge pages.
+  void* at = huge_aligned(size);
+  void* p = at == nullptr ? MAP_FAILED
+                          : ::mremap(data_, capacity_, size, MREMAP_MAYMOVE | MREMAP_FIXED, at);
+  if (p == MAP_FAILED) {
+    const SystemError e = last();
+    if (at != nullptr) ::munmap(at, size);
+    return {e, output_file_};
+  }
   advise(p, size);
   data_ = static_cast<std::uint8_t*>(p);
   capacity_ = size;

@@ -26,7 +26,9 @@ int status(bool ok) { return ok ? exit_ok : exit_failure; }
 
 // A usage error: what is wrong, then the usage of the command it concerns.
 int usage_error(const std::string& what, const CLI::App& usage) {
-  std::cerr << message(cli_text::usage_error, {what}) << '\n' << usage.help() << std::flush;
+  // A command's usage is named after the program as well: "jami encrypt".
+  const std::string help = usage.get_parent() != nullptr ? usage.help("jami") : usage.help();
+  std::cerr << message(cli_text::usage_error, {what}) << '\n' << help << std::flush;
   return exit_usage;
 }
 

@@ -80,7 +80,8 @@ TEST(FilePosix, ReadOnlyOutputIsRefused) {
   write_file(in, "text");
   write_file(out, "old");
   chmod(out.c_str(), 0444);
-  EXPECT_EQ(encrypt_failure(in, out), message(jami_text::cannot_open_output, {out}) + "\n");
+  EXPECT_EQ(encrypt_failure(in, out),
+            message(jami_text::cannot_open_output, {out, std::strerror(EACCES)}) + "\n");
   EXPECT_EQ(read_file(out), "old");
 }
 
