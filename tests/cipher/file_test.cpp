@@ -96,10 +96,11 @@ TEST(File, Failures) {
                        : jami::decryptFile(d.at("in"), d.at(c.output));
     });
     EXPECT_FALSE(r.ok) << c.what;
-    if (c.message.ends_with(": "))  // a reason follows
+    if (c.message.ends_with(": ")) {  // a reason follows
       EXPECT_TRUE(r.err.starts_with(c.message) && r.err.size() > c.message.size() + 1) << r.err;
-    else
+    } else {
       EXPECT_EQ(r.err, c.message + "\n") << c.what;
+    }
     EXPECT_EQ(r.out, "") << c.what;
     EXPECT_EQ(read_file(d.at("out")), "earlier output") << c.what;
     if (c.input != "<none>") {

@@ -93,10 +93,11 @@ TEST(JamiE2e, FileFailures) {
     const Outcome o = jami_run(c.args, "", dir);
     EXPECT_EQ(o.status, 1) << c.args[1];
     EXPECT_EQ(o.out, "") << c.args[1];
-    if (c.err.ends_with(": "))
+    if (c.err.ends_with(": ")) {
       EXPECT_TRUE(o.err.starts_with(native(c.err)) && o.err.size() > c.err.size() + 2) << o.err;
-    else
+    } else {
       EXPECT_EQ(o.err, native(c.err)) << c.args[1];
+    }
     EXPECT_EQ(read_file(dir.path() + "/out"), "earlier");
   }
   EXPECT_EQ(list_tree(dir.path()), (std::vector<std::string>{"empty", "out", "text"}));

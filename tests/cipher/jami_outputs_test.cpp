@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -328,6 +329,46 @@ TEST(JamiOutputs, SignalsLeaveNothingBehind) {
     close(pipe_fds[1]);
     EXPECT_EQ(read_file(d.at("out")), "earlier output");
     EXPECT_EQ(names_in(d.path()), std::vector<std::string>{"out"});
+  }
+}
+
+// A full disk fails before anything is touched: the message, status 1, no SIGBUS, the
+// earlier output as it was and no file left; from a file (whose size is known ahead) and from
+// a pipe (whose bytes outgrow the new file on the way).
+TEST(JamiOutputs, FullDisk) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  const TempDir d, io;
+  const std::string full = d.at("full");
+  fs::create_directory(full);
+  if (mount("tmpfs", full.c_str(), "tmpfs", 0, "size=256k") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  struct Unmount {
+    const std::string& at;
+    ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+  } unmount{full};
+  const std::string big(1 << 20, 'b');
+  write_file(d.at("big"), big);
+  for (const bool from_pipe : {false, true}) {
+    SCOPED_TRACE(from_pipe ? "from a pipe" : "from a file");
+    write_file(full + "/out", "earlier output");
+    Child c{{"encrypt", from_pipe ? "-" : "big", "full/out"}, d.path()};
+    int pipe_fds[2] = {-1, -1};
+    if (from_pipe) {
+      ASSERT_EQ(pipe(pipe_fds), 0);
+      c.in = pipe_fds[0];
+    }
+    const pid_t pid = start(c, io.at("err"));
+    if (from_pipe) {
+      close(pipe_fds[0]);
+      signal(SIGPIPE, SIG_IGN);
+      (void)!write(pipe_fds[1], big.data(), big.size());
+      close(pipe_fds[1]);
+    }
+    EXPECT_EQ(wait_for(pid), 1);
+    EXPECT_EQ(read_file(io.at("err")),
+              "无法写入输出文件: full/out: " + std::string(std::strerror(ENOSPC)) + "\n");
+    EXPECT_EQ(read_file(full + "/out"), "earlier output");
+    EXPECT_EQ(names_in(full), std::vector<std::string>{"out"});
   }
 }
 
