@@ -49,8 +49,12 @@ class Input {
     if (!quiet) report(message(jami_text::cannot_open_input, {in.path}));
     return false;
   }
-  ~Input() {
+  ~Input() { close(); }
+  // Done with it: an input that is also the output must be closed before the output is
+  // replaced (Windows refuses to replace an open file).
+  void close() {
     if (owned_) os::close(handle_);
+    owned_ = false;
   }
   os::Handle handle() const { return handle_; }
   std::size_t known_size() const { return os::known_size(handle_); }
@@ -167,6 +171,7 @@ bool convert(bool encrypt, const jami::End& in, const jami::End& out, bool show)
     }
     const Filled f = fill(input, area, encrypt ? text_offset : 0,
                           encrypt ? envelope_growth - text_offset : 0, progress);
+    input.close();
     if (f.input_error || f.area_error.error) {
       progress.clear();
       report(f.input_error ? message(jami_text::cannot_read_input, {in.path, describe(f.input_error)})

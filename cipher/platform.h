@@ -107,6 +107,7 @@ class WorkArea {
   std::string dir_, base_;    // Kind::replace: where the new file goes, and its name
   std::string temp_;          // the new file's visible name, while it has one
   bool output_file_ = false;  // the area is the output's new file (its errors are "cannot write")
+  bool existed_ = false;      // Kind::replace: there is an old file to replace
 };
 
 // The end of a line of text in this system's files and streams.

@@ -70,6 +70,12 @@ TEST(Hex, ChecksAndTransport) {
 // Hex text decoded as it arrives: the same answer however the text is cut into pieces.
 TEST(Hex, ReaderInPieces) {
   const std::string long_hex = jami::toHex(all_byte_values());
+  // Built with append: GCC 12 at -O3 sees overlapping copies in chains of operator+.
+  auto joined = [](std::initializer_list<std::string> parts) {
+    std::string s;
+    for (const auto& p : parts) s.append(p);
+    return s;
+  };
   const struct {
     std::string text;
     bool complete;
@@ -78,15 +84,15 @@ TEST(Hex, ReaderInPieces) {
       {"00ff0A", true, std::string("\x00\xFF\x0A", 3)},
       {" \t\r\n00FF\r\n\n", true, std::string("\x00\xFF", 2)},
       {long_hex, true, all_byte_values()},
-      {"\n" + lower(long_hex) + "\n", true, all_byte_values()},
+      {joined({"\n", lower(long_hex), "\n"}), true, all_byte_values()},
       {"", false, ""},
       {" \n ", false, ""},
       {"ABC", false, ""},
       {"AB C0", false, ""},
       {"AB\nC0", false, ""},
       {"0x00", false, ""},
-      {long_hex + "G", false, ""},
-      {long_hex.substr(0, 100) + " " + long_hex.substr(100), false, ""},
+      {joined({long_hex, "G"}), false, ""},
+      {joined({long_hex.substr(0, 100), " ", long_hex.substr(100)}), false, ""},
   };
   for (const auto& c : cases) {
     // Every cut into two pieces, and one character at a time.

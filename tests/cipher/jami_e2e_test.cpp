@@ -199,8 +199,13 @@ TEST(JamiE2e, WindowsDevices) {
   if (!program.windows) GTEST_SKIP() << "device names are Windows'";
   TempDir dir;
   write_file(dir.path() + "/plain", plain);
-  for (const char* device : {"NUL", "CON", "nul"}) {
+  for (const char* device : {"NUL", "nul", "CON"}) {
     const Outcome o = jami_run({"encrypt", "plain", device}, "", dir);
+    if (std::string(device) == "CON" && o.status != 0) {
+      // Under wine without a console, CON can't be opened: still a device, never a file.
+      EXPECT_TRUE(o.err.starts_with(native("无法打开输出文件: CON: "))) << o.err;
+      continue;
+    }
     EXPECT_EQ(o.status, 0) << device;
     EXPECT_EQ(o.err, "") << device;
   }

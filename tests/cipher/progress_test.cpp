@@ -42,11 +42,11 @@ TEST(Progress, ShowsPhaseBytesRateAndTimeLeftThenWipes) {
   std::string want;
   std::size_t shown = 0;
   for (const std::string& l : lines) {
-    want += "\r" + l;
-    if (l.size() < shown) want += std::string(shown - l.size(), ' ') + "\r" + l;
+    want.append("\r").append(l);
+    if (l.size() < shown) want.append(shown - l.size(), ' ').append("\r").append(l);
     shown = l.size();
   }
-  want += "\r" + std::string(shown, ' ') + "\r";
+  want.append("\r").append(shown, ' ').append("\r");
   EXPECT_EQ(screen.str(), want);
 }
 
