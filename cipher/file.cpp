@@ -77,7 +77,9 @@ class Progress {
   void phase(std::string name, std::uint64_t total) { line_.phase(std::move(name), total); }
   void at(std::uint64_t done) { line_.at(done); }
   void clear() { line_.clear(); }
+  // For the platform's long steps: nothing when no line is shown, so that they run whole.
   os::Reporter reporter() {
+    if (!line_.shown()) return {};
     return {[](void* self, std::uint64_t done) { static_cast<Progress*>(self)->at(done); }, this};
   }
   // The passes: one phase over all of them, named after the one running.
@@ -88,8 +90,9 @@ class Progress {
     return {[](void* self, int done) {
               auto& p = *static_cast<Progress*>(self);
               if (done < jami_detail::passes)
-                p.line_.rename(message(jami_text::phase_pass, {std::to_string(done + 1),
-                                                               std::to_string(jami_detail::passes)}));
+                p.line_.rename(
+                    message(jami_text::phase_pass,
+                            {std::to_string(done + 1), std::to_string(jami_detail::passes)}));
               p.line_.at(std::uint64_t{p.size_} * static_cast<unsigned>(done));
             },
             this};
@@ -174,8 +177,9 @@ bool convert(bool encrypt, const jami::End& in, const jami::End& out, bool show)
     input.close();
     if (f.input_error || f.area_error.error) {
       progress.clear();
-      report(f.input_error ? message(jami_text::cannot_read_input, {in.path, describe(f.input_error)})
-                           : area_problem(encrypt, out.path, f.area_error));
+      report(f.input_error
+                 ? message(jami_text::cannot_read_input, {in.path, describe(f.input_error)})
+                 : area_problem(encrypt, out.path, f.area_error));
       return false;
     }
     if (f.count == 0) {

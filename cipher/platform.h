@@ -98,7 +98,7 @@ class WorkArea {
 
   std::uint8_t* data_ = nullptr;
   std::size_t capacity_ = 0;
-  Handle file_ = -1;   // the file behind the area; -1: anonymous memory
+  Handle file_ = -1;    // the file behind the area; -1: anonymous memory
   Handle section_ = 0;  // Windows: the file-mapping object
   Kind kind_ = Kind::none;
   SystemError refused_;       // Kind::refused: why the output can't be written

@@ -95,14 +95,15 @@ void advise(void* p, std::size_t size) {
 // null.
 void* huge_aligned(std::size_t size) {
   constexpr std::size_t huge = std::size_t{2} << 20;
-  void* p = ::mmap(nullptr, size + huge, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                   -1, 0);
+  void* p =
+      ::mmap(nullptr, size + huge, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (p == MAP_FAILED) return nullptr;
   const auto start = reinterpret_cast<std::uintptr_t>(p);
   const std::uintptr_t aligned = (start + huge - 1) & ~(std::uintptr_t{huge} - 1);
   if (aligned != start) ::munmap(p, aligned - start);
-  if (const std::uintptr_t end = start + size + huge, used = aligned + size; end != used)
-    ::munmap(reinterpret_cast<void*>(used), end - used);
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const std::uintptr_t end = start + size + huge, used = (aligned + size + page - 1) & ~(page - 1);
+  if (end > used) ::munmap(reinterpret_cast<void*>(used), end - used);
   return reinterpret_cast<void*>(aligned);
 }
 #endif
@@ -187,7 +188,8 @@ int own_descriptor(const std::string& path) {
   const std::string prefixes[] = {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/",
                                   "/proc/" + std::to_string(::getpid()) + "/fd/"};
   for (const auto& prefix : prefixes) {
-    if (path.rfind(prefix, 0) != 0 || path.size() == prefix.size() || path.size() > prefix.size() + 9)
+    if (path.rfind(prefix, 0) != 0 || path.size() == prefix.size() ||
+        path.size() > prefix.size() + 9)
       continue;
     int n = 0;
     for (std::size_t i = prefix.size(); i < path.size(); ++i) {
@@ -554,8 +556,7 @@ Outcome WorkArea::deliver(std::size_t size, Reporter progress) {
       SystemError e;
       if (regular) {
         // Nothing is touched unless all of it fits.
-        if (!(e = reserve(fd, 0, size, false)) &&
-            !write_all(fd, data_, size, 0, progress))
+        if (!(e = reserve(fd, 0, size, false)) && !write_all(fd, data_, size, 0, progress))
           e = last();
         if (!e && ::ftruncate(fd, static_cast<off_t>(size)) != 0) e = last();
         if (!e && ::fsync(fd) != 0) e = last();

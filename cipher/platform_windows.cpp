@@ -96,11 +96,11 @@ HANDLE new_file(const std::string& dir, const std::string& base, bool temporary,
   HANDLE h = INVALID_HANDLE_VALUE;
   for (unsigned attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
     name = unique_name(dir, base, attempt);
-    h = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
-                    FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                    temporary ? FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE
-                              : FILE_ATTRIBUTE_NORMAL,
-                    nullptr);
+    h = CreateFileA(
+        name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+        nullptr, CREATE_NEW,
+        temporary ? FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE : FILE_ATTRIBUTE_NORMAL,
+        nullptr);
     if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
   }
   if (h == INVALID_HANDLE_VALUE) name.clear();
@@ -118,8 +118,9 @@ struct Examined {
 Examined examine(const std::string& path) {
   Examined e;
   e.file = path;
-  const HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE h =
+      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     if (code != ERROR_FILE_NOT_FOUND) {
@@ -354,10 +355,10 @@ Outcome WorkArea::deliver(std::size_t size, Reporter progress) {
   CloseHandle(f);
   file_ = none;
   // ReplaceFile takes full paths (wine's refuses relative ones).
-  const bool moved =
-      existed_ ? ReplaceFileA(full_path(path_).c_str(), full_path(temp_).c_str(), nullptr,
-                              REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
-               : MoveFileExA(temp_.c_str(), path_.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+  const bool moved = existed_
+                         ? ReplaceFileA(full_path(path_).c_str(), full_path(temp_).c_str(), nullptr,
+                                        REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
+                         : MoveFileExA(temp_.c_str(), path_.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
   if (!moved) return {last(), true};
   temp_.clear();
   unguard();

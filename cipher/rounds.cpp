@@ -85,8 +85,7 @@ void encrypt_buffer(std::uint8_t* b, std::size_t n, PassHook hook, const kernel_
   encrypt_reversed(b, n, hook, k);
 }
 
-std::size_t decrypt_buffer(std::uint8_t* b, std::size_t size, PassHook hook,
-                           const kernel_set& k) {
+std::size_t decrypt_buffer(std::uint8_t* b, std::size_t size, PassHook hook, const kernel_set& k) {
   if (size < min_envelope || b[0] != jami::envelope_tag) return 0;
   const std::size_t n = size - 6;
   k.reverse(b + 1, n + 5);

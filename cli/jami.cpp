@@ -92,8 +92,7 @@ int run(int argc, char** argv) {
         return usage_error(message(cli_text::unknown_option, {first}), app);
       bool known = false;
       for (const Command& c : commands) known = known || first == c.name;
-      if (!known)
-        return usage_error(message(cli_text::unknown_command, {first}), app);
+      if (!known) return usage_error(message(cli_text::unknown_command, {first}), app);
     }
   }
   app.require_subcommand(1);
@@ -116,7 +115,7 @@ int run(int argc, char** argv) {
   const Command& c = commands[which];
   for (const auto& a : c.app->remaining())
     return usage_error(message(a.size() > 1 && a[0] == '-' ? cli_text::unknown_option
-                                                          : cli_text::unexpected_argument,
+                                                           : cli_text::unexpected_argument,
                                {a}),
                        *c.app);
   for (std::size_t i = 0; i < c.options.size(); ++i)

@@ -17,11 +17,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <iostream>
-#include <memory>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iostream>
+#include <memory>
 #include <thread>
 
 #include "cipher/jami.h"
@@ -37,9 +37,9 @@ constexpr uid_t nobody = 65534;
 struct Child {
   std::vector<std::string> args;
   std::string dir;
-  int in = -1, out = -1;      // standard input and output; /dev/null-like files of ours if -1
-  bool as_nobody = false;     // setuid to nobody first (the test runs as root)
-  rlim_t address_space = 0;   // a limit on the child's memory, when not 0
+  int in = -1, out = -1;     // standard input and output; /dev/null-like files of ours if -1
+  bool as_nobody = false;    // setuid to nobody first (the test runs as root)
+  rlim_t address_space = 0;  // a limit on the child's memory, when not 0
 };
 
 // Starts jami as `c` says; its standard error goes to `err`.
@@ -108,13 +108,14 @@ std::string link_of(const std::string& path) {
 // Reads all that comes through a FIFO or a socket meanwhile, on a thread of its own.
 class Reader {
  public:
-  explicit Reader(std::function<int()> open) : thread_([this, open] {
-      const int fd = open();
-      char buffer[65536];
-      for (ssize_t n; fd >= 0 && (n = read(fd, buffer, sizeof buffer)) > 0;)
-        got_.append(buffer, static_cast<std::size_t>(n));
-      if (fd >= 0) close(fd);
-    }) {}
+  explicit Reader(std::function<int()> open)
+      : thread_([this, open] {
+          const int fd = open();
+          char buffer[65536];
+          for (ssize_t n; fd >= 0 && (n = read(fd, buffer, sizeof buffer)) > 0;)
+            got_.append(buffer, static_cast<std::size_t>(n));
+          if (fd >= 0) close(fd);
+        }) {}
   std::string take() {
     thread_.join();
     return got_;
@@ -320,7 +321,8 @@ TEST(JamiOutputs, SignalsLeaveNothingBehind) {
     const pid_t pid = start(c, io.at("err"));
     close(pipe_fds[0]);
     const std::string chunk(1 << 20, 'x');
-    for (int i = 0; i < 8; ++i) ASSERT_EQ(write(pipe_fds[1], chunk.data(), chunk.size()), ssize_t{1} << 20);
+    for (int i = 0; i < 8; ++i)
+      ASSERT_EQ(write(pipe_fds[1], chunk.data(), chunk.size()), ssize_t{1} << 20);
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!working_in(pid, d.path()) && std::chrono::steady_clock::now() < give_up)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -375,6 +377,13 @@ TEST(JamiOutputs, FullDisk) {
 // Running out of memory in the hex commands: status 1 and the command's message, never an
 // abort. The input keeps coming through a pipe until jami gives up.
 TEST(JamiOutputs, HexCommandsOutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under a memory limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under a memory limit";
+#endif
+#endif
   signal(SIGPIPE, SIG_IGN);
   const struct {
     const char* command;

@@ -62,8 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // text decodes to.
   const char* blanks = " \t\r\n\v\f";
   const std::size_t first = input.find_first_not_of(blanks);
-  const std::string trimmed =
-      first == std::string::npos ? "" : input.substr(first, input.find_last_not_of(blanks) - first + 1);
+  const std::string trimmed = first == std::string::npos
+                                  ? ""
+                                  : input.substr(first, input.find_last_not_of(blanks) - first + 1);
   const std::string want = jami::fromHex(trimmed);
   jami_detail::HexReader reader;
   std::string got(size / 2 + 2, '\0');
