@@ -98,8 +98,8 @@ class WorkArea {
 
   std::uint8_t* data_ = nullptr;
   std::size_t capacity_ = 0;
-  Handle file_ = -1;    // the file behind the area; -1: anonymous memory
-  Handle section_ = 0;  // Windows: the file-mapping object
+  Handle file_ = -1;                     // the file behind the area; -1: anonymous memory
+  [[maybe_unused]] Handle section_ = 0;  // Windows: the file-mapping object
   Kind kind_ = Kind::none;
   SystemError refused_;       // Kind::refused: why the output can't be written
   Handle descriptor_ = -1;    // Kind::descriptor: where the bytes go
@@ -107,7 +107,7 @@ class WorkArea {
   std::string dir_, base_;    // Kind::replace: where the new file goes, and its name
   std::string temp_;          // the new file's visible name, while it has one
   bool output_file_ = false;  // the area is the output's new file (its errors are "cannot write")
-  bool existed_ = false;      // Kind::replace: there is an old file to replace
+  [[maybe_unused]] bool existed_ = false;  // Windows, Kind::replace: an old file to replace
 };
 
 // The end of a line of text in this system's files and streams.
