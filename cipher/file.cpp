@@ -1,137 +1,366 @@
-// The file container: whole files in memory, one envelope per file. Each call reads its input
-// completely, converts it in place (one copy of the file in memory, plus six bytes), and only
-// then writes: a new file beside the output, renamed over it once complete, so a failure
-// never leaves a truncated or half-written output.
+// The file container: one envelope per file. The input is read straight into a working area
+// at its place in the envelope (for an output that is replaced, the output's own new file,
+// mapped), the passes run there in place, and the area is then delivered to the output
+// (flushed and renamed over it, or written into it). Nothing is copied on the way, and a
+// failure leaves the output as it was and no file behind.
+#include <cstring>
 #include <exception>
 #include <iostream>
 
 #include "base/message.h"
+#include "cipher/file_layout.h"
+#include "cipher/hex_reader.h"
 #include "cipher/jami.h"
+#include "cipher/kernels.h"
 #include "cipher/platform.h"
+#include "cipher/progress.h"
 #include "cipher/rounds.h"
 #include "cipher/texts.h"
 
 namespace {
 
 namespace os = jami_platform;
+using jami_detail::ProgressLine;
 
-// Room behind the input for what an envelope adds, so that encrypting needs no second copy.
-constexpr std::size_t envelope_growth = 6;
+using jami_detail::envelope_growth;
+using jami_detail::first_guess;
+using jami_detail::text_offset;
+// At most this much per read, so that the progress line moves.
+constexpr std::size_t read_step = std::size_t{64} << 20;
 
 void report(const std::string& line) {
   std::cerr << line << '\n';
   std::cerr.flush();
 }
 
-// Reads until the end: `data` grows by doubling from a guess, the file's size where known.
-SystemError read_to_end(os::Handle handle, std::string& data) {
-  const std::size_t size = os::known_size(handle);
-  data.clear();
-  data.reserve(size != 0 ? size + envelope_growth : std::size_t{1} << 16);
+// An open input, closed on every way out.
+class Input {
+ public:
+  // Opens `in`; false after the message when it can't be opened.
+  bool open(const jami::End& in, bool quiet) {
+    if (in.standard) {
+      handle_ = os::standard_input();
+      return true;
+    }
+    if (!os::open_for_reading(in.path, handle_)) {
+      owned_ = true;
+      return true;
+    }
+    if (!quiet) report(message(jami_text::cannot_open_input, {in.path}));
+    return false;
+  }
+  ~Input() { close(); }
+  // Done with it: an input that is also the output must be closed before the output is
+  // replaced (Windows refuses to replace an open file).
+  void close() {
+    if (owned_) os::close(handle_);
+    owned_ = false;
+  }
+  os::Handle handle() const { return handle_; }
+  std::size_t known_size() const { return os::known_size(handle_); }
+
+ private:
+  os::Handle handle_{};
+  bool owned_ = false;
+};
+
+// The progress line of one conversion, shown once the file proves large (and standard error
+// is a terminal).
+class Progress {
+ public:
+  explicit Progress(bool wanted) : line_(std::cerr), wanted_(wanted) {}
+  void size_is(std::uint64_t bytes) {
+    if (wanted_ && !line_.shown() && bytes >= ProgressLine::worth_showing &&
+        os::standard_error_is_terminal())
+      line_.show();
+  }
+  void phase(std::string name, std::uint64_t total) { line_.phase(std::move(name), total); }
+  void at(std::uint64_t done) { line_.at(done); }
+  void clear() { line_.clear(); }
+  // For the platform's long steps: nothing when no line is shown, so that they run whole.
+  os::Reporter reporter() {
+    if (!line_.shown()) return {};
+    return {[](void* self, std::uint64_t done) { static_cast<Progress*>(self)->at(done); }, this};
+  }
+  // The passes: one phase over all of them, named after the one running.
+  jami_detail::PassHook passes(std::size_t size) {
+    size_ = size;
+    line_.phase(message(jami_text::phase_pass, {"1", std::to_string(jami_detail::passes)}),
+                std::uint64_t{size} * jami_detail::passes);
+    return {[](void* self, int done) {
+              auto& p = *static_cast<Progress*>(self);
+              if (done < jami_detail::passes)
+                p.line_.rename(
+                    message(jami_text::phase_pass,
+                            {std::to_string(done + 1), std::to_string(jami_detail::passes)}));
+              p.line_.at(std::uint64_t{p.size_} * static_cast<unsigned>(done));
+            },
+            this};
+  }
+
+ private:
+  ProgressLine line_;
+  bool wanted_;
+  std::size_t size_ = 0;
+};
+
+// How reading into an area ended: the count read, or what failed.
+struct Filled {
+  std::size_t count = 0;
+  SystemError input_error;  // reading the input
+  os::Outcome area_error;   // growing the area
+};
+
+// Reads all of `input` into `area` from byte `at` on, growing the area by doubling, and
+// leaves room for `spare` bytes behind what was read.
+Filled fill(const Input& input, os::WorkArea& area, std::size_t at, std::size_t spare,
+            Progress& progress) {
+  Filled f;
+  const std::size_t known = input.known_size();
+  progress.size_is(known);
+  progress.phase(jami_text::phase_reading, known);
   for (;;) {
-    if (data.size() == data.capacity()) data.reserve(data.capacity() * 2);
-    const std::size_t used = data.size();
-    data.resize(data.capacity());
+    const std::size_t end = at + f.count;
     SystemError error;
-    const std::size_t got = os::read_some(handle, data.data() + used, data.size() - used, error);
-    data.resize(used + got);
-    if (error || got == 0) return error;
+    std::size_t got;
+    if (end + spare < area.capacity()) {
+      const std::size_t room = area.capacity() - spare - end;
+      got = os::read_some(input.handle(), reinterpret_cast<char*>(area.data() + end),
+                          room < read_step ? room : read_step, error);
+    } else {
+      // Full: the area grows only if the input goes on (a file of the size known ahead
+      // ends here).
+      char probe;
+      got = os::read_some(input.handle(), &probe, 1, error);
+      if (got != 0) {
+        if ((f.area_error = area.grow(2 * area.capacity())).error) return f;
+        area.data()[end] = static_cast<std::uint8_t>(probe);
+      }
+    }
+    if (error) {
+      f.input_error = error;
+      return f;
+    }
+    if (got == 0) return f;
+    f.count += got;
+    progress.size_is(f.count);
+    progress.at(f.count);
   }
 }
 
-// The whole content of `in` into `data`.
-os::Outcome read_input(const jami::End& in, std::string& data) {
-  if (in.standard) return {read_to_end(os::standard_input(), data), true};
-  os::Handle handle{};
-  if (const SystemError e = os::open_for_reading(in.path, handle)) return {e, false};
-  struct Closer {
-    os::Handle handle;
-    ~Closer() { os::close(handle); }  // on every way out, exceptions included
-  } closer{handle};
-  return {read_to_end(handle, data), true};
+const char* failure_text(bool encrypt) {
+  return encrypt ? jami_text::encrypt_error : jami_text::decrypt_error;
 }
 
-std::string input_problem(const jami::End& in, const os::Outcome& r) {
-  return r.opened ? message(jami_text::cannot_read_input, {in.path, describe(r.error)})
-                  : message(jami_text::cannot_open_input, {in.path});
+// The message for an area that could not be had or grown: the output's new file failing is
+// a write error; anything else is memory.
+std::string area_problem(bool encrypt, const std::string& output, const os::Outcome& o) {
+  return o.opened ? message(jami_text::cannot_write_output, {output, describe(o.error)})
+                  : message(failure_text(encrypt), {describe(o.error)});
 }
 
-// Writes `data` to `out`; false (after the message) on failure.
-bool write_output(const jami::End& out, std::string_view data) {
-  os::Outcome w;
-  if (out.standard) {
-    std::cout.flush();  // what the stream holds goes first
-    w = os::write_standard_output(data);
-  } else {
-    w = os::replace_file(out.path, data);
-  }
-  if (!w.error) return true;
-  report(w.opened ? message(jami_text::cannot_write_output, {out.path, describe(w.error)})
-                  : message(jami_text::cannot_open_output, {out.path}));
-  return false;
-}
-
-bool convert(bool encrypt, const jami::End& in, const jami::End& out) {
+bool convert(bool encrypt, const jami::End& in, const jami::End& out, bool show) {
   try {
-    std::string data;
-    if (const os::Outcome r = read_input(in, data); r.error) {
-      report(input_problem(in, r));
+    Progress progress(show);
+    Input input;
+    if (!input.open(in, false)) return false;
+    const std::size_t known = input.known_size();
+    os::WorkArea area;
+    if (const os::Outcome o = area.open_for_output(
+            out.path, out.standard, known != 0 ? known + envelope_growth : first_guess);
+        o.error) {
+      report(area_problem(encrypt, out.path, o));
       return false;
     }
-    if (data.empty()) {
+    const Filled f = fill(input, area, encrypt ? text_offset : 0,
+                          encrypt ? envelope_growth - text_offset : 0, progress);
+    input.close();
+    if (f.input_error || f.area_error.error) {
+      progress.clear();
+      report(f.input_error
+                 ? message(jami_text::cannot_read_input, {in.path, describe(f.input_error)})
+                 : area_problem(encrypt, out.path, f.area_error));
+      return false;
+    }
+    if (f.count == 0) {
       report(jami_text::input_empty);
       return false;
     }
+    std::size_t size = f.count + envelope_growth;
     if (encrypt) {
-      jami_detail::encrypt_in_place(data);
-    } else if (!jami_detail::decrypt_in_place(data)) {
+      jami_detail::encrypt_buffer(area.data(), f.count, progress.passes(size));
+    } else if ((size = jami_detail::decrypt_buffer(area.data(), f.count,
+                                                   progress.passes(f.count))) == 0) {
+      progress.clear();
       report(jami_text::tampered);
       return false;
     }
-    return write_output(out, data);
+    if (out.standard) std::cout.flush();  // what the stream holds goes first
+    progress.phase(jami_text::phase_writing, size);
+    const os::Outcome d = area.deliver(size, progress.reporter());
+    progress.clear();
+    if (!d.error) return true;
+    report(message(d.opened ? jami_text::cannot_write_output : jami_text::cannot_open_output,
+                   {out.path, describe(d.error)}));
+    return false;
   } catch (const std::exception& e) {
-    report(message(encrypt ? jami_text::encrypt_error : jami_text::decrypt_error, {e.what()}));
+    report(message(failure_text(encrypt), {e.what()}));
     return false;
   }
+}
+
+// An area of scratch with all of `in` read into it from `at` on; false after the message
+// (none when `quiet`).
+bool read_scratch(const jami::End& in, os::WorkArea& area, std::size_t at, std::size_t spare,
+                  bool encrypt, bool quiet, Filled& f) {
+  Input input;
+  if (!input.open(in, quiet)) return false;
+  const std::size_t known = input.known_size();
+  if (const SystemError e = area.open_scratch(known != 0 ? known + at + spare : first_guess)) {
+    if (!quiet) report(message(failure_text(encrypt), {describe(e)}));
+    return false;
+  }
+  Progress none(false);
+  f = fill(input, area, at, spare, none);
+  if (!f.input_error && !f.area_error.error) return true;
+  if (!quiet)
+    report(f.input_error ? message(jami_text::cannot_read_input, {in.path, describe(f.input_error)})
+                         : message(failure_text(encrypt), {describe(f.area_error.error)}));
+  return false;
+}
+
+bool write_standard(const std::uint8_t* data, std::size_t size) {
+  const os::Outcome w = os::write_standard_output({reinterpret_cast<const char*>(data), size});
+  if (!w.error) return true;
+  report(message(jami_text::cannot_write_output, {"-", describe(w.error)}));
+  return false;
 }
 
 }  // namespace
 
 bool jami::encryptFile(const std::string& in, const std::string& out) {
-  return convert(true, {in}, {out});
+  return convert(true, {in}, {out}, false);
 }
 
 bool jami::decryptFile(const std::string& in, const std::string& out) {
-  return convert(false, {in}, {out});
+  return convert(false, {in}, {out}, false);
 }
 
-bool jami::encryptFile(const End& in, const End& out) { return convert(true, in, out); }
+bool jami::encryptFile(const End& in, const End& out) { return convert(true, in, out, true); }
 
-bool jami::decryptFile(const End& in, const End& out) { return convert(false, in, out); }
+bool jami::decryptFile(const End& in, const End& out) { return convert(false, in, out, true); }
 
-bool jami::isEncryptedFileValid(const std::string& path) {
+bool jami::isEncryptedFileValid(const std::string& path) { return isEncryptedFileValid(End{path}); }
+
+bool jami::isEncryptedFileValid(const End& in) {
   try {
-    std::string data;
-    if (read_input({path}, data).error) return false;
-    return !data.empty() && jami_detail::decrypt_in_place(data);
+    os::WorkArea area;
+    Filled f;
+    return read_scratch(in, area, 0, 0, false, true, f) && f.count != 0 &&
+           jami_detail::decrypt_buffer(area.data(), f.count) != 0;
   } catch (...) {
     return false;
   }
 }
 
-std::optional<std::string> jami::readAll(const End& in) {
-  std::string data;
-  if (const os::Outcome r = read_input(in, data); r.error) {
-    report(input_problem(in, r));
-    return std::nullopt;
+bool jami::encryptToHexLine(const End& in, std::string_view when_empty) {
+  try {
+    os::WorkArea area;
+    Filled f;
+    if (!read_scratch(in, area, text_offset, envelope_growth - text_offset, true, false, f))
+      return false;
+    if (f.count == 0) {
+      report(std::string(when_empty));
+      return false;
+    }
+    jami_detail::encrypt_buffer(area.data(), f.count);
+    std::cout.flush();
+    // The hex text a piece at a time: never the whole of it in memory.
+    constexpr std::size_t piece = std::size_t{1} << 19;
+    std::string hex(2 * piece, '\0');
+    const std::size_t size = f.count + envelope_growth;
+    for (std::size_t at = 0; at < size; at += piece) {
+      const std::size_t len = size - at < piece ? size - at : piece;
+      jami_detail::best_kernels().to_hex(area.data() + at, len, hex.data());
+      if (!write_standard(reinterpret_cast<const std::uint8_t*>(hex.data()), 2 * len)) return false;
+    }
+    return write_standard(reinterpret_cast<const std::uint8_t*>(os::line_end),
+                          std::strlen(os::line_end));
+  } catch (const std::exception& e) {
+    report(message(jami_text::encrypt_error, {e.what()}));
+    return false;
   }
-  return data;
 }
 
-bool jami::writeAll(const End& out, std::string_view bytes) { return write_output(out, bytes); }
+bool jami::decryptHexText(const End& in) {
+  try {
+    Input input;
+    if (!input.open(in, false)) return false;
+    const std::size_t known = input.known_size();
+    os::WorkArea area;
+    if (const SystemError e = area.open_scratch(known != 0 ? known / 2 + 1 : first_guess)) {
+      report(message(jami_text::decrypt_error, {describe(e)}));
+      return false;
+    }
+    // The text a piece at a time, decoded straight into the area.
+    constexpr std::size_t piece = std::size_t{1} << 20;
+    std::string text(piece, '\0');
+    jami_detail::HexReader reader;
+    std::size_t made = 0;
+    while (!reader.spoilt()) {
+      SystemError error;
+      const std::size_t got = os::read_some(input.handle(), text.data(), piece, error);
+      if (error) {
+        report(message(jami_text::cannot_read_input, {in.path, describe(error)}));
+        return false;
+      }
+      if (got == 0) break;
+      const std::size_t need = made + jami_detail::HexReader::most_bytes(got);
+      if (need > area.capacity()) {
+        const os::Outcome g = area.grow(need > 2 * area.capacity() ? need : 2 * area.capacity());
+        if (g.error) {
+          report(message(jami_text::decrypt_error, {describe(g.error)}));
+          return false;
+        }
+      }
+      made += reader.feed(text.data(), got, area.data() + made);
+    }
+    const std::size_t n = reader.complete() ? jami_detail::decrypt_buffer(area.data(), made) : 0;
+    if (n == 0) {
+      report(jami_text::not_a_cipher_text);
+      return false;
+    }
+    std::cout.flush();
+    return write_standard(area.data(), n);
+  } catch (const std::exception& e) {
+    report(message(jami_text::decrypt_error, {e.what()}));
+    return false;
+  }
+}
+
+std::optional<std::string> jami::readAll(const End& in) {
+  os::WorkArea area;
+  Filled f;
+  if (!read_scratch(in, area, 0, 0, false, false, f)) return std::nullopt;
+  return std::string(reinterpret_cast<const char*>(area.data()), f.count);
+}
+
+bool jami::writeAll(const End& out, std::string_view bytes) {
+  os::WorkArea area;
+  os::Outcome o = area.open_for_output(out.path, out.standard, bytes.size());
+  if (!o.error) {
+    if (!bytes.empty()) std::memcpy(area.data(), bytes.data(), bytes.size());
+    if (out.standard) std::cout.flush();
+    o = area.deliver(bytes.size(), {});
+    if (!o.error) return true;
+  }
+  report(message(o.opened ? jami_text::cannot_write_output : jami_text::cannot_open_output,
+                 {out.path, describe(o.error)}));
+  return false;
+}
 
 bool jami::writeLine(const End& out, std::string_view text) {
   std::string line(text);
   line += jami_platform::line_end;
-  return write_output(out, line);
+  return writeAll(out, line);
 }

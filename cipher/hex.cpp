@@ -1,6 +1,7 @@
 // The hex transport and the checks on hex text.
 #include <array>
 
+#include "cipher/hex_reader.h"
 #include "cipher/jami.h"
 #include "cipher/kernels.h"
 #include "cipher/rounds.h"
@@ -63,6 +64,60 @@ bool from_hex_bytes(const char* src, std::size_t len, std::uint8_t* dst) {
     dst[i] = static_cast<std::uint8_t>(h << 4 | l);
   }
   return true;
+}
+
+namespace {
+
+bool blank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+}  // namespace
+
+std::size_t HexReader::feed(const char* text, std::size_t len, std::uint8_t* out) {
+  std::size_t i = 0, made = 0;
+  bool fast = true;  // until a character in the rest is no digit: then one at a time
+  while (i < len && !spoilt_) {
+    const char c = text[i];
+    if (state_ != State::digits) {
+      if (blank(c)) {
+        ++i;
+        continue;
+      }
+      if (state_ == State::trailing) {
+        spoilt_ = true;
+        break;
+      }
+      state_ = State::digits;
+    }
+    // Whole pairs at the kernels' speed while the text is all digits.
+    if (fast && pending_ < 0 && len - i >= 32) {
+      const std::size_t pairs = (len - i) / 2;
+      if (best_kernels().from_hex(text + i, pairs, out + made)) {
+        i += 2 * pairs;
+        made += pairs;
+        any_ = true;
+        continue;
+      }
+      fast = false;
+    }
+    const std::uint8_t v = digit_value[static_cast<std::uint8_t>(c)];
+    ++i;
+    if (v > 15) {
+      if (blank(c)) {
+        state_ = State::trailing;
+      } else {
+        spoilt_ = true;
+      }
+    } else if (pending_ < 0) {
+      pending_ = v;
+    } else {
+      out[made++] = static_cast<std::uint8_t>(pending_ << 4 | v);
+      pending_ = -1;
+      any_ = true;
+    }
+  }
+  return made;
 }
 
 }  // namespace jami_detail

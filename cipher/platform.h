@@ -1,11 +1,11 @@
-// Inside the cipher: the file container's needs of the operating system, as plain functions.
-// Exactly one of platform_posix.cpp and platform_windows.cpp is linked. Every error is the
-// system's own (errno, GetLastError()), so that describe() gives the system's words for it;
-// that is why no file here goes through the C runtime's streams.
+// Inside the cipher: the file container's needs of the operating system, as plain functions
+// and one class. Exactly one of platform_posix.cpp and platform_windows.cpp is linked. Every
+// error is the system's own (errno, GetLastError()), so that describe() gives the system's
+// words for it; that is why no file here goes through the C runtime's streams.
 //
-// Inputs are read through a handle, a chunk at a time; outputs are written whole, a file by
-// replacing it. Reading a file some other way (mapping it) or writing one some other way (in
-// place, through an unnamed temporary file) belongs here too.
+// Inputs are read through a handle, a chunk at a time, straight into a working area: for an
+// output, the output's own new file, mapped. The passes run there, and the area is then
+// delivered to the output.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +18,8 @@
 namespace jami_platform {
 
 // How an operation on a file went: done (no error), or the system's error and whether the
-// file was open by then (an output: the new file made), which tells the messages apart.
+// output was open by then (its new file made, or the output itself opened), which tells
+// "cannot open" and "cannot write" apart.
 struct Outcome {
   SystemError error;
   bool opened = false;
@@ -37,14 +38,77 @@ std::size_t known_size(Handle handle);
 // Reads at most `room` bytes into `to`: how many it read, 0 at the end of the input and on
 // failure, which sets `error`.
 std::size_t read_some(Handle handle, char* to, std::size_t room, SystemError& error);
-
-// Replaces the file at `path` by `data` durably: a new file beside it, flushed to disk, then
-// renamed over it. On failure the new file is removed and `path` is as it was. An existing
-// file keeps its permission bits; one that is a directory or may not be written is refused
-// before anything is made.
-Outcome replace_file(const std::string& path, std::string_view data);
 // All of `data` to standard output, bytes unchanged.
 Outcome write_standard_output(std::string_view data);
+bool standard_error_is_terminal();
+
+// Told how many bytes a long step has done so far (for the progress line); may be empty.
+struct Reporter {
+  void (*call)(void* context, std::uint64_t done) = nullptr;
+  void* context = nullptr;
+  void operator()(std::uint64_t done) const {
+    if (call != nullptr) call(context, done);
+  }
+};
+
+// Where an output's bytes are made: a working area of memory, grown on demand, and how it
+// reaches the output.
+//
+// An output is replaced atomically when it is a regular file with one link, in a directory we
+// may write, whose owner, group, mode and extended attributes the new file can carry (a
+// symbolic link: the same for its target, in the target's directory), and when it does not
+// exist yet. Then the area is the output's new file beside it: unnamed until complete where
+// the system allows, its space reserved ahead, mapped; delivering flushes it to disk and
+// renames it over the output. Every other output (a device, a pipe, a socket, a hard-linked
+// file, another user's file, a file in a directory we may not write, a descriptor of ours,
+// standard output) is written in place once the whole area is ready: the area is then an
+// unnamed temporary file of the system's, or memory.
+class WorkArea {
+ public:
+  WorkArea() = default;
+  WorkArea(const WorkArea&) = delete;
+  WorkArea& operator=(const WorkArea&) = delete;
+  ~WorkArea();  // discards what was not delivered; nothing is left behind
+
+  // An area of at least `size` bytes for the output at `path` (standard output when
+  // `standard`). A problem with the output itself (a missing directory, a directory, a file
+  // that may not be written) is kept and reported by deliver(), so that problems of the
+  // input are told first. An error here: `opened` when the output's new file was made (a
+  // full disk), otherwise no area could be had (memory).
+  Outcome open_for_output(const std::string& path, bool standard, std::size_t size);
+  // An area of at least `size` bytes that is never delivered: a temporary file, or memory.
+  SystemError open_scratch(std::size_t size);
+  // At least `size` bytes, those held kept (the area may move). `opened` as above.
+  Outcome grow(std::size_t size);
+
+  std::uint8_t* data() const { return data_; }
+  std::size_t capacity() const { return capacity_; }
+
+  // Puts the first `size` bytes into the output: flushed and renamed over it, or written into
+  // it. `progress` is told of the bytes flushed or written. On failure the output is as it
+  // was (when replaced) and the new file is gone.
+  Outcome deliver(std::size_t size, Reporter progress);
+
+ private:
+  enum class Kind { none, replace, in_place, descriptor, refused };
+
+  Outcome map(std::size_t size);
+  Outcome scratch(std::size_t size);
+  void release();
+
+  std::uint8_t* data_ = nullptr;
+  std::size_t capacity_ = 0;
+  Handle file_ = -1;                     // the file behind the area; -1: anonymous memory
+  [[maybe_unused]] Handle section_ = 0;  // Windows: the file-mapping object
+  Kind kind_ = Kind::none;
+  SystemError refused_;       // Kind::refused: why the output can't be written
+  Handle descriptor_ = -1;    // Kind::descriptor: where the bytes go
+  std::string path_;          // the output as given (in place)
+  std::string dir_, base_;    // Kind::replace: where the new file goes, and its name
+  std::string temp_;          // the new file's visible name, while it has one
+  bool output_file_ = false;  // the area is the output's new file (its errors are "cannot write")
+  [[maybe_unused]] bool existed_ = false;  // Windows, Kind::replace: an old file to replace
+};
 
 // The end of a line of text in this system's files and streams.
 extern const char line_end[];

@@ -4,8 +4,9 @@
 
 #include <CLI/CLI.hpp>
 #include <iostream>
-#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/message.h"
 #include "texts.h"
@@ -20,36 +21,29 @@ constexpr char version[] = "jami " JAMI_VERSION;
 // "-" stands for standard input or output.
 jami::End end_of(const std::string& path) { return {path, path == "-"}; }
 const jami::End standard_input{"-", true};
-const jami::End standard_output{"-", true};
 
 int status(bool ok) { return ok ? exit_ok : exit_failure; }
 
-int encrypt_hex() {
-  const std::optional<std::string> data = jami::readAll(standard_input);
-  if (!data) return exit_failure;
-  if (data->empty()) {
-    std::cerr << cli_text::stdin_empty << std::endl;
-    return exit_failure;
-  }
-  return status(jami::writeLine(standard_output, jami::encryptToHex(*data)));
+// A usage error: what is wrong, then the usage of the command it concerns.
+int usage_error(const std::string& what, const CLI::App& usage) {
+  // A command's usage is named after the program as well: "jami encrypt".
+  const std::string help = usage.get_parent() != nullptr ? usage.help("jami") : usage.help();
+  std::cerr << message(cli_text::usage_error, {what}) << '\n' << help << std::flush;
+  return exit_usage;
 }
 
-// The hex text on standard input, white space around it ignored, back to its bytes. A text
-// that does not open ends the process as the text object's decryption does.
-int decrypt_hex() {
-  const std::optional<std::string> input = jami::readAll(standard_input);
-  if (!input) return exit_failure;
-  const char* blank = " \t\r\n\v\f";
-  const auto first = input->find_first_not_of(blank);
-  const std::string hex = first == std::string::npos
-                              ? std::string()
-                              : input->substr(first, input->find_last_not_of(blank) - first + 1);
-  return status(jami::writeAll(standard_output, jami().jiemi(hex)));
-}
+// A command: its name, its texts and its arguments.
+struct Command {
+  const char* name;
+  const char* what;
+  const char* statuses;
+  std::vector<std::pair<const char*, const char*>> arguments;  // name, what
+  CLI::App* app = nullptr;
+  std::vector<std::string> values{};  // sized before the parser takes references to them
+  std::vector<CLI::Option*> options{};
+};
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   CLI::App app(cli_text::description, "jami");
   app.allow_windows_style_options(false);  // "/path" is a path, never an option
   auto formatter = app.get_formatter();
@@ -61,27 +55,47 @@ int main(int argc, char** argv) {
   app.option_defaults()->group(cli_text::options);
   app.set_help_flag("-h,--help", cli_text::help);
   app.set_version_flag("--version", version, cli_text::version);
-  app.require_subcommand(1);
+  app.footer(cli_text::statuses);
 
-  std::string in, out, file;
-  auto paths = [&](CLI::App* sub) {
-    sub->add_option("IN", in, cli_text::input)->required()->type_name("");
-    sub->add_option("OUT", out, cli_text::output)->required()->type_name("");
+  enum { encrypt, decrypt, check, encrypt_hex, decrypt_hex, selftest };
+  const std::pair<const char*, const char*> in{"IN", cli_text::input}, out{"OUT", cli_text::output};
+  Command commands[] = {
+      {"encrypt", cli_text::encrypt, cli_text::statuses_files, {in, out}},
+      {"decrypt", cli_text::decrypt, cli_text::statuses_files, {in, out}},
+      {"check", cli_text::check, cli_text::statuses_check, {{"FILE", cli_text::file}}},
+      {"encrypt-hex", cli_text::encrypt_hex, cli_text::statuses_encrypt_hex, {}},
+      {"decrypt-hex", cli_text::decrypt_hex, cli_text::statuses_decrypt_hex, {}},
+      {"selftest", cli_text::selftest, cli_text::statuses_selftest, {}},
   };
-  auto* encrypt = app.add_subcommand("encrypt", cli_text::encrypt);
-  paths(encrypt);
-  auto* decrypt = app.add_subcommand("decrypt", cli_text::decrypt);
-  paths(decrypt);
-  auto* check = app.add_subcommand("check", cli_text::check);
-  check->add_option("FILE", file, cli_text::file)->required()->type_name("");
-  auto* encrypt_hex_command = app.add_subcommand("encrypt-hex", cli_text::encrypt_hex);
-  auto* decrypt_hex_command = app.add_subcommand("decrypt-hex", cli_text::decrypt_hex);
-  auto* selftest = app.add_subcommand("selftest", cli_text::selftest);
-  for (auto* sub : app.get_subcommands({})) {
-    sub->group(cli_text::subcommands);
-    sub->get_help_ptr()->group(cli_text::options);
+  // The parser reads the arguments; what is missing or too many is named below, in the
+  // command's own words.
+  for (Command& c : commands) {
+    c.app = app.add_subcommand(c.name, c.what);
+    c.app->group(cli_text::subcommands);
+    c.app->get_help_ptr()->group(cli_text::options);
+    c.app->footer(c.statuses);
+    c.app->allow_extras();
+    c.values.resize(c.arguments.size());
+    for (std::size_t i = 0; i < c.arguments.size(); ++i)
+      c.options.push_back(
+          c.app->add_option(c.arguments[i].first, c.values[i], c.arguments[i].second)
+              ->type_name("")
+              ->required());
   }
 
+  // A first word that is no command is named before the parser looks.
+  if (argc < 2) return usage_error(cli_text::missing_command, app);
+  {
+    const std::string first = argv[1];
+    if (first != "-h" && first != "--help" && first != "--version") {
+      if (first.size() > 1 && first[0] == '-')
+        return usage_error(message(cli_text::unknown_option, {first}), app);
+      bool known = false;
+      for (const Command& c : commands) known = known || first == c.name;
+      if (!known) return usage_error(message(cli_text::unknown_command, {first}), app);
+    }
+  }
+  app.require_subcommand(1);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -90,16 +104,48 @@ int main(int argc, char** argv) {
     return app.exit(e);
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
+  } catch (const CLI::RequiredError&) {
+    // An argument is missing: named below.
   } catch (const CLI::ParseError& e) {
-    std::cerr << message(cli_text::usage_error, {e.what()}) << '\n' << app.help() << std::flush;
-    return exit_usage;
+    return usage_error(e.what(), app);
   }
 
-  if (*encrypt) return status(jami::encryptFile(end_of(in), end_of(out)));
-  if (*decrypt) return status(jami::decryptFile(end_of(in), end_of(out)));
-  if (*check) return status(jami::isEncryptedFileValid(file));
-  if (*encrypt_hex_command) return encrypt_hex();
-  if (*decrypt_hex_command) return decrypt_hex();
-  if (*selftest) return status(jami::test());
-  return exit_usage;
+  int which = 0;
+  while (which < selftest && !*commands[which].app) ++which;
+  const Command& c = commands[which];
+  for (const auto& a : c.app->remaining())
+    return usage_error(message(a.size() > 1 && a[0] == '-' ? cli_text::unknown_option
+                                                           : cli_text::unexpected_argument,
+                               {a}),
+                       *c.app);
+  for (std::size_t i = 0; i < c.options.size(); ++i)
+    if (c.options[i]->count() == 0)
+      return usage_error(message(cli_text::missing_argument, {c.arguments[i].first}), *c.app);
+
+  switch (which) {
+    case encrypt:
+      return status(jami::encryptFile(end_of(c.values[0]), end_of(c.values[1])));
+    case decrypt:
+      return status(jami::decryptFile(end_of(c.values[0]), end_of(c.values[1])));
+    case check:
+      return status(jami::isEncryptedFileValid(end_of(c.values[0])));
+    case encrypt_hex:
+      return status(jami::encryptToHexLine(standard_input, cli_text::stdin_empty));
+    case decrypt_hex:
+      return status(jami::decryptHexText(standard_input));
+    default:
+      return status(jami::test());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Running out of memory anywhere is a failure like any other, never an abort.
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << message(cli_text::failure, {e.what()}) << std::endl;
+    return exit_failure;
+  }
 }

@@ -6,7 +6,8 @@ const char description[] =
     "jami: 文本与文件的信封格式 (无密钥的混淆, 每轮带奇偶校验; 不能用来保密)";
 const char encrypt[] = "把输入文件加密为输出文件 (- 表示标准输入或标准输出)";
 const char decrypt[] = "把加密文件解密为输出文件 (- 表示标准输入或标准输出)";
-const char check[] = "检查文件能否解密: 不输出任何内容, 能解密时退出状态为 0, 否则为 1";
+const char check[] =
+    "检查文件 (- 表示标准输入) 能否解密: 不输出任何内容, 能解密时退出状态为 0, 否则为 1";
 const char encrypt_hex[] = "把标准输入的全部字节加密为一行十六进制文本";
 const char decrypt_hex[] = "把标准输入的十六进制文本解密为原来的字节";
 const char selftest[] = "运行加密解密自检";
@@ -21,6 +22,25 @@ const char positionals[] = "参数";
 const char subcommand[] = "子命令";
 const char subcommands[] = "子命令";
 const char usage_error[] = "用法错误: %1";
+const char missing_command[] = "缺少子命令";
+const char unknown_command[] = "没有这个子命令: %1";
+const char unknown_option[] = "没有这个选项: %1";
+const char missing_argument[] = "缺少参数 %1";
+const char unexpected_argument[] = "多余的参数: %1";
+const char failure[] = "出错: %1";
+const char statuses[] =
+    "退出状态:\n"
+    "  encrypt, decrypt  0 已写入输出, 1 失败 (信息在标准错误上)\n"
+    "  check             0 能解密, 1 不能解密或无法读取\n"
+    "  encrypt-hex       0 已输出, 1 输入为空或失败\n"
+    "  decrypt-hex       0 已输出, 1 不是有效的加密文本或失败\n"
+    "  selftest          0 全部通过, 1 有未通过的测试\n"
+    "  所有子命令        2 用法错误";
+const char statuses_files[] = "退出状态: 0 已写入输出, 1 失败 (信息在标准错误上), 2 用法错误";
+const char statuses_check[] = "退出状态: 0 能解密, 1 不能解密或无法读取, 2 用法错误";
+const char statuses_encrypt_hex[] = "退出状态: 0 已输出, 1 输入为空或失败, 2 用法错误";
+const char statuses_decrypt_hex[] = "退出状态: 0 已输出, 1 不是有效的加密文本或失败, 2 用法错误";
+const char statuses_selftest[] = "退出状态: 0 全部通过, 1 有未通过的测试, 2 用法错误";
 const char stdin_empty[] = "输入为空";
 
 }  // namespace cli_text

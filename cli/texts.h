@@ -21,7 +21,20 @@ extern const char options[];
 extern const char positionals[];
 extern const char subcommand[];
 extern const char subcommands[];
-extern const char usage_error[];  // %1 the parser's message
+extern const char usage_error[];  // %1 what is wrong: one of the four below, or the parser's
+extern const char missing_command[];
+extern const char unknown_command[];      // %1 the word
+extern const char unknown_option[];       // %1 the option
+extern const char missing_argument[];     // %1 the argument's name (IN, OUT, FILE)
+extern const char unexpected_argument[];  // %1 the first one too many
+extern const char failure[];              // %1 the reason (running out of memory)
+// The exit statuses: all commands' (the main help), then each command's.
+extern const char statuses[];
+extern const char statuses_files[];
+extern const char statuses_check[];
+extern const char statuses_encrypt_hex[];
+extern const char statuses_decrypt_hex[];
+extern const char statuses_selftest[];
 extern const char stdin_empty[];
 
 }  // namespace cli_text

@@ -1,5 +1,6 @@
-// The file container's write path on POSIX systems: permission bits, and a write that fails
-// half-way (a full file system) leaving the earlier output and the input as they were.
+// The file container on POSIX systems: the same bytes as the members at every size that
+// matters, from a file and from a pipe; permission bits; and a write that fails (a full file
+// system) leaving the earlier output and the input as they were.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -9,8 +10,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <random>
+#include <thread>
 
 #include "base/message.h"
+#include "cipher/file_layout.h"
 #include "cipher/jami.h"
 #include "cipher/texts.h"
 #include "tests/cipher/helpers.h"
@@ -35,6 +39,64 @@ std::string encrypt_failure(const std::string& in, const std::string& out) {
 
 std::string write_failure(const std::string& path, int error) {
   return message(jami_text::cannot_write_output, {path, std::strerror(error)}) + "\n";
+}
+
+// Runs `f` with standard input reading `data` from a pipe.
+template <typename F>
+auto with_piped_input(const std::string& data, F f) {
+  int fds[2];
+  EXPECT_EQ(pipe(fds), 0);
+  std::thread writer([&] {
+    for (std::size_t at = 0; at < data.size();) {
+      const ssize_t n = write(fds[1], data.data() + at, data.size() - at);
+      if (n <= 0) break;
+      at += static_cast<std::size_t>(n);
+    }
+    close(fds[1]);
+  });
+  const int saved = dup(STDIN_FILENO);
+  dup2(fds[0], STDIN_FILENO);
+  close(fds[0]);
+  const auto result = f();
+  dup2(saved, STDIN_FILENO);
+  close(saved);
+  writer.join();
+  return result;
+}
+
+// The file path against the in-memory members, byte for byte, at the sizes around a page, a
+// huge page and the first guess for a pipe (whose area then grows), from a file and from a
+// pipe.
+TEST(FilePosix, SameBytesAsTheMembersAtEverySize) {
+  const TempDir d;
+  constexpr std::size_t page = 4096, huge = std::size_t{2} << 20, guess = jami_detail::first_guess;
+  std::mt19937 rng(11);
+  for (const std::size_t n : {std::size_t{1}, page - 1, page, page + 1, huge - 1, huge, huge + 1,
+                              guess - 7, guess - 6, guess - 5, guess + 1}) {
+    const std::string text = random_text(n, rng), envelope = jami::encryptFiveTimes(text);
+    for (const bool piped : {false, true}) {
+      SCOPED_TRACE(std::to_string(n) + (piped ? " bytes from a pipe" : " bytes from a file"));
+      auto convert = [&](bool encrypt, const std::string& input) {
+        fs::remove(d.at("out"));
+        const jami::End out{d.at("out")};
+        if (!piped) {
+          write_file(d.at("in"), input);
+          const jami::End in{d.at("in")};
+          return encrypt ? jami::encryptFile(in, out) : jami::decryptFile(in, out);
+        }
+        return with_piped_input(input, [&] {
+          const jami::End in{"-", true};
+          return encrypt ? jami::encryptFile(in, out) : jami::decryptFile(in, out);
+        });
+      };
+      ASSERT_TRUE(convert(true, text));
+      EXPECT_EQ(first_difference(read_file(d.at("out")), envelope), "");
+      ASSERT_TRUE(convert(false, envelope));
+      EXPECT_EQ(first_difference(read_file(d.at("out")), text), "");
+      const jami::End in{"-", true};
+      EXPECT_TRUE(with_piped_input(envelope, [&] { return jami::isEncryptedFileValid(in); }));
+    }
+  }
 }
 
 TEST(FilePosix, PermissionBits) {
@@ -80,7 +142,8 @@ TEST(FilePosix, ReadOnlyOutputIsRefused) {
   write_file(in, "text");
   write_file(out, "old");
   chmod(out.c_str(), 0444);
-  EXPECT_EQ(encrypt_failure(in, out), message(jami_text::cannot_open_output, {out}) + "\n");
+  EXPECT_EQ(encrypt_failure(in, out),
+            message(jami_text::cannot_open_output, {out, std::strerror(EACCES)}) + "\n");
   EXPECT_EQ(read_file(out), "old");
 }
 

@@ -63,6 +63,10 @@ TEST(File, Failures) {
     return s;
   };
   const std::string cannot_open_input = message(jami_text::cannot_open_input, {d.at("in")});
+  // The system's reason follows; its words differ between systems.
+  auto cannot_open_output = [&](const std::string& path) {
+    return message(jami_text::cannot_open_output, {d.at(path), ""});
+  };
   const struct {
     const char* what;
     bool encrypt;
@@ -80,10 +84,8 @@ TEST(File, Failures) {
       {"tag changed", false, changed(0), "out", jami_text::tampered},
       {"body changed", false, changed(3), "out", jami_text::tampered},
       {"parity byte changed", false, changed(sealed.size() - 1), "out", jami_text::tampered},
-      {"missing directory", true, "text", "no/such/out",
-       message(jami_text::cannot_open_output, {d.at("no/such/out")})},
-      {"missing directory", false, sealed, "no/out",
-       message(jami_text::cannot_open_output, {d.at("no/out")})},
+      {"missing directory", true, "text", "no/such/out", cannot_open_output("no/such/out")},
+      {"missing directory", false, sealed, "no/out", cannot_open_output("no/out")},
   };
   for (const auto& c : cases) {
     fs::remove(d.at("in"));
@@ -94,7 +96,11 @@ TEST(File, Failures) {
                        : jami::decryptFile(d.at("in"), d.at(c.output));
     });
     EXPECT_FALSE(r.ok) << c.what;
-    EXPECT_EQ(r.err, c.message + "\n") << c.what;
+    if (c.message.ends_with(": ")) {  // a reason follows
+      EXPECT_TRUE(r.err.starts_with(c.message) && r.err.size() > c.message.size() + 1) << r.err;
+    } else {
+      EXPECT_EQ(r.err, c.message + "\n") << c.what;
+    }
     EXPECT_EQ(r.out, "") << c.what;
     EXPECT_EQ(read_file(d.at("out")), "earlier output") << c.what;
     if (c.input != "<none>") {
@@ -116,7 +122,8 @@ TEST(File, OutputThatIsADirectoryIsRefused) {
   fs::create_directory(d.at("sub"));
   const Captured r = capture([&] { return jami::encryptFile(d.at("in"), d.at("sub")); });
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.err, message(jami_text::cannot_open_output, {d.at("sub")}) + "\n");
+  EXPECT_TRUE(r.err.starts_with(message(jami_text::cannot_open_output, {d.at("sub"), ""})))
+      << r.err;
   EXPECT_TRUE(fs::is_directory(d.at("sub")));
 }
 
@@ -141,7 +148,8 @@ TEST(File, CommandForms) {
   EXPECT_EQ(r.err, message(jami_text::cannot_open_input, {missing.path}) + "\n");
   r = capture([&] { return jami::writeAll(missing, "x"); });
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.err, message(jami_text::cannot_open_output, {missing.path}) + "\n");
+  EXPECT_TRUE(r.err.starts_with(message(jami_text::cannot_open_output, {missing.path, ""})))
+      << r.err;
   EXPECT_EQ(list_tree(d.path()), (std::vector<std::string>{"plain", "sealed"}));
 }
 

@@ -1,6 +1,7 @@
 // The hex transport and the checks on hex text.
 #include <gtest/gtest.h>
 
+#include "cipher/hex_reader.h"
 #include "cipher/jami.h"
 #include "tests/cipher/helpers.h"
 
@@ -63,6 +64,60 @@ TEST(Hex, ChecksAndTransport) {
     EXPECT_EQ(jami::decryptFromHex(hex), t);
     EXPECT_TRUE(jami::canDecryptHex(lower(hex)));
     EXPECT_EQ(jami::decryptFromHex(lower(hex)), t);
+  }
+}
+
+// Hex text decoded as it arrives: the same answer however the text is cut into pieces.
+TEST(Hex, ReaderInPieces) {
+  const std::string long_hex = jami::toHex(all_byte_values());
+  // Built with append: GCC 12 at -O3 sees overlapping copies in chains of operator+.
+  auto joined = [](std::initializer_list<std::string> parts) {
+    std::string s;
+    for (const auto& p : parts) s.append(p);
+    return s;
+  };
+  const struct {
+    std::string text;
+    bool complete;
+    std::string bytes;  // when complete
+  } cases[] = {
+      {"00ff0A", true, std::string("\x00\xFF\x0A", 3)},
+      {" \t\r\n00FF\r\n\n", true, std::string("\x00\xFF", 2)},
+      {long_hex, true, all_byte_values()},
+      {joined({"\n", lower(long_hex), "\n"}), true, all_byte_values()},
+      {"", false, ""},
+      {" \n ", false, ""},
+      {"ABC", false, ""},
+      {"AB C0", false, ""},
+      {"AB\nC0", false, ""},
+      {"0x00", false, ""},
+      {joined({long_hex, "G"}), false, ""},
+      {joined({long_hex.substr(0, 100), " ", long_hex.substr(100)}), false, ""},
+  };
+  for (const auto& c : cases) {
+    // Every cut into two pieces, and one character at a time.
+    for (std::size_t cut = 0; cut <= c.text.size(); ++cut) {
+      for (const bool singly : {false, true}) {
+        if (singly && cut > 0) continue;
+        jami_detail::HexReader reader;
+        std::string out(c.text.size() + 2, '\0');
+        std::size_t made = 0;
+        auto feed = [&](std::size_t from, std::size_t len) {
+          made += reader.feed(c.text.data() + from, len,
+                              reinterpret_cast<std::uint8_t*>(out.data()) + made);
+        };
+        if (singly) {
+          for (std::size_t i = 0; i < c.text.size(); ++i) feed(i, 1);
+        } else {
+          feed(0, cut);
+          feed(cut, c.text.size() - cut);
+        }
+        ASSERT_EQ(reader.complete(), c.complete) << c.text << " cut at " << cut;
+        if (c.complete) {
+          EXPECT_EQ(out.substr(0, made), c.bytes) << c.text << " cut at " << cut;
+        }
+      }
+    }
   }
 }
 

@@ -41,6 +41,13 @@ TEST(JamiE2e, EncryptDecryptAndCheckFiles) {
     EXPECT_EQ(o.status, 1) << not_sealed;
     EXPECT_EQ(o.out + o.err, "") << not_sealed;
   }
+  // "-" is standard input.
+  o = jami_run({"check", "-"}, jami::encryptFiveTimes(plain), dir);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out + o.err, "");
+  o = jami_run({"check", "-"}, plain, dir);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out + o.err, "");
 
   o = jami_run({"decrypt", "sealed", "back"}, "", dir);
   EXPECT_EQ(o.status, 0);
@@ -79,13 +86,18 @@ TEST(JamiE2e, FileFailures) {
       {{"encrypt", "empty", "out"}, "输入文件为空\n"},
       {{"decrypt", "-", "out"}, "输入文件为空\n"},
       {{"decrypt", "text", "out"}, "文件可能已被篡改或不是有效的加密文件\n"},
-      {{"encrypt", "text", "no/such/out"}, "无法打开输出文件: no/such/out\n"},
+      {{"encrypt", "text", "no/such/out"}, "无法打开输出文件: no/such/out: "},  // and the reason
+      {{"decrypt", "text", "."}, "文件可能已被篡改或不是有效的加密文件\n"},
   };
   for (const auto& c : cases) {
     const Outcome o = jami_run(c.args, "", dir);
     EXPECT_EQ(o.status, 1) << c.args[1];
     EXPECT_EQ(o.out, "") << c.args[1];
-    EXPECT_EQ(o.err, native(c.err)) << c.args[1];
+    if (c.err.ends_with(": ")) {
+      EXPECT_TRUE(o.err.starts_with(native(c.err)) && o.err.size() > c.err.size() + 2) << o.err;
+    } else {
+      EXPECT_EQ(o.err, native(c.err)) << c.args[1];
+    }
     EXPECT_EQ(read_file(dir.path() + "/out"), "earlier");
   }
   EXPECT_EQ(list_tree(dir.path()), (std::vector<std::string>{"empty", "out", "text"}));
@@ -150,22 +162,54 @@ TEST(JamiE2e, HelpVersionAndUsageErrors) {
   EXPECT_EQ(o.status, 0);
   EXPECT_NE(o.out.find(native("用法: jami encrypt")), std::string::npos) << o.out;
 
-  const std::vector<std::string> usage_errors[] = {{},
-                                                   {"bogus"},
-                                                   {"encrypt", "only-one"},
-                                                   {"check"},
-                                                   {"check", "a", "b"},
-                                                   {"--frobnicate"},
-                                                   {"selftest", "extra"}};
-  for (const auto& args : usage_errors) {
+  // Every help lists the exit statuses.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"encrypt", "--help"}, {"check", "-h"}}) {
     o = jami_run(args, "", dir);
-    const std::string what = args.empty() ? "(none)" : args[0];
-    EXPECT_EQ(o.status, 2) << what;
-    EXPECT_EQ(o.out, "") << what;
-    EXPECT_EQ(o.err.rfind(native("用法错误: "), 0), 0u) << what << ": " << o.err;
-    EXPECT_NE(o.err.find(native("用法: jami")), std::string::npos) << what;
+    EXPECT_NE(o.out.find(native("退出状态")), std::string::npos) << args[0] << o.out;
+  }
+
+  // A usage error names what is wrong, then shows the usage.
+  const struct {
+    std::vector<std::string> args;
+    std::string what;
+  } usage_errors[] = {
+      {{}, "缺少子命令"},
+      {{"bogus"}, "没有这个子命令: bogus"},
+      {{"--frobnicate"}, "没有这个选项: --frobnicate"},
+      {{"encrypt"}, "缺少参数 IN"},
+      {{"encrypt", "only-one"}, "缺少参数 OUT"},
+      {{"check"}, "缺少参数 FILE"},
+      {{"check", "a", "b"}, "多余的参数: b"},
+      {{"decrypt", "-q", "a", "b"}, "没有这个选项: -q"},
+      {{"selftest", "extra"}, "多余的参数: extra"},
+  };
+  for (const auto& c : usage_errors) {
+    o = jami_run(c.args, "", dir);
+    EXPECT_EQ(o.status, 2) << c.what;
+    EXPECT_EQ(o.out, "") << c.what;
+    EXPECT_TRUE(o.err.starts_with(native("用法错误: " + c.what + "\n"))) << c.what << ": " << o.err;
+    EXPECT_NE(o.err.find(native("用法: jami")), std::string::npos) << c.what;
   }
   EXPECT_TRUE(list_tree(dir.path()).empty());
+}
+
+// Windows' device names are written to, never replaced by a file.
+TEST(JamiE2e, WindowsDevices) {
+  if (!program.windows) GTEST_SKIP() << "device names are Windows'";
+  TempDir dir;
+  write_file(dir.path() + "/plain", plain);
+  for (const char* device : {"NUL", "nul", "CON"}) {
+    const Outcome o = jami_run({"encrypt", "plain", device}, "", dir);
+    if (std::string(device) == "CON" && o.status != 0) {
+      // Under wine without a console, CON can't be opened: still a device, never a file.
+      EXPECT_TRUE(o.err.starts_with(native("无法打开输出文件: CON: "))) << o.err;
+      continue;
+    }
+    EXPECT_EQ(o.status, 0) << device;
+    EXPECT_EQ(o.err, "") << device;
+  }
+  EXPECT_EQ(list_tree(dir.path()), std::vector<std::string>{"plain"});
 }
 
 }  // namespace

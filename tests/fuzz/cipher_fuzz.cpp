@@ -1,4 +1,5 @@
-// Feeds arbitrary bytes to the decrypting side of the cipher as envelopes and as hex text:
+// Feeds arbitrary bytes to the decrypting side of the cipher as envelopes and as hex text
+// (whole, and in pieces as a command reads it):
 // nothing may crash, every kernel set must agree with the layer-by-layer reference, and
 // whatever opens must be the envelope of what it opened to.
 #include <cctype>
@@ -6,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "cipher/hex_reader.h"
 #include "cipher/jami.h"
 #include "cipher/kernels.h"
 #include "cipher/rounds.h"
@@ -55,5 +57,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(jami::canDecryptHex(input) == !opened.empty());
   if (!opened.empty()) check(opened == jami::decryptFiveTimes(bytes));
   check(jami::decryptFromHex(jami::toHex(envelope)) == input);
+
+  // As hex text arriving in two pieces, blanks around it allowed: what the whole trimmed
+  // text decodes to.
+  const char* blanks = " \t\r\n\v\f";
+  const std::size_t first = input.find_first_not_of(blanks);
+  const std::string trimmed = first == std::string::npos
+                                  ? ""
+                                  : input.substr(first, input.find_last_not_of(blanks) - first + 1);
+  const std::string want = jami::fromHex(trimmed);
+  jami_detail::HexReader reader;
+  std::string got(size / 2 + 2, '\0');
+  const std::size_t cut = size ? data[0] % (size + 1) : 0;
+  auto* out = reinterpret_cast<std::uint8_t*>(got.data());
+  std::size_t made = reader.feed(input.data(), cut, out);
+  made += reader.feed(input.data() + cut, size - cut, out + made);
+  check(reader.complete() == !want.empty());
+  if (!want.empty()) check(got.substr(0, made) == want);
   return 0;
 }
