@@ -318,26 +318,31 @@ TEST_F(TreeFiles, EveryLeafGetsItsFilesRightAfterIt) {
 TEST_F(TreeFiles, WhereTheFilesGo) {
   const struct {
     const char* what;
-    Plan plan;
-    std::set<std::string> files;  // normalised
+    std::int32_t levels, children;
+    const char* root;
+    std::int32_t files;
+    std::set<std::string> made;  // normalised
   } cases[] = {
-      {"a root made alone, with its separator", {0, 5, "r\\", 2, 1}, {"r/f1", "r/f2"}},
-      {"a root made alone, without", {0, 5, "r", 1, 1}, {"r/f1"}},
-      {"the current directory", {0, 5, "", 1, 1}, {"f1"}},
-      {"names glued to the root", {1, 2, "r", 1, 1}, {"rw1/f1", "rw2/f1"}},
+      {"a root made alone, with its separator", 0, 5, "r\\", 2, {"r/f1", "r/f2"}},
+      {"a root made alone, without", 0, 5, "r", 1, {"r/f1"}},
+      {"the current directory", 0, 5, "", 1, {"f1"}},
+      {"names glued to the root", 1, 2, "r", 1, {"rw1/f1", "rw2/f1"}},
       {"ten files and more",
-       {1, 1, "r/", 10, 1},
+       1,
+       1,
+       "r/",
+       10,
        {"r/w1/f1", "r/w1/f10", "r/w1/f2", "r/w1/f3", "r/w1/f4", "r/w1/f5", "r/w1/f6", "r/w1/f7",
         "r/w1/f8", "r/w1/f9"}},
-      {"no children: nothing", {2, 0, "r/", 3, 1}, {}},
-      {"no files", {1, 2, "r/", 0, 1}, {}},
+      {"no children: nothing", 2, 0, "r/", 3, {}},
+      {"no files", 1, 2, "r/", 0, {}},
   };
   for (const auto& c : cases) {
     fake_fs::reset();
-    walk_plan(c.plan);
+    walk_plan({c.levels, c.children, c.root, c.files, 1});
     std::set<std::string> made;
     for (const auto& [path, size] : fs().sizes) made.insert(path);
-    EXPECT_EQ(made, c.files) << c.what;
+    EXPECT_EQ(made, c.made) << c.what;
   }
 }
 
