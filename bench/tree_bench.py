@@ -115,7 +115,8 @@ def main():
     ap.add_argument("--build", default="build/native")
     ap.add_argument("--no-strace", action="store_true")
     ap.add_argument("--trees", default=None,
-                    help="CHILDRENxLEVELS,... (default: " + ",".join(f"{c}x{l}" for c, l in TREES) + ")")
+                    help="CHILDRENxLEVELS[fFILESxSIZE],... (default: "
+                    + ",".join(f"{c}x{l}" + (f"f{n}x{s}" if n else "") for c, l, n, s in TREES) + ")")
     args = ap.parse_args()
     args.build = os.path.abspath(args.build)
     base = tempfile.mkdtemp(prefix="wtree-bench-", dir=args.dir)
