@@ -26,6 +26,14 @@ IntAnswer parse_int(std::string_view word) {
   return {value, AnswerError::none};
 }
 
+IntAnswer parse_count(std::string_view word, bool allow_negative) {
+  IntAnswer a = parse_int(word);
+  if (a.error == AnswerError::missing) a.error = AnswerError::not_integer;
+  if (a.error == AnswerError::none && !allow_negative && a.value < 0)
+    a.error = AnswerError::negative;
+  return a;
+}
+
 std::optional<std::string> read_word(std::istream& in) {
   std::string word;
   if (in >> word) return word;

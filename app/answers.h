@@ -17,6 +17,10 @@ struct IntAnswer {
 // A whole, optionally signed decimal integer within the signed 32-bit range.
 IntAnswer parse_int(std::string_view word);
 
+// A count given as a command-line value: as parse_int, an empty one no integer, and a negative
+// one refused unless `allow_negative`.
+IntAnswer parse_count(std::string_view word, bool allow_negative);
+
 // The next whitespace-delimited word, or nothing at the end of input.
 std::optional<std::string> read_word(std::istream& in);
 

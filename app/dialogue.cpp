@@ -1,12 +1,15 @@
 #include "app/dialogue.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <istream>
 #include <optional>
 #include <ostream>
 #include <string>
 
 #include "app/answers.h"
+#include "app/command_line.h"
 #include "app/fit.h"
 #include "app/progress.h"
 #include "app/shown.h"
@@ -17,44 +20,85 @@
 
 namespace {
 
-class Dialogue {
+class Wtree {
  public:
-  Dialogue(std::istream& in, std::ostream& out, std::ostream& err)
-      : in_(in), out_(out), err_(err) {}
+  Wtree(const Options& options, std::istream& in, std::ostream& out, std::ostream& err)
+      : options_(options), in_(in), out_(out), err_(err) {}
 
   int run() {
     const int status = converse();
     // Lost output is a failure of the work: the user did not get what the program said.
-    if (!out_error_) return status;
+    if (!out_error_ || status == exit_interrupted) return status;
     err_ << message(text::cannot_write_output, {describe(*out_error_)}) << std::endl;
     return status == exit_success ? exit_failure : status;
   }
 
  private:
+  bool asking() const { return options_.values.empty(); }
+
   int converse() {
+    std::optional<Plan> plan = asking() ? ask_plan() : plan_from_values();
+    if (!plan) return exit_usage;
+    plan->files = options_.files;
+    plan->file_size = options_.file_size;
+    plan->sparse = options_.sparse;
+    const TreeSize size = measure(*plan);
+    const Fit fit = judge(*plan, size);
+    if (options_.dry_run) return show_plan(*plan, size, fit);
+    if (fit.refusal) return refuse(*fit.refusal);
+
+    if (asking()) {
+      out_ << text::generating << std::endl;
+      check_output();
+    }
+    return generate(*plan, size);
+  }
+
+  std::optional<Plan> ask_plan() {
     biaoti(50, 25, text::title);
     de(15);
 
     ask(text::ask_levels);
     const auto levels = read_count(text::levels_name, false);
-    if (!levels) return exit_usage;
+    if (!levels) return std::nullopt;
 
     ask(text::ask_children);
     const auto children = read_count(text::children_name, true);
-    if (!children) return exit_usage;
+    if (!children) return std::nullopt;
     n1 = *children;
 
     ask(text::ask_root);
     auto root = read_line(in_);
-    if (!root) return refuse(answer_error_text(text::root_name, AnswerError::missing, ""));
+    if (!root) {
+      refuse(answer_error_text(text::root_name, AnswerError::missing, ""));
+      return std::nullopt;
+    }
+    return Plan{*levels, *children, std::move(*root)};
+  }
 
-    const Plan plan{*levels, *children, std::move(*root)};
-    const TreeSize size = measure(plan);
-    if (const auto why = refusal(plan, size)) return refuse(*why);
-
-    out_ << text::generating << std::endl;
-    check_output();
-    return generate(plan, size);
+  // The same values from the command line, by the same rules; the root without the blanks
+  // around it, as a typed one.
+  std::optional<Plan> plan_from_values() {
+    const std::vector<std::string>& v = options_.values;
+    const IntAnswer levels = parse_count(v[0], false);
+    if (levels.error != AnswerError::none) {
+      refuse(answer_error_text(text::levels_name, levels.error, v[0]));
+      return std::nullopt;
+    }
+    const IntAnswer children = parse_count(v[1], true);
+    if (children.error != AnswerError::none) {
+      refuse(answer_error_text(text::children_name, children.error, v[1]));
+      return std::nullopt;
+    }
+    static constexpr char blanks[] = " \t\r\n\v\f";
+    const auto first = v[2].find_first_not_of(blanks);
+    if (first == std::string::npos) {
+      refuse(answer_error_text(text::root_name, AnswerError::missing, ""));
+      return std::nullopt;
+    }
+    n1 = children.value;
+    return Plan{levels.value, children.value,
+                v[2].substr(first, v[2].find_last_not_of(blanks) + 1 - first)};
   }
 
   void ask(const char* question) {
@@ -87,36 +131,82 @@ class Dialogue {
     return a.value;
   }
 
-  static std::string count_text(const TreeSize& size) {
-    const std::string digits = std::to_string(size.directories);
-    return size.saturated ? message(text::at_least, {digits}) : digits;
+  static std::string count_text(std::uint64_t n, bool saturated) {
+    const std::string digits = std::to_string(n);
+    return saturated && n == UINT64_MAX ? message(text::at_least, {digits}) : digits;
+  }
+
+  // --dry-run: the plan on standard output, then whether it fits; the reason it does not on
+  // standard error, as when it is made.
+  int show_plan(const Plan& plan, const TreeSize& size, const Fit& fit) {
+    if (asking()) out_ << '\n';  // after the last prompt
+    out_ << message(text::plan_directories, {count_text(size.directories, size.saturated)}) << '\n';
+    if (size.files != 0) {
+      out_ << message(plan.sparse ? text::plan_files_sparse : text::plan_files,
+                      {count_text(size.files, size.saturated), std::to_string(plan.file_size)})
+           << '\n'
+           << message(text::plan_data, {count_text(size.bytes, true)}) << '\n';
+    }
+    if (size.directories != 0)
+      out_ << message(text::plan_deepest, {std::to_string(fit.deepest)}) << '\n';
+    if (fit.capacity) {
+      if (fit.bytes != 0)
+        out_ << message(text::plan_space_needed, {count_text(fit.bytes, true)}) << '\n';
+      if (fit.capacity->free_inodes)
+        out_ << message(text::plan_free_inodes, {std::to_string(*fit.capacity->free_inodes)})
+             << '\n';
+      out_ << message(text::plan_free_space, {std::to_string(fit.capacity->free_bytes)}) << '\n';
+    }
+    out_ << (fit.refusal ? text::plan_refused : text::plan_fits) << std::endl;
+    check_output();
+    if (fit.refusal) return refuse(*fit.refusal);
+    return exit_success;
   }
 
   int generate(const Plan& plan, const TreeSize& size) {
+    const auto start = std::chrono::steady_clock::now();
     catch_interrupts();
-    Progress progress(size.directories,
-                      size.directories > Progress::worth_showing && err_is_terminal(), err_);
+    const bool files = size.files != 0;
+    const std::uint64_t total = size.items();
+    Progress progress(total, total > Progress::worth_showing && err_is_terminal(), err_,
+                      files ? text::progress_files : nullptr);
     TreeSink sink(&progress);
     make_tree(plan, sink);
     progress.clear();
     const Failures& failures = sink.failures();
     if (progress.stopped()) {
-      const std::uint64_t made = progress.done() - std::min(progress.done(), failures.count);
-      err_ << message(text::interrupted, {std::to_string(made), count_text(size)}) << std::endl;
-      end_interrupted();
+      const std::uint64_t lost = failures.count + failures.files;
+      const std::uint64_t made = progress.done() - std::min(progress.done(), lost);
+      err_ << message(files ? text::interrupted_files : text::interrupted,
+                      {std::to_string(made), count_text(total, size.saturated)})
+           << std::endl;
+      return exit_interrupted;
     }
-    if (failures.count != 0) {
-      err_ << message(text::not_made, {std::to_string(failures.count),
-                                       shown_path(failures.first_path, tree_fs::text_encoding()),
-                                       describe(failures.first_error)})
+    if (failures.count != 0 || failures.files != 0) {
+      const std::string first = shown_path(failures.first_path, tree_fs::text_encoding());
+      const std::string why = describe(failures.first_error);
+      err_ << (files ? message(text::not_made_files, {std::to_string(failures.count),
+                                                      std::to_string(failures.files), first, why})
+                     : message(text::not_made, {std::to_string(failures.count), first, why}))
            << std::endl;
       return exit_failure;
     }
-    out_ << text::generated << std::flush;
+    if (asking()) out_ << text::generated << std::flush;
+    if (options_.verbose) {
+      const double seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      char shown[32];
+      std::snprintf(shown, sizeof shown, "%.3f", seconds);
+      if (asking()) out_ << '\n';
+      out_ << message(text::summary, {std::to_string(size.directories), std::to_string(size.files),
+                                      std::to_string(size.bytes), shown})
+           << std::endl;
+    }
     check_output();
     return exit_success;
   }
 
+  const Options& options_;
   std::istream& in_;
   std::ostream& out_;
   std::ostream& err_;
@@ -125,6 +215,10 @@ class Dialogue {
 
 }  // namespace
 
+int run_wtree(const Options& options, std::istream& in, std::ostream& out, std::ostream& err) {
+  return Wtree(options, in, out, err).run();
+}
+
 int dialogue(std::istream& in, std::ostream& out, std::ostream& err) {
-  return Dialogue(in, out, err).run();
+  return run_wtree(Options{}, in, out, err);
 }

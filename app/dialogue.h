@@ -1,13 +1,21 @@
-// The program's dialogue: it asks for a level count, a child count and a root, checks them
-// and makes the tree.
+// The program: the dialogue that asks for a level count, a child count and a root, or the same
+// values from the command line; either way it checks them and makes the tree.
 #pragma once
 
 #include <iosfwd>
 
-inline constexpr int exit_success = 0;
-inline constexpr int exit_failure = 1;  // some directories not made, or the output lost
-inline constexpr int exit_usage = 2;    // a bad answer, or a tree that cannot be made
+struct Options;
 
-// Reads the answers from `in`, writes the questions to `out` and messages to `err`, and
-// returns the exit status. Ctrl-C during the walk ends the process as interrupted.
+inline constexpr int exit_success = 0;
+inline constexpr int exit_failure = 1;  // some directories or files not made, or output lost
+inline constexpr int exit_usage = 2;    // a bad answer or argument, or a tree that can't be made
+// Not an exit status: the walk was stopped by Ctrl-C, and the process must end as interrupted
+// (end_interrupted()) once the caller has put back what it changed.
+inline constexpr int exit_interrupted = -1;
+
+// Runs with `options`: without values, reads the answers from `in` and writes the questions to
+// `out`; with them, asks nothing and is quiet on success. Messages go to `err`. Returns the
+// exit status.
+int run_wtree(const Options& options, std::istream& in, std::ostream& out, std::ostream& err);
+// The dialogue alone, as without arguments.
 int dialogue(std::istream& in, std::ostream& out, std::ostream& err);

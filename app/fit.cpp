@@ -1,18 +1,26 @@
 #include "app/fit.h"
 
-#include "app/fs.h"
+#include <limits>
+
 #include "app/texts.h"
 #include "base/message.h"
 
 namespace {
 
-std::string count_text(const TreeSize& size) {
-  const std::string digits = std::to_string(size.directories);
-  return size.saturated ? message(text::at_least, {digits}) : digits;
+constexpr std::uint64_t max64 = std::numeric_limits<std::uint64_t>::max();
+
+std::uint64_t add_sat(std::uint64_t a, std::uint64_t b) { return b > max64 - a ? max64 : a + b; }
+std::uint64_t times_sat(std::uint64_t a, std::uint64_t b) {
+  return a != 0 && b > max64 / a ? max64 : a * b;
+}
+
+std::string count_text(std::uint64_t n, bool saturated) {
+  const std::string digits = std::to_string(n);
+  return saturated && n == max64 ? message(text::at_least, {digits}) : digits;
 }
 
 // The directory whose absence means that the tree has not been begun: the root, or, when the
-// names are glued to the root's last part, the first child.
+// names are glued to the root, the first child.
 std::string top_of(const Plan& plan) {
   if (plan.levels == 0) return plan.root;
   const auto ends = directory_ends(plan.root);
@@ -30,33 +38,76 @@ std::optional<tree_fs::Capacity> capacity_for(const std::string& path) {
   return tree_fs::capacity(".");
 }
 
+std::uint64_t deepest_path(const Plan& plan, const TreeSize& size) {
+  const std::uint64_t used = tree_fs::path_room(plan.root).used;
+  if (size.files == 0) return size.below == 0 ? used : used + size.below - 1;
+  // A root made alone takes its files after a separator when it has none at its end.
+  const auto ends = directory_ends(plan.root);
+  const bool separate =
+      plan.levels == 0 && !plan.root.empty() && (ends.empty() || ends.back() != plan.root.size());
+  return used + size.below + (separate ? 1 : 0) + size.file_name;
+}
+
+// The space the tree takes at least on a file system with allocation unit `unit`.
+std::uint64_t bytes_needed(const Plan& plan, const TreeSize& size, std::uint64_t unit,
+                           bool counts_inodes) {
+  std::uint64_t file = 0;
+  if (!plan.sparse && unit != 0)
+    file = times_sat(plan.file_size / unit + (plan.file_size % unit != 0), unit);
+  if (counts_inodes) return times_sat(size.files, file);
+  return add_sat(times_sat(size.directories, unit),
+                 times_sat(size.files, file > unit ? file : unit));
+}
+
 }  // namespace
 
-std::optional<std::string> refusal(const Plan& plan, const TreeSize& size) {
-  if (size.directories == 0) return std::nullopt;
+Fit judge(const Plan& plan, const TreeSize& size) {
+  Fit fit;
+  if (size.directories == 0) return fit;
   const tree_fs::PathRoom room = tree_fs::path_room(plan.root);
-  // The deepest directory's path, without the separator that ends it.
-  const std::uint64_t deepest = size.below == 0 ? room.used : room.used + size.below - 1;
-  if (deepest > room.limit)
-    return message(text::path_too_long, {std::to_string(deepest), std::to_string(room.limit)});
+  fit.deepest = deepest_path(plan, size);
+  if (fit.deepest > room.limit) {
+    fit.refusal =
+        message(text::path_too_long, {std::to_string(fit.deepest), std::to_string(room.limit)});
+    return fit;
+  }
 
   const std::string top = top_of(plan);
-  const auto c = capacity_for(top);
-  if (!c) return std::nullopt;
-  const std::uint64_t n = size.directories;
-  auto beyond = [&](std::uint64_t most) {
-    return message(text::beyond_file_system, {count_text(size), std::to_string(most)});
-  };
-  if (c->file_limit && n > *c->file_limit) return beyond(*c->file_limit);
-  if (c->total_inodes && n > *c->total_inodes) return beyond(*c->total_inodes);
-  if (!c->total_inodes && c->unit != 0 && n > c->total_bytes / c->unit)
-    return beyond(c->total_bytes / c->unit);
+  fit.capacity = capacity_for(top);
+  if (!fit.capacity) return fit;
+  const tree_fs::Capacity& c = *fit.capacity;
+  const bool counts_inodes = c.total_inodes.has_value();
+  fit.bytes = bytes_needed(plan, size, c.unit, counts_inodes);
+  const std::uint64_t n = size.items();
+  const std::string dirs = count_text(size.directories, size.saturated);
+  const std::string files = count_text(size.files, size.saturated);
 
-  if (tree_fs::presence(top) != tree_fs::Presence::absent) return std::nullopt;
-  if (c->free_inodes && n > *c->free_inodes)
-    return message(text::too_many_directories, {count_text(size), std::to_string(*c->free_inodes)});
-  if (!c->free_inodes && c->unit != 0 && n > c->free_bytes / c->unit)
-    return message(text::too_little_space,
-                   {count_text(size), std::to_string(c->unit), std::to_string(c->free_bytes)});
-  return std::nullopt;
+  const auto too_many = [&](const char* directories_only, const char* with_files,
+                            std::uint64_t most) {
+    fit.refusal = size.files == 0 ? message(directories_only, {dirs, std::to_string(most)})
+                                  : message(with_files, {dirs, files, std::to_string(most)});
+  };
+  if (c.file_limit && n > *c.file_limit) {
+    too_many(text::beyond_file_system, text::beyond_file_system_files, *c.file_limit);
+  } else if (c.total_inodes && n > *c.total_inodes) {
+    too_many(text::beyond_file_system, text::beyond_file_system_files, *c.total_inodes);
+  } else if (size.files == 0 && !counts_inodes && c.unit != 0 && n > c.total_bytes / c.unit) {
+    fit.refusal = message(text::beyond_file_system, {dirs, std::to_string(c.total_bytes / c.unit)});
+  } else if (size.files != 0 && fit.bytes > c.total_bytes) {
+    fit.refusal = message(text::space_beyond_file_system,
+                          {count_text(fit.bytes, true), std::to_string(c.total_bytes)});
+  }
+  if (fit.refusal) return fit;
+
+  if (tree_fs::presence(top) != tree_fs::Presence::absent) return fit;
+  if (c.free_inodes && n > *c.free_inodes) {
+    too_many(text::too_many_directories, text::too_many_items, *c.free_inodes);
+  } else if (size.files == 0 && !counts_inodes && c.unit != 0 && n > c.free_bytes / c.unit) {
+    fit.refusal = message(text::too_little_space,
+                          {dirs, std::to_string(c.unit), std::to_string(c.free_bytes)});
+  } else if (size.files != 0 && fit.bytes > c.free_bytes) {
+    fit.refusal = message(text::too_little_space_files,
+                          {count_text(fit.bytes, true), std::to_string(c.free_bytes)});
+  }
+  return fit;
 }

@@ -4,11 +4,26 @@
 #include <optional>
 #include <string>
 
+#include "app/fs.h"
 #include "app/tree.h"
 
-// Why the tree of `plan` can't be made, or nothing when it may be. Refused: a deepest path longer
-// than the system can address; more directories than the file system can ever hold (its
-// inodes, its space at one allocation unit a directory, the files a volume can hold); and, for a
-// tree not begun yet, more than it has free. A tree begun before (its top directory exists) is
-// not judged by what is free: a rerun makes what is missing and reports what it could not.
-std::optional<std::string> refusal(const Plan& plan, const TreeSize& size);
+// What the judgement rests on, and its outcome.
+struct Fit {
+  std::uint64_t deepest = 0;  // length of the deepest path, file or directory, as the system
+                              // counts it (bytes on POSIX, characters on Windows)
+  std::optional<tree_fs::Capacity> capacity;  // of the file system that holds the tree
+  std::uint64_t bytes = 0;  // space the tree takes at least: its files' data, rounded up to the
+                            // allocation unit; one unit a directory and file where the file
+                            // system counts no inodes; sparse files take no data
+  std::optional<std::string> refusal;  // why the tree can't be made
+};
+
+// Judges the tree of `plan`. Refused: a deepest path longer than the system can address; more
+// directories and files than the file system can ever hold (its inodes, its space, the files a
+// volume can hold); and, for a tree not begun yet, more than it has free. A tree begun before
+// (its top directory exists) is not judged by what is free: a rerun makes what is missing and
+// reports what it could not.
+Fit judge(const Plan& plan, const TreeSize& size);
+inline std::optional<std::string> refusal(const Plan& plan, const TreeSize& size) {
+  return judge(plan, size).refusal;
+}

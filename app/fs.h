@@ -39,6 +39,14 @@ struct Opened {
 Opened open_directory(Dir at, std::string_view path);
 void close_directory(Dir dir);
 
+// One attempt at one regular file of `size` bytes: a fresh file costs one exclusive create, one
+// write per chunk of `data` (written over and over; never empty when `size` is not 0) and one
+// close; `sparse` sets its size without writing, leaving a hole. Only when the create finds the
+// file there is its size looked at: the right size is left alone, a wrong one (a write cut off
+// by a crash or a full disk) is written anew. Something else in its place fails.
+SystemError make_file(Dir at, std::string_view path, std::uint64_t size, bool sparse,
+                      std::string_view data);
+
 // How the walk should use the calls above.
 struct Limits {
   // Once a path from the directory it is given relative to grows past this many bytes, the walk

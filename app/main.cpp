@@ -1,6 +1,20 @@
-// wtree: asks for a level count, a child count and a root, then makes the directory tree.
+// wtree: makes a complete directory tree; asks for its shape, or takes it from the command line.
 #include <iostream>
 
+#include "app/command_line.h"
 #include "app/dialogue.h"
+#include "app/session.h"
+#include "console/console.h"
 
-int main() { return dialogue(std::cin, std::cout, std::cerr); }
+int main(int argc, char** argv) {
+  session::begin();
+  int status = exit_usage;
+  const CommandLine command = parse_command_line(argc, argv, std::cout, std::cerr);
+  if (command.options)
+    status = run_wtree(*command.options, std::cin, std::cout, std::cerr);
+  else
+    status = command.status;
+  session::end(std::cout, status != exit_interrupted);
+  if (status == exit_interrupted) end_interrupted();
+  return status;
+}

@@ -85,6 +85,50 @@ Opened open_directory(Dir at, std::string_view path) {
 
 void close_directory(Dir dir) { ::close(fd(dir)); }
 
+namespace {
+
+// Gives `fd` its `size`: written from `data` over and over, or, sparse, set without writing.
+SystemError fill(int file, std::uint64_t size, bool sparse, std::string_view data) {
+  if (sparse)
+    return ::ftruncate(file, static_cast<off_t>(size)) == 0 ? SystemError{} : SystemError::last();
+  for (std::uint64_t left = size; left != 0;) {
+    const std::size_t n = left < data.size() ? static_cast<std::size_t>(left) : data.size();
+    const ssize_t w = ::write(file, data.data(), n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return SystemError::last();
+    }
+    left -= static_cast<std::uint64_t>(w);
+  }
+  return {};
+}
+
+SystemError fill_and_close(int file, std::uint64_t size, bool sparse, std::string_view data) {
+  const SystemError e = fill(file, size, sparse, data);
+  // A failed close can be the first word of a write that did not reach the disk.
+  if (::close(file) != 0 && !e) return SystemError::last();
+  return e;
+}
+
+}  // namespace
+
+SystemError make_file(Dir at, std::string_view path, std::uint64_t size, bool sparse,
+                      std::string_view data) {
+  const Native p(path);
+  constexpr int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
+  const int file = ::openat(fd(at), p.c_str(), flags | O_EXCL, 0666);
+  if (file >= 0) return fill_and_close(file, size, sparse, data);
+  if (errno != EEXIST) return SystemError::last();
+  struct stat st;
+  if (::fstatat(fd(at), p.c_str(), &st, 0) != 0) return SystemError::last();
+  if (S_ISDIR(st.st_mode)) return {EISDIR};
+  if (!S_ISREG(st.st_mode)) return {EEXIST};
+  if (static_cast<std::uint64_t>(st.st_size) == size) return {};
+  const int again = ::openat(fd(at), p.c_str(), flags | O_TRUNC, 0666);
+  if (again < 0) return SystemError::last();
+  return fill_and_close(again, size, sparse, data);
+}
+
 Limits limits() {
   // The kernel looks up every component of a path on every call. On a 5,000-deep chain a switch
   // after 16 to 64 bytes was equally fast, after 128 bytes 8% slower, after 256 15%; 64 bytes

@@ -5,6 +5,7 @@
 // Windows makes nothing relative to a handle, so an open directory is its absolute extended
 // path, to which the walk's short relative paths are appended.
 #include <windows.h>
+#include <winioctl.h>
 
 #include <string>
 
@@ -119,6 +120,59 @@ Opened open_directory(Dir at, std::string_view path) {
 }
 
 void close_directory(Dir dir) { delete &anchor(dir); }
+
+namespace {
+
+// Gives the open file its `size`: written from `data` over and over, or, sparse, marked sparse
+// (where the file system can) and its end set without writing.
+SystemError fill(HANDLE file, std::uint64_t size, bool sparse, std::string_view data) {
+  if (sparse) {
+    DWORD returned = 0;
+    DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(size);
+    if (!SetFilePointerEx(file, end, nullptr, FILE_BEGIN) || !SetEndOfFile(file))
+      return SystemError::last();
+    return {};
+  }
+  for (std::uint64_t left = size; left != 0;) {
+    const DWORD n = static_cast<DWORD>(left < data.size() ? left : data.size());
+    DWORD written = 0;
+    if (!WriteFile(file, data.data(), n, &written, nullptr)) return SystemError::last();
+    left -= written;
+  }
+  return {};
+}
+
+SystemError fill_and_close(HANDLE file, std::uint64_t size, bool sparse, std::string_view data) {
+  const SystemError e = fill(file, size, sparse, data);
+  if (!CloseHandle(file) && !e) return SystemError::last();
+  return e;
+}
+
+HANDLE create(const std::wstring& path, DWORD disposition) {
+  return CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                     nullptr);
+}
+
+}  // namespace
+
+SystemError make_file(Dir at, std::string_view path, std::uint64_t size, bool sparse,
+                      std::string_view data) {
+  const std::wstring target = for_call(at, path);
+  const HANDLE file = create(target, CREATE_NEW);
+  if (file != INVALID_HANDLE_VALUE) return fill_and_close(file, size, sparse, data);
+  const DWORD e = GetLastError();
+  if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS) return {static_cast<int>(e)};
+  WIN32_FILE_ATTRIBUTE_DATA info;
+  if (!GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &info))
+    return SystemError::last();
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return {static_cast<int>(e)};
+  if ((std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow) == size) return {};
+  const HANDLE again = create(target, TRUNCATE_EXISTING);
+  if (again == INVALID_HANDLE_VALUE) return SystemError::last();
+  return fill_and_close(again, size, sparse, data);
+}
 
 Limits limits() { return {256, extended_limit, 16}; }
 

@@ -12,8 +12,13 @@ constexpr auto redraw_interval = std::chrono::milliseconds(100);  // ten times a
 
 }  // namespace
 
-Progress::Progress(std::uint64_t total, bool show, std::ostream& screen)
-    : screen_(screen), total_(total), show_(show), start_(clock::now()), next_draw_(start_) {
+Progress::Progress(std::uint64_t total, bool show, std::ostream& screen, const char* format)
+    : screen_(screen),
+      format_(format != nullptr ? format : text::progress),
+      total_(total),
+      show_(show),
+      start_(clock::now()),
+      next_draw_(start_) {
   if (show_) draw(start_);
 }
 
@@ -35,8 +40,8 @@ void Progress::draw(clock::time_point now) {
   const double seconds = std::chrono::duration<double>(now - start_).count();
   const double rate = seconds > 0 ? static_cast<double>(done_) / seconds : 0;
   const std::uint64_t left = total_ > done_ ? total_ - done_ : 0;
-  std::string line = message(text::progress, {std::to_string(done_), std::to_string(total_),
-                                              std::to_string(total_ ? done_ * 100 / total_ : 100)});
+  std::string line = message(format_, {std::to_string(done_), std::to_string(total_),
+                                       std::to_string(total_ ? done_ * 100 / total_ : 100)});
   if (rate > 0)
     line += message(
         text::progress_rate,

@@ -12,7 +12,9 @@ class Progress {
   static constexpr std::uint64_t worth_showing = 10000;
 
   // `show`: draw the line on `screen` (standard error). Interrupts are checked either way.
-  Progress(std::uint64_t total, bool show, std::ostream& screen);
+  // `format`: the line's text, with %1 done, %2 in all and %3 percent (text::progress when
+  // null).
+  Progress(std::uint64_t total, bool show, std::ostream& screen, const char* format = nullptr);
 
   // Records `n` more directories done. False once the walk must stop (Ctrl-C).
   bool advance(std::uint64_t n) {
@@ -35,6 +37,7 @@ class Progress {
   void put(const std::string& line);
 
   std::ostream& screen_;
+  const char* format_;
   std::uint64_t total_;
   std::uint64_t done_ = 0;
   std::uint64_t next_check_ = check_every;

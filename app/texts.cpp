@@ -28,15 +28,87 @@ const char too_many_directories[] =
 const char too_little_space[] =
     "错误：空间不足：需要创建 %1 个目录，每个目录至少占用 %2 字节，但文件系统只剩 %3 字节";
 const char at_least[] = "至少 %1";
+const char beyond_file_system_files[] =
+    "错误：目录和文件过多：需要创建 %1 个目录和 %2 个文件，但这个文件系统最多只能容纳 %3 个";
+const char too_many_items[] =
+    "错误：目录和文件过多：需要创建 %1 个目录和 %2 个文件，但文件系统只剩 %3 个可用的索引节点";
+const char space_beyond_file_system[] =
+    "错误：空间不足：这棵树至少占用 %1 字节，但这个文件系统总共只有 %2 字节";
+const char too_little_space_files[] =
+    "错误：空间不足：这棵树至少占用 %1 字节，但文件系统只剩 %2 字节";
 
 const char ellipsis[] = "…";
 
 const char not_made[] = "错误：有 %1 个目录未能创建，第一个是 %2：%3";
+const char not_made_files[] = "错误：有 %1 个目录和 %2 个文件未能创建，第一个是 %3：%4";
 
 const char progress[] = "%1/%2 个目录 %3% ";
+const char progress_files[] = "%1/%2 个目录和文件 %3% ";
 const char progress_rate[] = "%1 个/秒 剩余 %2 秒";
 const char interrupted[] = "错误：已中断：已生成 %1 个目录（共 %2 个），再次运行相同的回答即可完成";
 
+const char interrupted_files[] =
+    "错误：已中断：已生成 %1 个目录和文件（共 %2 个），再次运行相同的命令即可完成";
+
 const char cannot_write_output[] = "错误：无法写入标准输出：%1";
+
+const char description[] =
+    "wtree：生成一棵完整的目录树：根目录下每一层的每个目录都有相同数量的子目录 w1、w2、……，"
+    "叶子目录里可以再放文件";
+const char usage[] = "用法";
+const char options[] = "选项";
+const char positionals[] = "参数";
+const char levels_help[] = "层数：根目录下的层数（0 或更大的整数；0 只生成根目录本身）";
+const char children_help[] = "每个目录的子目录数（0 或更小时什么也不生成）";
+const char root_help[] = "输出位置：以 \\ 或 / 结尾时树在它里面，否则子目录名直接接在它后面";
+const char files_help[] = "每个叶子目录里的普通文件数，文件名为 f1、f2、……（默认 0）";
+const char file_size_help[] =
+    "每个文件的字节数，可带后缀 K、M、G（1024 的幂，例如 4K）；写入真实数据（默认 0）";
+const char sparse_help[] = "文件只设定大小而不写入数据（稀疏文件）";
+const char dry_run_help[] =
+    "什么也不创建：显示将要创建的目录数、文件数和字节数，最深路径的长度，文件系统的可用索引节点"
+    "和空间，以及能否生成（能：退出状态 0；不能：2）";
+const char verbose_help[] = "成功时在标准输出显示一行摘要：生成了什么，用了多长时间";
+const char help_help[] = "显示帮助并退出";
+const char version_help[] = "显示版本并退出";
+const char help_footer[] =
+    "不给 LEVELS CHILDREN ROOT 时，wtree 依次询问层数、子目录数和输出位置（从标准输入读取，"
+    "每个问题后是提示符 >>），最后显示“生成成功”；选项照样生效。三个参数都给时什么也不问，"
+    "成功时什么也不显示。\n"
+    "\n"
+    "退出状态：\n"
+    "  0    整棵树都已存在\n"
+    "  1    有目录或文件未能创建（标准错误上一行说明个数、第一个路径和原因），或标准输出无法写入\n"
+    "  2    参数或回答有误，或这棵树无法生成（路径过长、索引节点或空间不够）：什么也不创建\n"
+    "Ctrl-C 会干净地停下，已生成的部分保留，再次运行相同的命令即可完成。\n"
+    "\n"
+    "示例：\n"
+    "  wtree 2 3 out/                           生成 out/ 和其中的 12 个目录\n"
+    "  wtree --files 4 --file-size 4K 3 10 t/   再在每个叶子目录里放 4 个 4 KiB 的文件\n"
+    "  wtree --dry-run 10 5 t/                  只显示计划和能否生成\n";
+const char usage_error[] = "错误：命令行有误：%1（用法见 wtree --help）";
+const char unexpected_argument[] = "错误：无法识别的参数“%1”（用法见 wtree --help）";
+const char positionals_incomplete[] =
+    "错误：LEVELS CHILDREN ROOT 要么三个都给，要么都不给，这里只给了 %1 个（用法见 wtree --help）";
+const char files_name[] = "文件数（--files）";
+const char file_size_invalid[] =
+    "错误：文件大小（--file-size）无效：“%1”不是字节数（整数，可带后缀 K、M、G）";
+const char file_size_out_of_range[] =
+    "错误：文件大小（--file-size）无效：“%1”超过 18446744073709551615 字节";
+
+const char plan_directories[] = "目录：%1 个";
+const char plan_files[] = "文件：%1 个，每个 %2 字节";
+const char plan_files_sparse[] = "文件：%1 个，每个 %2 字节（稀疏，不写数据）";
+const char plan_data[] = "数据：%1 字节";
+const char plan_deepest[] = "最深的路径：%1 个字符";
+const char plan_space_needed[] = "至少占用：%1 字节";
+const char plan_free_inodes[] = "可用索引节点：%1 个";
+const char plan_free_space[] = "可用空间：%1 字节";
+const char plan_fits[] = "可以生成";
+const char plan_refused[] = "不能生成";
+
+const char summary[] = "已生成 %1 个目录和 %2 个文件（%3 字节数据），用时 %4 秒";
+
+const char press_a_key[] = "按任意键退出……";
 
 }  // namespace text

@@ -34,21 +34,77 @@ extern const char beyond_file_system[];
 extern const char too_many_directories[];
 extern const char too_little_space[];
 extern const char at_least[];
+// The same with files: %1 directories, %2 files, %3 the most or the inodes free. Space: %1 bytes
+// the tree takes at least, %2 the file system's size or its free bytes.
+extern const char beyond_file_system_files[];
+extern const char too_many_items[];
+extern const char space_beyond_file_system[];
+extern const char too_little_space_files[];
 
 // Put where an answer or a path shown in a message is cut.
 extern const char ellipsis[];
 
-// %1 directories not made, %2 the first of them, %3 the system's reason.
+// %1 directories not made, %2 the first of them, %3 the system's reason. With files: %1
+// directories, %2 files, %3 the first of them, file or directory, %4 the reason.
 extern const char not_made[];
+extern const char not_made_files[];
 
 // The progress line: %1 done, %2 in all, %3 percent; then, once a rate is known, %1
 // directories a second and %2 seconds left.
 extern const char progress[];
+extern const char progress_files[];
 extern const char progress_rate[];
-// After Ctrl-C: %1 directories made, %2 in all.
+// After Ctrl-C: %1 directories (and files) made, %2 in all.
 extern const char interrupted[];
+extern const char interrupted_files[];
 
 // Standard output could not be written: %1 the system's reason.
 extern const char cannot_write_output[];
+
+// The command line (--help, usage errors).
+extern const char description[];
+extern const char usage[];
+extern const char options[];
+extern const char positionals[];
+extern const char levels_help[];
+extern const char children_help[];
+extern const char root_help[];
+extern const char files_help[];
+extern const char file_size_help[];
+extern const char sparse_help[];
+extern const char dry_run_help[];
+extern const char verbose_help[];
+extern const char help_help[];
+extern const char version_help[];
+extern const char help_footer[];
+// %1 what the command-line parser says.
+extern const char usage_error[];
+// %1 the argument.
+extern const char unexpected_argument[];
+// %1 how many of the three were given.
+extern const char positionals_incomplete[];
+extern const char files_name[];
+// %1 the value as given.
+extern const char file_size_invalid[];
+extern const char file_size_out_of_range[];
+
+// The plan shown by --dry-run: %1 directories; %1 files, %2 bytes each; %1 bytes; %1
+// characters; %1 inodes; %1 bytes.
+extern const char plan_directories[];
+extern const char plan_files[];
+extern const char plan_files_sparse[];
+extern const char plan_data[];
+extern const char plan_deepest[];
+extern const char plan_space_needed[];
+extern const char plan_free_inodes[];
+extern const char plan_free_space[];
+extern const char plan_fits[];
+extern const char plan_refused[];
+
+// -v: %1 directories, %2 files, %3 bytes of data, %4 seconds.
+extern const char summary[];
+
+// Windows, in a console of its own: before waiting for a key at the end.
+extern const char press_a_key[];
 
 }  // namespace text

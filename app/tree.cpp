@@ -30,6 +30,23 @@ std::uint64_t directories_below(std::int64_t levels, std::int64_t n) {
   return total;
 }
 
+std::uint64_t times_sat(std::uint64_t a, std::uint64_t b) {
+  return a != 0 && b > max64 / a ? max64 : a * b;
+}
+
+// N^levels, saturating.
+std::uint64_t leaves_below(std::int64_t levels, std::int64_t n) {
+  if (levels <= 0) return 1;
+  if (n <= 0) return 0;
+  std::uint64_t total = 1;
+  for (std::int64_t k = 0; k < levels && total != max64; ++k)
+    total = times_sat(total, static_cast<std::uint64_t>(n));
+  return total;
+}
+
+// Files are written from one buffer of this size at most, made once per walk.
+constexpr std::uint64_t chunk = 1 << 20;
+
 std::uint64_t digit_count(std::int64_t n) {
   std::uint64_t d = 1;
   for (; n >= 10; n /= 10) ++d;
@@ -53,29 +70,51 @@ class Walker {
     ends_ = directory_ends(path_);
     root_dir_ = ends_.empty() ? 0 : ends_.back();
     anchors_.push_back({0, tree_fs::current_directory(), true});
+    if (plan_.files > 0 && plan_.file_size != 0 && !plan_.sparse) {
+      // Real data that no file system takes for zeros to leave out; the same in every file.
+      data_.resize(static_cast<std::size_t>(std::min(plan_.file_size, chunk)));
+      std::uint32_t x = 2463534242u;
+      for (char& c : data_) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<char>(x);
+      }
+    }
   }
   ~Walker() { release(0); }
   Walker(const Walker&) = delete;
   Walker& operator=(const Walker&) = delete;
 
-  void run() {
+  void run(std::span<const std::int64_t> prefix) {
     if (plan_.levels == 0) {
       const std::size_t end = path_.size();
       if (end != 0)  // the empty root is the current directory
-        if (const SystemError e = make(end)) sink_.failed(path_, e, 1);
-      sink_.done(1);
+        if (const SystemError e = make(end)) {
+          sink_.failed(path_, e, 1, files());
+          sink_.done(add_sat(1, files()));
+          return;
+        }
+      if (sink_.done(1)) make_files(end, end != 0 && (ends_.empty() || ends_.back() != end));
       return;
     }
     if (plan_.children <= 0) return;
-    // next[k]: the next index among the children at depth k + 1 (64 bits: it passes the
+    const auto levels = static_cast<std::size_t>(plan_.levels);
+    if (prefix.size() >= levels) return;
+    // The subtree's top directory, made before.
+    for (const std::int64_t index : prefix) {
+      append_name(index);
+      ends_.push_back(path_.size());
+    }
+    const std::size_t base = prefix.size();
+    // next[k]: the next index among the children at depth base + k + 1 (64 bits: it passes the
     // largest child count).
     std::vector<std::int64_t> next(1, 1);
-    const auto levels = static_cast<std::size_t>(plan_.levels);
     while (!next.empty()) {
-      const std::size_t depth = next.size();
+      const std::size_t depth = base + next.size();
       if (next.back() > plan_.children) {
         next.pop_back();
-        if (depth > 1) {
+        if (!next.empty()) {
           ends_.pop_back();
           release(ends_.empty() ? 0 : ends_.back());
         }
@@ -87,16 +126,19 @@ class Walker {
       const std::size_t end = path_.size();
       if (const SystemError e = make(end)) {
         // Nothing below a directory that failed can exist: its subtree is passed over.
-        const std::uint64_t subtree = add_sat(
-            1, directories_below(static_cast<std::int64_t>(levels - depth), plan_.children));
-        sink_.failed(path_, e, subtree);
-        if (!sink_.done(subtree)) return;
+        const auto left = static_cast<std::int64_t>(levels - depth);
+        const std::uint64_t subtree = add_sat(1, directories_below(left, plan_.children));
+        const std::uint64_t files_below = times_sat(leaves_below(left, plan_.children), files());
+        sink_.failed(path_, e, subtree, files_below);
+        if (!sink_.done(add_sat(subtree, files_below))) return;
         continue;
       }
       if (!sink_.done(1)) return;
       if (depth < levels) {
         ends_.push_back(end);
         next.push_back(1);
+      } else if (!make_files(end)) {
+        return;
       }
     }
   }
@@ -120,6 +162,30 @@ class Walker {
     return std::string_view(path_).substr(from, to - from);
   }
   const Anchor& top() const { return anchors_.back(); }
+
+  std::uint64_t files() const {
+    return plan_.files > 0 ? static_cast<std::uint64_t>(plan_.files) : 0;
+  }
+
+  // The files of the leaf path_[0, end), which exists; `separate`: the path lacks the separator
+  // that puts them inside it (a root made alone). False once the walk must stop.
+  bool make_files(std::size_t end, bool separate = false) {
+    for (std::int64_t i = 1; i <= plan_.files; ++i) {
+      path_.resize(end);
+      if (separate) path_ += '\\';
+      path_ += 'f';
+      char digits[20];
+      path_.append(digits, std::to_chars(digits, digits + sizeof digits, i).ptr);
+      SystemError e = place(path_.size());
+      if (!e)
+        e = tree_fs::make_file(top().dir, between(top().at, path_.size()), plan_.file_size,
+                               plan_.sparse, data_);
+      if (e) sink_.failed(path_, e, 0, 1);
+      if (!sink_.done(1)) return false;
+    }
+    path_.resize(end);
+    return true;
+  }
 
   // Makes the directory path_[0, end), and the missing directories above it.
   SystemError make(std::size_t end) {
@@ -259,24 +325,29 @@ class Walker {
   std::size_t root_dir_ = 0;       // end of the root's own directory (0: the current one)
   std::vector<Anchor> anchors_;    // the current directory first, then deeper and deeper
   std::size_t first_open_ = 1;     // anchors_[i] is open for i = 0 and i >= first_open_
+  std::string data_;               // what files are written from, chunk by chunk
 };
 
 }  // namespace
 
 bool TreeSink::done(std::uint64_t n) { return progress_ == nullptr || progress_->advance(n); }
 
-void TreeSink::failed(std::string_view path, SystemError error, std::uint64_t n) {
-  if (failures_.count == 0) {
+void TreeSink::failed(std::string_view path, SystemError error, std::uint64_t n,
+                      std::uint64_t files) {
+  if (failures_.count == 0 && failures_.files == 0) {
     failures_.first_path = path;
     failures_.first_error = error;
   }
   failures_.count = add_sat(failures_.count, n);
+  failures_.files = add_sat(failures_.files, files);
 }
 
-void make_tree(const Plan& plan, TreeSink& sink) {
+void make_tree(const Plan& plan, TreeSink& sink, std::span<const std::int64_t> prefix) {
   Walker w(plan, sink);
-  w.run();
+  w.run(prefix);
 }
+
+std::uint64_t TreeSize::items() const { return add_sat(directories, files); }
 
 std::vector<std::size_t> directory_ends(std::string_view path) {
   std::vector<std::size_t> ends;
@@ -300,6 +371,13 @@ TreeSize measure(const Plan& plan) {
     s.saturated = s.directories == max64;
     // Every level adds "w", the index and a separator; the largest index is the longest.
     s.below = static_cast<std::uint64_t>(plan.levels) * (2 + digit_count(plan.children));
+  }
+  if (s.directories != 0 && plan.files > 0) {
+    const std::uint64_t leaves = plan.levels == 0 ? 1 : leaves_below(plan.levels, plan.children);
+    s.files = times_sat(leaves, static_cast<std::uint64_t>(plan.files));
+    s.bytes = times_sat(s.files, plan.file_size);
+    s.file_name = 1 + digit_count(plan.files);
+    s.saturated = s.saturated || s.files == max64;
   }
   return s;
 }

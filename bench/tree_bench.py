@@ -3,7 +3,10 @@
 tools a user would otherwise pick; reports median wall time, the ratios to the floor and to
 GNU mkdir -p, system calls per directory (strace -c -f) and peak memory.
 
-Usage: bench/tree_bench.py [--runs N] [--trees 10x5,...] [--dir DIR] [--build build/native]
+Usage: bench/tree_bench.py [--runs N] [--trees 10x5,3x10f4x4096,...] [--dir DIR] [--build build/native]
+A tree CxL makes L levels of C children; CxLfNxS puts N files of S bytes in every leaf, made by
+wtree on its command line against the floor that makes them with one create, one write and one
+close a file.
 Each run gets a fresh directory; tools take turns within a round, in a rotating order."""
 
 import argparse
@@ -17,7 +20,18 @@ import sys
 import tempfile
 import time
 
-TREES = [(10, 5), (3, 10), (2, 16), (1, 1000), (1, 5000)]  # (children, levels)
+# (children, levels, files per leaf, file size)
+TREES = [(10, 5, 0, 0), (3, 10, 0, 0), (2, 16, 0, 0), (1, 1000, 0, 0), (1, 5000, 0, 0),
+         (3, 10, 4, 4096)]
+
+
+def parse_tree(text):
+    shape, _, files = text.partition("f")
+    children, levels = (int(x) for x in shape.split("x"))
+    if not files:
+        return children, levels, 0, 0
+    count, size = (int(x) for x in files.split("x"))
+    return children, levels, count, size
 
 
 def directories(children, levels):
@@ -29,10 +43,18 @@ def leaves(root, children, levels):
         yield root + "".join(f"/w{i}" for i in idx)
 
 
-def tools(build, children, levels):
+def tools(build, children, levels, files=0, size=0):
     """name -> function(root) giving (argv, stdin bytes)."""
     wtree = os.path.join(build, "app", "wtree")
     floor = os.path.join(build, "bench", "mkdir_floor")
+    if files:
+        files_floor = os.path.join(build, "bench", "files_floor")
+        return {
+            "floor": lambda r: ([files_floor, r, str(levels), str(children), str(files), str(size)],
+                                b""),
+            "wtree": lambda r: ([wtree, "--files", str(files), "--file-size", str(size),
+                                 str(levels), str(children), r + "/"], b""),
+        }
     braces = "".join(f"/w{{1..{children}}}" if children > 1 else "/w1" for _ in range(levels))
 
     def leaf_lines(root):
@@ -93,7 +115,8 @@ def main():
     ap.add_argument("--build", default="build/native")
     ap.add_argument("--no-strace", action="store_true")
     ap.add_argument("--trees", default=None,
-                    help="CHILDRENxLEVELS,... (default: " + ",".join(f"{c}x{l}" for c, l in TREES) + ")")
+                    help="CHILDRENxLEVELS[fFILESxSIZE],... (default: "
+                    + ",".join(f"{c}x{l}" + (f"f{n}x{s}" if n else "") for c, l, n, s in TREES) + ")")
     args = ap.parse_args()
     args.build = os.path.abspath(args.build)
     base = tempfile.mkdtemp(prefix="wtree-bench-", dir=args.dir)
@@ -104,15 +127,15 @@ def main():
         os.mkdir(d)
         return d
 
-    print("| tree | directories | tool | median wall time | × floor | × mkdir -p | system calls per directory | peak memory |")
+    print("| tree | directories and files | tool | median wall time | × floor | × mkdir -p | system calls per directory or file | peak memory |")
     print("|---|---|---|---|---|---|---|---|", flush=True)
     try:
         trees = TREES
         if args.trees:
-            trees = [tuple(int(x) for x in t.split("x")) for t in args.trees.split(",")]
-        for children, levels in trees:
-            n = directories(children, levels)
-            ts = tools(args.build, children, levels)
+            trees = [parse_tree(t) for t in args.trees.split(",")]
+        for children, levels, files, size in trees:
+            n = directories(children, levels) + files * children**levels  # directories and files
+            ts = tools(args.build, children, levels, files, size)
             times = {name: [] for name in ts}
             failed = {}
             names = list(ts)
@@ -133,7 +156,7 @@ def main():
             # PATH_MAX on deep chains; brace expansion overflows the argument list on wide
             # trees) is left empty.
             floor = statistics.median(times["floor"]) if times["floor"] else None
-            mkdir_p = times["mkdir -p {braces}"]
+            mkdir_p = times.get("mkdir -p {braces}")
             mkdir_p = statistics.median(mkdir_p) if mkdir_p else None
 
             def ratio(med, to):
@@ -141,6 +164,8 @@ def main():
 
             for name in names:
                 label = f"{children} × {levels}"
+                if files:
+                    label += f", {files} × {size} B files a leaf"
                 if name in failed:
                     print(f"| {label} | {n} | {name} | fails: {failed[name]} | | | | |")
                     continue

@@ -35,3 +35,25 @@ function(wtree_texts)
                                 PROPERTIES COMPILE_OPTIONS "-finput-charset=UTF-8;-fexec-charset=GBK")
   endif()
 endfunction()
+
+# wtree_cli11(target [REQUIRED]): CLI11's headers (header-only) for `target`, from a directory
+# of their own, so that the Windows build, whose toolchain searches only the mingw root, can
+# use the host's copy without the host's other headers. Sets WTREE_HAVE_CLI11 in the caller;
+# REQUIRED stops the configuration when CLI11 is missing.
+function(wtree_cli11 target)
+  find_path(WTREE_CLI11_DIR CLI/CLI.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH)
+  if(NOT WTREE_CLI11_DIR)
+    if("REQUIRED" IN_LIST ARGN)
+      message(FATAL_ERROR "CLI11 (Debian: libcli11-dev) is needed to build ${target}")
+    endif()
+    set(WTREE_HAVE_CLI11 OFF PARENT_SCOPE)
+    return()
+  endif()
+  set(include ${PROJECT_BINARY_DIR}/cli11)
+  if(NOT EXISTS ${include}/CLI)
+    file(MAKE_DIRECTORY ${include})
+    file(CREATE_LINK ${WTREE_CLI11_DIR}/CLI ${include}/CLI SYMBOLIC)
+  endif()
+  target_include_directories(${target} SYSTEM PRIVATE ${include})
+  set(WTREE_HAVE_CLI11 ON PARENT_SCOPE)
+endfunction()

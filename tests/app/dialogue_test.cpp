@@ -7,6 +7,7 @@
 
 #include <sstream>
 
+#include "app/command_line.h"
 #include "base/system_error.h"
 #include "tests/support/fake_fs.h"
 #include "tests/support/fake_platform.h"
@@ -19,6 +20,7 @@ const std::string questions =
 class Dialogue : public ::testing::Test {
  protected:
   void SetUp() override { reset(); }
+  void TearDown() override { reset(); }  // no Ctrl-C left for the tests after
   static void reset() {
     fake::reset();
     fake_fs::reset();
@@ -152,7 +154,8 @@ TEST_F(Dialogue, CtrlCStopsTheWalkAndSaysHowMuchWasMade) {
   fake::state().interrupted = true;  // Ctrl-C has come: the walk must notice it soon
   std::istringstream in("3 10 r\\");
   std::ostringstream out, err;
-  EXPECT_THROW(dialogue(in, out, err), fake::Ended);
+  // The caller ends the process as interrupted, once it has put the console back.
+  EXPECT_EQ(dialogue(in, out, err), exit_interrupted);
   const std::size_t made = fs().dirs.size() - 1;
   EXPECT_GT(made, 0u);
   EXPECT_LT(made, 1110u / 2);
@@ -179,6 +182,151 @@ TEST_F(Dialogue, LargeTreesShowProgressOnATerminalOnly) {
     EXPECT_EQ(r.err.substr(last + 1, r.err.size() - last - 2),
               std::string(r.err.size() - last - 2, ' '));
   }
+}
+
+// The same runs with values from the command line: nothing asked, nothing said on success.
+class Arguments : public Dialogue {
+ protected:
+  static Run run_with(const Options& options, const std::string& input = "") {
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    const int status = run_wtree(options, in, out, err);
+    return {status, out.str(), err.str()};
+  }
+  static Options values(std::string levels, std::string children, std::string root) {
+    Options o;
+    o.values = {std::move(levels), std::move(children), std::move(root)};
+    return o;
+  }
+};
+
+TEST_F(Arguments, MakeWhatTheSameAnswersMakeAndAskNothing) {
+  const struct {
+    const char* answers;
+    Options options;
+  } cases[] = {
+      {"2 3 out\\\n", values("2", "3", "out\\")},
+      {"1 2 my dir/\n", values("1", "2", "  my dir/ ")},
+      {"0 -4 r\n", values("0", "-4", "r")},
+      {"3 0 r\\\n", values("3", "0", "r\\")},
+  };
+  for (const auto& c : cases) {
+    reset();
+    const Run asked = run(c.answers);
+    const auto made = fs().dirs;
+    reset();
+    const Run given = run_with(c.options, "9 9 nothing\n");
+    EXPECT_EQ(given.status, asked.status) << c.answers;
+    EXPECT_EQ(given.out, "") << c.answers;
+    EXPECT_EQ(given.err, "") << c.answers;
+    EXPECT_EQ(fs().dirs, made) << c.answers;
+    // The console keeps its size, title and colours.
+    EXPECT_EQ(fake::state().console, std::vector<std::string>{"catch interrupts"}) << c.answers;
+  }
+}
+
+TEST_F(Arguments, BadValuesAreRefusedInOneLineAndNothingIsMade) {
+  const struct {
+    Options options;
+    std::string err;
+  } cases[] = {
+      {values("x", "1", "r"), "错误：层数无效：“x”不是整数\n"},
+      {values("", "1", "r"), "错误：层数无效：“”不是整数\n"},
+      {values("-1", "1", "r"), "错误：层数无效：“-1”是负数，不能小于 0\n"},
+      {values("1", "2147483648", "r"),
+       "错误：文件的数量无效：“2147483648”超出 -2147483648 到 2147483647 的范围\n"},
+      {values("1", "1", " \t"), "错误：缺少输出位置：输入已结束\n"},
+  };
+  for (const auto& c : cases) {
+    reset();
+    const Run r = run_with(c.options);
+    EXPECT_EQ(r.status, exit_usage) << c.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(fs().calls.empty()) << c.err;
+  }
+}
+
+TEST_F(Arguments, DryRunShowsThePlanAndMakesNothing) {
+  tree_fs::Capacity c;
+  c.free_inodes = 19;
+  c.total_inodes = 1000;
+  c.free_bytes = 1 << 20;
+  c.total_bytes = 1 << 30;
+  c.unit = 4096;
+  const struct {
+    const char* what;
+    Options options;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {"fits", values("2", "3", "t/"), exit_success,
+       "目录：12 个\n最深的路径：7 个字符\n可用索引节点：19 个\n可用空间：1048576 字节\n可以生成\n",
+       ""},
+      {"too many", values("2", "4", "t/"), exit_usage,
+       "目录：20 个\n最深的路径：7 个字符\n可用索引节点：19 个\n可用空间：1048576 字节\n不能生成\n",
+       "错误：目录过多：需要创建 20 个目录，但文件系统只剩 19 个可用的索引节点\n"},
+  };
+  for (const auto& k : cases) {
+    reset();
+    fs().capacity = c;
+    Options o = k.options;
+    o.dry_run = true;
+    const Run r = run_with(o);
+    EXPECT_EQ(r.status, k.status) << k.what;
+    EXPECT_EQ(r.out, k.out) << k.what;
+    EXPECT_EQ(r.err, k.err) << k.what;
+    EXPECT_TRUE(fs().calls.empty()) << k.what;
+  }
+}
+
+TEST_F(Arguments, FilesAreMadeCheckedAndReported) {
+  tree_fs::Capacity c;
+  c.free_inodes = 1000;
+  c.total_inodes = 1000;
+  c.free_bytes = 10 * 4096;
+  c.total_bytes = 1 << 30;
+  c.unit = 4096;
+  Options o = values("1", "3", "t/");
+  o.files = 2;
+  o.file_size = 4097;  // two units each: 12 units, more than the 10 free
+  fs().capacity = c;
+  Run r = run_with(o);
+  EXPECT_EQ(r.status, exit_usage);
+  EXPECT_EQ(r.err, "错误：空间不足：这棵树至少占用 49152 字节，但文件系统只剩 40960 字节\n");
+  EXPECT_TRUE(fs().calls.empty());
+
+  o.file_size = 4096;  // six units: fits
+  o.dry_run = true;
+  r = run_with(o);
+  EXPECT_EQ(r.status, exit_success);
+  EXPECT_EQ(r.out,
+            "目录：3 个\n文件：6 个，每个 4096 字节\n数据：24576 字节\n最深的路径：7 个字符\n"
+            "至少占用：24576 字节\n可用索引节点：1000 个\n可用空间：40960 字节\n可以生成\n");
+
+  o.dry_run = false;
+  fs().refuse = {{"t/w2/f1", 13}};
+  r = run_with(o);
+  EXPECT_EQ(r.status, exit_failure);
+  EXPECT_EQ(r.err,
+            "错误：有 0 个目录和 1 个文件未能创建，第一个是 t/w2\\f1：" + describe({13}) + "\n");
+  EXPECT_EQ(fs().sizes.size(), 5u);
+
+  o.verbose = true;
+  fs().refuse.clear();
+  r = run_with(o);
+  EXPECT_EQ(r.status, exit_success);
+  EXPECT_EQ(r.out.rfind("已生成 3 个目录和 6 个文件（24576 字节数据），用时 ", 0), 0u) << r.out;
+}
+
+TEST_F(Arguments, CtrlCCountsFiles) {
+  fs().dirs = {"r"};
+  fake::state().interrupted = true;
+  Options o = values("2", "10", "r/");
+  o.files = 3;
+  const Run r = run_with(o);
+  EXPECT_EQ(r.status, exit_interrupted);
+  EXPECT_NE(r.err.find("个目录和文件（共 410 个）"), std::string::npos) << r.err;
 }
 
 }  // namespace

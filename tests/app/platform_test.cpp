@@ -66,4 +66,39 @@ TEST(Platform, PresenceAndCapacity) {
   EXPECT_FALSE(capacity(d.at("nothing")).has_value());
 }
 
+TEST(Platform, MakesFilesOfTheirSizeAndCompletesWrongOnes) {
+  const TempDir d;
+  std::filesystem::create_directory(d.at("dir"));
+  write_file(d.at("short"), "cut off");
+  write_file(d.at("right"), "12345");
+  const std::string data = "abc";  // written over and over
+  const struct {
+    const char* what;
+    std::string name;
+    std::uint64_t size;
+    bool sparse, fails;
+    std::string content;  // afterwards
+  } cases[] = {
+      {"new, several chunks", "new", 8, false, false, "abcabcab"},
+      {"empty", "empty", 0, false, false, ""},
+      {"there, of the right size: left alone", "right", 5, false, false, "12345"},
+      {"there, of a wrong size: written anew", "short", 4, false, false, "abca"},
+      {"sparse: a hole", "hole", 6, true, false, std::string(6, '\0')},
+      {"a directory in the way", "dir", 1, false, true, ""},
+      {"its directory missing", "gone/f1", 1, false, true, ""},
+  };
+  for (const auto& c : cases) {
+    const SystemError e = make_file(current_directory(), d.at(c.name), c.size, c.sparse, data);
+    EXPECT_EQ(static_cast<bool>(e), c.fails) << c.what;
+    if (!c.fails) {
+      EXPECT_EQ(read_file(d.at(c.name)), c.content) << c.what;
+    }
+  }
+  const Opened o = open_directory(current_directory(), d.path());
+  ASSERT_FALSE(o.error);
+  EXPECT_FALSE(make_file(o.dir, "dir\\f1", 3, false, data));  // relative to it
+  close_directory(o.dir);
+  EXPECT_EQ(read_file(d.at("dir/f1")), "abc");
+}
+
 }  // namespace

@@ -284,3 +284,110 @@ TEST_F(Tree, DfsTakesTheChildCountFromN1) {
 }
 
 }  // namespace
+
+namespace {
+
+class TreeFiles : public Tree {
+ protected:
+  static Failures walk_plan(const Plan& plan, std::span<const std::int64_t> prefix = {}) {
+    TreeSink sink;
+    make_tree(plan, sink, prefix);
+    return sink.failures();
+  }
+  static std::vector<std::string> file_calls() {
+    std::vector<std::string> files;
+    for (const auto& c : fs().calls)
+      if (c.rfind("file ", 0) == 0) files.push_back(c);
+    return files;
+  }
+};
+
+TEST_F(TreeFiles, EveryLeafGetsItsFilesRightAfterIt) {
+  fs().dirs = {"t"};
+  EXPECT_EQ(walk_plan({2, 2, "t\\", 2, 10}).count, 0u);
+  EXPECT_EQ(fs().calls,
+            (Calls{"mkdir 0 t\\w1\\", "mkdir 0 t\\w1\\w1\\", "file 0 t\\w1\\w1\\f1",
+                   "file 0 t\\w1\\w1\\f2", "mkdir 0 t\\w1\\w2\\", "file 0 t\\w1\\w2\\f1",
+                   "file 0 t\\w1\\w2\\f2", "mkdir 0 t\\w2\\", "mkdir 0 t\\w2\\w1\\",
+                   "file 0 t\\w2\\w1\\f1", "file 0 t\\w2\\w1\\f2", "mkdir 0 t\\w2\\w2\\",
+                   "file 0 t\\w2\\w2\\f1", "file 0 t\\w2\\w2\\f2"}));
+  EXPECT_EQ(fs().sizes.size(), 8u);
+  EXPECT_EQ(fs().written, 80u);
+}
+
+TEST_F(TreeFiles, WhereTheFilesGo) {
+  const struct {
+    const char* what;
+    std::int32_t levels, children;
+    const char* root;
+    std::int32_t files;
+    std::set<std::string> made;  // normalised
+  } cases[] = {
+      {"a root made alone, with its separator", 0, 5, "r\\", 2, {"r/f1", "r/f2"}},
+      {"a root made alone, without", 0, 5, "r", 1, {"r/f1"}},
+      {"the current directory", 0, 5, "", 1, {"f1"}},
+      {"names glued to the root", 1, 2, "r", 1, {"rw1/f1", "rw2/f1"}},
+      {"ten files and more",
+       1,
+       1,
+       "r/",
+       10,
+       {"r/w1/f1", "r/w1/f10", "r/w1/f2", "r/w1/f3", "r/w1/f4", "r/w1/f5", "r/w1/f6", "r/w1/f7",
+        "r/w1/f8", "r/w1/f9"}},
+      {"no children: nothing", 2, 0, "r/", 3, {}},
+      {"no files", 1, 2, "r/", 0, {}},
+  };
+  for (const auto& c : cases) {
+    fake_fs::reset();
+    walk_plan({c.levels, c.children, c.root, c.files, 1});
+    std::set<std::string> made;
+    for (const auto& [path, size] : fs().sizes) made.insert(path);
+    EXPECT_EQ(made, c.made) << c.what;
+  }
+}
+
+TEST_F(TreeFiles, SparseFilesAreNotWrittenAndBigOnesInChunks) {
+  walk_plan({1, 2, "r/", 1, 5u << 20, true});
+  EXPECT_EQ(fs().sparse, (std::set<std::string>{"r/w1/f1", "r/w2/f1"}));
+  EXPECT_EQ(fs().written, 0u);
+  fake_fs::reset();
+  walk_plan({1, 1, "r/", 1, 5u << 20});  // the fake notes a write with no data to write
+  EXPECT_EQ(fs().written, 5u << 20);
+}
+
+TEST_F(TreeFiles, FailuresCountFilesAndNameTheFirstPathDepthFirst) {
+  fs().dirs = {"r"};
+  fs().refuse = {{"r/w1/w1/f2", 13}, {"r/w2", 13}};
+  const Failures f = walk_plan({2, 2, "r\\", 3, 1});
+  EXPECT_EQ(f.first_path, "r\\w1\\w1\\f2");  // a file before the directory after it
+  EXPECT_EQ(f.count, 3u);                    // r\w2\ and its two leaves
+  EXPECT_EQ(f.files, 1u + 2 * 3);
+}
+
+TEST_F(TreeFiles, ProgressCountsFilesAndCtrlCStopsBetweenThem) {
+  fs().dirs = {"r"};
+  std::ostringstream screen;
+  Progress progress(0, false, screen);
+  TreeSink sink(&progress);
+  make_tree({1, 3, "r/", 100, 1}, sink);
+  EXPECT_EQ(progress.done(), 3u + 300);
+}
+
+TEST_F(TreeFiles, ASubtreeIsMadeAloneFromItsIndices) {
+  fs().dirs = {"r", "r/w2"};
+  const std::int64_t prefix[] = {2};
+  EXPECT_EQ(walk_plan({3, 2, "r/", 1, 1}, prefix).count, 0u);
+  std::set<std::string> expected{"r", "r/w2"};
+  for (const char* a : {"/w1", "/w2"}) {
+    expected.insert(std::string("r/w2") + a);
+    for (const char* b : {"/w1", "/w2"}) expected.insert(std::string("r/w2") + a + b);
+  }
+  EXPECT_EQ(fs().dirs, expected);
+  EXPECT_EQ(fs().sizes.size(), 4u);
+  const std::int64_t leaf[] = {1, 1, 1};  // as deep as the tree: nothing below
+  fake_fs::reset();
+  walk_plan({3, 2, "r/", 1, 1}, leaf);
+  EXPECT_TRUE(fs().calls.empty());
+}
+
+}  // namespace

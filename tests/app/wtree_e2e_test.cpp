@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "tests/support/deep_tree.h"
 #include "tests/support/process.h"
@@ -390,6 +391,171 @@ TEST(WtreeE2e, NoStandardOutputIsAFailure) {
   if (!program.windows) {
     EXPECT_EQ(reason, std::string(std::strerror(EBADF)) + "\n");
   }
+}
+
+// Argument mode: the same program with LEVELS CHILDREN ROOT and options on its command line.
+Outcome run_args(const std::vector<std::string>& args, const std::string& dir,
+                 const RunOptions& options = {}, const std::string& input = "") {
+  std::vector<std::string> argv = program.argv;
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_program(argv, input, dir, options);
+}
+
+TEST(WtreeArgs, MakeWhatTheDialogueMakesAndSayNothing) {
+  const struct {
+    std::string answers;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"2 3 out\\\n", {"2", "3", "out\\"}},     {"1 2 out\n", {"1", "2", "out"}},
+      {"0 7 out\n", {"0", "7", "out"}},         {"3 -2 out/\n", {"3", "-2", "out/"}},
+      {"2 3 my dir/\n", {"2", "3", "my dir/"}}, {"1 12 r\\\n", {"--", "1", "12", "r\\"}},
+  };
+  for (const auto& c : cases) {
+    TempDir by_dialogue, given;
+    const Result dialogue = wtree(c.answers, by_dialogue);
+    const Outcome o = run_args(c.args, given.path(), {}, "9 9 nothing\n");
+    EXPECT_EQ(dialogue.outcome.status, 0) << c.answers;
+    EXPECT_EQ(o.status, 0) << c.answers << o.err;
+    EXPECT_EQ(o.out, "") << c.answers;
+    EXPECT_EQ(o.err, "") << c.answers;
+    EXPECT_EQ(list_tree(given.path()), dialogue.tree) << c.answers;
+  }
+}
+
+TEST(WtreeArgs, UsageErrorsAreOneLineWithStatus2AndMakeNothing) {
+  const struct {
+    std::vector<std::string> args;
+    std::string err;  // the start of the line
+  } cases[] = {
+      {{"2"}, "错误：LEVELS CHILDREN ROOT 要么三个都给，要么都不给，这里只给了 1 个"},
+      {{"2", "3"}, "错误：LEVELS CHILDREN ROOT 要么三个都给，要么都不给，这里只给了 2 个"},
+      {{"x", "3", "out"}, "错误：层数无效：“x”不是整数"},
+      {{"-1", "3", "out"}, "错误：层数无效：“-1”是负数，不能小于 0"},
+      {{"2", "99999999999", "out"}, "错误：文件的数量无效：“99999999999”超出"},
+      {{"2", "3", "out", "more"}, "错误：无法识别的参数“more”"},
+      {{"--bogus", "2", "3", "out"}, "错误：无法识别的参数“--bogus”"},
+      {{"--files", "-2", "2", "3", "out"}, "错误：文件数（--files）无效：“-2”是负数"},
+      {{"--file-size", "4Q", "2", "3", "out"}, "错误：文件大小（--file-size）无效：“4Q”"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const Outcome o = run_args(c.args, dir.path());
+    EXPECT_EQ(o.status, 2) << c.err;
+    EXPECT_EQ(o.out, "") << c.err;
+    EXPECT_EQ(o.err.rfind(native(c.err), 0), 0u) << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    EXPECT_TRUE(list_tree(dir.path()).empty()) << c.err;
+  }
+}
+
+TEST(WtreeArgs, HelpAndVersion) {
+  TempDir dir;
+  const Outcome help = run_args({"--help"}, dir.path());
+  EXPECT_EQ(help.status, 0);
+  for (const char* part : {"--files", "--file-size", "--sparse", "--dry-run", "f1、f2", "退出状态",
+                           "示例", "wtree 2 3 out/"})
+    EXPECT_NE(help.out.find(native(part)), std::string::npos) << part;
+  const Outcome version = run_args({"--version"}, dir.path());
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("wtree 0.", 0), 0u) << version.out;
+  EXPECT_TRUE(list_tree(dir.path()).empty());
+}
+
+TEST(WtreeArgs, DryRunMakesNothingAndSaysWhetherItFits) {
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> lines;  // that the plan shows
+  } cases[] = {
+      {"fits",
+       {"--dry-run", "--files", "4", "--file-size", "4K", "3", "10", "t/"},
+       0,
+       {"目录：1110 个", "文件：4000 个，每个 4096 字节", "数据：16384000 字节", "最深的路径：",
+        "可用空间：", "可以生成"}},
+      {"never fits", {"-n", "64", "2", "t/"}, 2, {"18446744073709551615 个", "不能生成"}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const Outcome o = run_args(c.args, dir.path());
+    EXPECT_EQ(o.status, c.status) << c.what << o.err;
+    for (const auto& line : c.lines)
+      EXPECT_NE(o.out.find(native(line)), std::string::npos) << c.what << ": " << line;
+    EXPECT_EQ(o.err.empty(), c.status == 0) << c.what << o.err;
+    EXPECT_TRUE(list_tree(dir.path()).empty()) << c.what;  // not even the root
+  }
+}
+
+// Sizes of the regular files below `root`, by path relative to it.
+std::map<std::string, std::uintmax_t> file_sizes(const std::string& root) {
+  std::map<std::string, std::uintmax_t> sizes;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+    if (e.is_regular_file())
+      sizes[std::filesystem::relative(e.path(), root).generic_string()] = e.file_size();
+  return sizes;
+}
+
+TEST(WtreeArgs, LeavesGetTheirFilesAndARerunCompletesWrongOnes) {
+  TempDir dir;
+  const std::vector<std::string> args = {"--files", "3", "--file-size", "5K", "2", "2", "t/"};
+  Outcome o = run_args(args, dir.path());
+  EXPECT_EQ(o.status, 0) << o.err;
+  auto sizes = file_sizes(dir.path());
+  EXPECT_EQ(sizes.size(), 12u);
+  EXPECT_EQ(sizes["t/w2/w1/f3"], 5120u);
+  for (const auto& [path, size] : sizes) EXPECT_EQ(size, 5120u) << path;
+  EXPECT_NE(read_file(dir.at("t/w1/w1/f1")), std::string(5120, '\0'));  // real data
+
+  write_file(dir.at("t/w1/w2/f2"), "cut off");  // as a write cut short would leave it
+  std::filesystem::remove(dir.at("t/w2/w2/f3"));
+  o = run_args(args, dir.path());
+  EXPECT_EQ(o.status, 0) << o.err;
+  sizes = file_sizes(dir.path());
+  EXPECT_EQ(sizes.size(), 12u);
+  for (const auto& [path, size] : sizes) EXPECT_EQ(size, 5120u) << path;
+
+  TempDir sparse;
+  o = run_args({"--sparse", "--files", "1", "--file-size", "1G", "0", "0", "s"}, sparse.path());
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(std::filesystem::file_size(sparse.at("s/f1")), 1u << 30);
+}
+
+TEST(WtreeArgs, AFileInTheWayIsReportedWithStatus1) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.at("t/w2/f1"));  // a directory where a file goes
+  const Outcome o = run_args({"--files", "1", "1", "2", "t/"}, dir.path());
+  EXPECT_EQ(o.status, 1);
+  const std::string line = native("错误：有 0 个目录和 1 个文件未能创建，第一个是 t/w2\\f1：");
+  EXPECT_EQ(o.err.rfind(line, 0), 0u) << o.err;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir.at("t/w1/f1")));
+}
+
+TEST(WtreeArgs, CtrlCStopsBetweenFilesAndARerunCompletes) {
+  if (program.windows) GTEST_SKIP() << "SIGINT does not reach a program under wine as Ctrl-C";
+  TempDir dir;
+  const std::vector<std::string> args = {"--files", "4", "--file-size", "4K", "2", "60", "t/"};
+  // 3660 directories and 14400 files.
+  const Outcome stopped =
+      run_args(args, dir.path(), {.stderr_on_terminal = true, .interrupt_on_output = true});
+  EXPECT_EQ(stopped.status, 128 + SIGINT);
+  EXPECT_EQ(stopped.out, "");
+  EXPECT_NE(stopped.err.find("个目录和文件（共 18060 个）"), std::string::npos) << stopped.err;
+  EXPECT_LT(file_sizes(dir.path()).size(), 14400u);
+  const Outcome again = run_args(args, dir.path());
+  EXPECT_EQ(again.status, 0) << again.err;
+  const auto sizes = file_sizes(dir.path());
+  EXPECT_EQ(sizes.size(), 14400u);
+  for (const auto& [path, size] : sizes) ASSERT_EQ(size, 4096u) << path;
+}
+
+TEST(WtreeArgs, NoKeyIsAwaitedWithRedirectedInput) {
+  // Under wine or natively, with standard input from a pipe: the program ends by itself.
+  TempDir dir;
+  const Outcome o = run_args({"1", "1", "t/"}, dir.path(), {}, "");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, "");
+  const Result r = wtree("1 1 u/\n", dir);
+  EXPECT_EQ(r.outcome.out, native(whole));  // nothing after the dialogue's last line
 }
 
 }  // namespace

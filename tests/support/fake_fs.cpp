@@ -131,6 +131,25 @@ void close_directory(Dir dir) {
   if (s.open.erase(dir) == 0) s.misuse.push_back("close of handle " + std::to_string(dir));
 }
 
+SystemError make_file(Dir at, std::string_view path, std::uint64_t size, bool sparse,
+                      std::string_view data) {
+  auto& s = state();
+  const auto p = resolve(at, path, "file");
+  if (!p) return {bad_handle};
+  if (path.size() > s.limits.call_path) return {name_too_long};
+  if (s.dirs.count(*p) || is_root(*p)) return {not_a_dir};
+  if (const auto [e, missing] = ancestors(*p); e) return {e};
+  if (const auto r = s.refuse.find(*p); r != s.refuse.end()) return {r->second};
+  if (const auto f = s.sizes.find(*p); f != s.sizes.end() && f->second == size) return {};
+  if (size != 0 && data.empty()) s.misuse.push_back("no data to write " + *p);
+  s.sizes[*p] = size;
+  if (sparse)
+    s.sparse.insert(*p);
+  else
+    s.written += size;
+  return {};
+}
+
 Limits limits() { return state().limits; }
 
 bool lead_byte(unsigned char c) { return state().gbk && c >= 0x81 && c <= 0xFE; }

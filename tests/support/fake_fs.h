@@ -31,14 +31,19 @@ struct State {
   std::map<std::string, int> broken;
   std::map<std::string, int> refuse;       // directories whose creation fails with this code
   std::map<std::string, int> refuse_open;  // directories that can't be opened
+  // Regular files made or found by make_file, with their sizes ("files" above stand in the way
+  // of directories); whether they were made sparse; how many bytes were written in all.
+  std::map<std::string, std::uint64_t> sizes;
+  std::set<std::string> sparse;
+  std::uint64_t written = 0;
 
   tree_fs::Limits limits{256, 4095, 16};
   std::uint64_t path_limit = UINT64_MAX;      // path_room's limit; its `used` is the root's bytes
   std::optional<tree_fs::Capacity> capacity;  // of every existing directory
   bool gbk = false;                           // lead bytes and texts in GBK, as on Windows
 
-  // "mkdir H PATH", "open H PATH", "close H": H is the handle the path is relative to (0 the
-  // current directory), PATH exactly as given.
+  // "mkdir H PATH", "file H PATH", "open H PATH", "close H": H is the handle the path is relative
+  // to (0 the current directory), PATH exactly as given.
   std::vector<std::string> calls;
   std::map<tree_fs::Dir, std::string> open;  // open handles and their directories
   std::size_t most_open = 0;                 // the largest number open at once

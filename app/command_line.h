@@ -1,0 +1,31 @@
+// wtree's command line: options and the three values that otherwise the dialogue asks for.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct Options {
+  std::vector<std::string> values;  // LEVELS CHILDREN ROOT, as given: all three or none
+  std::int32_t files = 0;           // per leaf, zero or more
+  std::uint64_t file_size = 0;
+  bool sparse = false;
+  bool dry_run = false;
+  bool verbose = false;
+};
+
+// What the command line asks for: options to run with, or an exit status when it was answered
+// already (--help and --version on `out`: 0) or is wrong (one line on `err`: 2).
+struct CommandLine {
+  std::optional<Options> options;
+  int status = 0;
+};
+CommandLine parse_command_line(int argc, const char* const* argv, std::ostream& out,
+                               std::ostream& err);
+
+// A byte count: digits, then K, M or G (either case) for a power of 1024. Nothing when it is
+// no such count; `out_of_range` set when it is one beyond 64 bits.
+std::optional<std::uint64_t> parse_size(std::string_view text, bool* out_of_range = nullptr);

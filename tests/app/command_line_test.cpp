@@ -1,0 +1,115 @@
+// wtree's command line: what it accepts, and the one line it says about what it doesn't.
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/dialogue.h"
+
+namespace {
+
+TEST(CommandLine, SizesTakePowersOf1024) {
+  const struct {
+    const char* text;
+    std::optional<std::uint64_t> size;
+    bool out_of_range;
+  } cases[] = {
+      {"0", 0, false},
+      {"4096", 4096, false},
+      {"4K", 4096, false},
+      {"4k", 4096, false},
+      {"3M", 3u << 20, false},
+      {"2G", 2ull << 30, false},
+      {"18446744073709551615", UINT64_MAX, false},
+      {"18446744073709551616", std::nullopt, true},
+      {"17179869184G", std::nullopt, true},  // 2^34 G = 2^64
+      {"17179869183G", 17179869183ull << 30, false},
+      {"", std::nullopt, false},
+      {"K", std::nullopt, false},
+      {"4KB", std::nullopt, false},
+      {"-1", std::nullopt, false},
+      {"1.5M", std::nullopt, false},
+      {"4T", std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    bool out_of_range = false;
+    EXPECT_EQ(parse_size(c.text, &out_of_range), c.size) << c.text;
+    EXPECT_EQ(out_of_range, c.out_of_range) << c.text;
+  }
+}
+
+struct Parsed {
+  CommandLine command;
+  std::string out, err;
+};
+
+Parsed parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "wtree");
+  std::ostringstream out, err;
+  CommandLine c = parse_command_line(static_cast<int>(args.size()), args.data(), out, err);
+  return {std::move(c), out.str(), err.str()};
+}
+
+TEST(CommandLine, TakesOptionsAndTheThreeValues) {
+  const Parsed none = parse({});
+  ASSERT_TRUE(none.command.options);
+  EXPECT_TRUE(none.command.options->values.empty());
+
+  const Parsed all =
+      parse({"--files", "4", "--file-size=4K", "--sparse", "-n", "-v", "2", "-3", "my dir/"});
+  ASSERT_TRUE(all.command.options) << all.err;
+  const Options& o = *all.command.options;
+  EXPECT_EQ(o.values, (std::vector<std::string>{"2", "-3", "my dir/"}));
+  EXPECT_EQ(o.files, 4);
+  EXPECT_EQ(o.file_size, 4096u);
+  EXPECT_TRUE(o.sparse && o.dry_run && o.verbose);
+
+  const Parsed after_dashes = parse({"--", "1", "2", "--files"});  // a root named like an option
+  ASSERT_TRUE(after_dashes.command.options) << after_dashes.err;
+  EXPECT_EQ(after_dashes.command.options->values[2], "--files");
+
+  const Parsed only_options = parse({"--files", "2"});  // the dialogue, with files
+  ASSERT_TRUE(only_options.command.options);
+  EXPECT_TRUE(only_options.command.options->values.empty());
+}
+
+TEST(CommandLine, UsageErrorsAreOneLine) {
+  const struct {
+    std::vector<const char*> args;
+    std::string err;  // its start
+  } cases[] = {
+      {{"2"}, "错误：LEVELS CHILDREN ROOT 要么三个都给，要么都不给，这里只给了 1 个"},
+      {{"2", "3"}, "错误：LEVELS CHILDREN ROOT 要么三个都给，要么都不给，这里只给了 2 个"},
+      {{"2", "3", "r", "extra"}, "错误：无法识别的参数“extra”"},
+      {{"--frobnicate", "2", "3", "r"}, "错误：无法识别的参数“--frobnicate”"},
+      {{"--files", "x", "2", "3", "r"}, "错误：文件数（--files）无效：“x”不是整数"},
+      {{"--files=-1"}, "错误：文件数（--files）无效：“-1”是负数，不能小于 0"},
+      {{"--file-size", "4X"}, "错误：文件大小（--file-size）无效：“4X”不是字节数"},
+      {{"--file-size", "99999999999999999999"},
+       "错误：文件大小（--file-size）无效：“99999999999999999999”超过"},
+      {{"--files"}, "错误：命令行有误："},
+  };
+  for (const auto& c : cases) {
+    const Parsed p = parse(c.args);
+    EXPECT_FALSE(p.command.options) << c.err;
+    EXPECT_EQ(p.command.status, exit_usage) << c.err;
+    EXPECT_EQ(p.err.rfind(c.err, 0), 0u) << p.err;
+    EXPECT_EQ(std::count(p.err.begin(), p.err.end(), '\n'), 1) << p.err;
+    EXPECT_EQ(p.out, "");
+  }
+}
+
+TEST(CommandLine, HelpAndVersionAnswerOnStandardOutput) {
+  const Parsed help = parse({"--help"});
+  EXPECT_FALSE(help.command.options);
+  EXPECT_EQ(help.command.status, exit_success);
+  for (const char* part : {"--files", "--file-size", "--sparse", "--dry-run", "--version", "f1、f2",
+                           "退出状态", "示例", "LEVELS", ">>"})
+    EXPECT_NE(help.out.find(part), std::string::npos) << part;
+  const Parsed version = parse({"--version"});
+  EXPECT_EQ(version.command.status, exit_success);
+  EXPECT_EQ(version.out.rfind("wtree ", 0), 0u) << version.out;
+}
+
+}  // namespace
