@@ -119,12 +119,13 @@ SystemError make_file(Dir at, std::string_view path, std::uint64_t size, bool sp
   const int file = ::openat(fd(at), p.c_str(), flags | O_EXCL, 0666);
   if (file >= 0) return fill_and_close(file, size, sparse, data);
   if (errno != EEXIST) return SystemError::last();
+  // A link in a file's place is never followed: rewriting it would write outside the tree.
   struct stat st;
-  if (::fstatat(fd(at), p.c_str(), &st, 0) != 0) return SystemError::last();
+  if (::fstatat(fd(at), p.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return SystemError::last();
   if (S_ISDIR(st.st_mode)) return {EISDIR};
   if (!S_ISREG(st.st_mode)) return {EEXIST};
   if (static_cast<std::uint64_t>(st.st_size) == size) return {};
-  const int again = ::openat(fd(at), p.c_str(), flags | O_TRUNC, 0666);
+  const int again = ::openat(fd(at), p.c_str(), flags | O_TRUNC | O_NOFOLLOW, 0666);
   if (again < 0) return SystemError::last();
   return fill_and_close(again, size, sparse, data);
 }

@@ -167,7 +167,9 @@ SystemError make_file(Dir at, std::string_view path, std::uint64_t size, bool sp
   WIN32_FILE_ATTRIBUTE_DATA info;
   if (!GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &info))
     return SystemError::last();
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return {static_cast<int>(e)};
+  // A link in a file's place is never followed: rewriting it would write outside the tree.
+  if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+    return {static_cast<int>(e)};
   if ((std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow) == size) return {};
   const HANDLE again = create(target, TRUNCATE_EXISTING);
   if (again == INVALID_HANDLE_VALUE) return SystemError::last();

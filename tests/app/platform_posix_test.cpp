@@ -35,6 +35,18 @@ TEST(PlatformPosix, WhatIsInTheWayGivesItsOwnReason) {
   EXPECT_EQ(presence(d.at("dangling")), Presence::absent);
 }
 
+TEST(PlatformPosix, ALinkInAFilesPlaceIsNotFollowed) {
+  const TempDir d;
+  write_file(d.at("outside"), "keep");
+  ASSERT_EQ(symlink(d.at("outside").c_str(), d.at("f1").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", d.at("f2").c_str()), 0);
+  for (const char* name : {"f1", "f2"}) {
+    EXPECT_EQ(make_file(current_directory(), d.at(name), 3, false, "abc").code, EEXIST) << name;
+  }
+  EXPECT_EQ(read_file(d.at("outside")), "keep");
+  EXPECT_EQ(presence(d.at("nowhere")), Presence::absent);
+}
+
 TEST(PlatformPosix, NoLimitOnTheWholePathOnlyOnEachCall) {
   const PathRoom room = path_room("t/");
   EXPECT_EQ(room.used, 2u);

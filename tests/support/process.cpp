@@ -17,8 +17,10 @@
 
 namespace fs = std::filesystem;
 
-Outcome run_program(const std::vector<std::string>& argv, const std::string& input,
-                    const std::string& directory, const RunOptions& options) {
+namespace {
+
+Outcome run_once(const std::vector<std::string>& argv, const std::string& input,
+                 const std::string& directory, const RunOptions& options) {
   TempDir io;
   const std::string in = io.path() + "/in", out = io.path() + "/out", err = io.path() + "/err";
   write_file(in, input);
@@ -87,6 +89,19 @@ Outcome run_program(const std::vector<std::string>& argv, const std::string& inp
   o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   o.out = read_file(out);
   return o;
+}
+
+}  // namespace
+
+Outcome run_program(const std::vector<std::string>& argv, const std::string& input,
+                    const std::string& directory, const RunOptions& options) {
+  // wine's own failure to reach its server (one that is ending as the program starts), before
+  // the program runs at all: run it again rather than report it as the program's.
+  for (int attempt = 1;; ++attempt) {
+    Outcome o = run_once(argv, input, directory, options);
+    if (attempt == 3 || o.status == 0 || o.err.find("wine client error:") == std::string::npos)
+      return o;
+  }
 }
 
 ProgramUnderTest program_from_args(int argc, char** argv) {
