@@ -445,31 +445,30 @@ TEST_F(TreeJobs, SameTreeAndReportAsOneWalk) {
   // the split meet first.
   const struct {
     const char* what;
-    Plan plan;
-    std::set<std::string> files;
+    std::int32_t levels, children, files;  // below r\, files of 3 bytes
+    std::set<std::string> in_the_way;
     std::map<std::string, int> refuse;
     const char* first;
   } cases[] = {
-      {"nothing fails", {3, 4, "r\\", 2, 3}, {}, {}, nullptr},
+      {"nothing fails", 3, 4, 2, {}, {}, nullptr},
       {"deep before shallow",
-       {3, 4, "r\\", 2, 3},
+       3,
+       4,
+       2,
        {"r/w1/w3/w2"},
        {{"r/w3", 13}, {"r/w2/w4", 13}, {"r/w4/w1/w1/f2", 13}},
        "r\\w1\\w3\\w2\\"},
-      {"a file first",
-       {3, 4, "r\\", 2, 3},
-       {},
-       {{"r/w1/w1/w4/f1", 13}, {"r/w1/w2", 13}},
-       "r\\w1\\w1\\w4\\f1"},
-      {"the first level's first directory", {4, 3, "r\\", 1, 0}, {"r/w1"}, {}, "r\\w1\\"},
+      {"a file first", 3, 4, 2, {}, {{"r/w1/w1/w4/f1", 13}, {"r/w1/w2", 13}}, "r\\w1\\w1\\w4\\f1"},
+      {"the first level's first directory", 4, 3, 1, {"r/w1"}, {}, "r\\w1\\"},
   };
   for (const auto& c : cases) {
-    const Outcome one = run(c.plan, 1, c.files, c.refuse);
+    const Plan plan{c.levels, c.children, "r\\", c.files, 3};
+    const Outcome one = run(plan, 1, c.in_the_way, c.refuse);
     if (c.first != nullptr) {
       EXPECT_EQ(one.failures.first_path, c.first) << c.what;
     }
     for (const std::uint32_t jobs : {2u, 3u, 8u}) {
-      const Outcome many = run(c.plan, jobs, c.files, c.refuse);
+      const Outcome many = run(plan, jobs, c.in_the_way, c.refuse);
       const std::string what = std::string(c.what) + ", jobs " + std::to_string(jobs);
       EXPECT_EQ(many.dirs, one.dirs) << what;
       EXPECT_EQ(many.sizes, one.sizes) << what;
