@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdlib>
 #include <limits>
 #include <ostream>
 
@@ -50,6 +51,17 @@ std::optional<std::uint64_t> parse_size(std::string_view text, bool* out_of_rang
   return value << shift;
 }
 
+std::optional<std::uint32_t> parse_jobs(std::string_view text) {
+  if (text.empty() || text.size() > 3) return std::nullopt;
+  std::uint32_t n = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  if (n < 1 || n > max_jobs) return std::nullopt;
+  return n;
+}
+
 namespace {
 
 CommandLine usage_error(std::ostream& err, const std::string& line) {
@@ -76,7 +88,7 @@ CommandLine parse_command_line(int argc, const char* const* argv, std::ostream& 
   app.footer(text::help_footer);
 
   Options o;
-  std::string levels, children, root, files, file_size;
+  std::string levels, children, root, files, file_size, jobs;
   app.add_option("LEVELS", levels, text::levels_help)->type_name("")->group(text::positionals);
   app.add_option("CHILDREN", children, text::children_help)
       ->type_name("")
@@ -84,6 +96,7 @@ CommandLine parse_command_line(int argc, const char* const* argv, std::ostream& 
   app.add_option("ROOT", root, text::root_help)->type_name("")->group(text::positionals);
   app.add_option("--files", files, text::files_help)->type_name("N");
   app.add_option("--file-size", file_size, text::file_size_help)->type_name("SIZE");
+  app.add_option("-j,--jobs", jobs, text::jobs_help)->type_name("N");
   app.add_flag("--sparse", o.sparse, text::sparse_help);
   app.add_flag("-n,--dry-run", o.dry_run, text::dry_run_help);
   app.add_flag("-v,--verbose", o.verbose, text::verbose_help);
@@ -122,6 +135,16 @@ CommandLine parse_command_line(int argc, const char* const* argv, std::ostream& 
                          message(too_big ? text::file_size_out_of_range : text::file_size_invalid,
                                  {shown(file_size)}));
     o.file_size = *size;
+  }
+  if (app.get_option("--jobs")->count() != 0) {
+    const auto n = parse_jobs(jobs);
+    if (!n) return usage_error(err, message(text::jobs_invalid, {shown(jobs)}));
+    o.jobs = *n;
+  } else if (const char* env = std::getenv("WTREE_JOBS"); env != nullptr && *env != '\0') {
+    // The dialogue has no question for it: a variable reaches it from a script or a shortcut.
+    const auto n = parse_jobs(env);
+    if (!n) return usage_error(err, message(text::jobs_env_invalid, {shown(env)}));
+    o.jobs = *n;
   }
   return {o, exit_success};
 }

@@ -15,7 +15,9 @@ struct Options {
   bool sparse = false;
   bool dry_run = false;
   bool verbose = false;
+  std::uint32_t jobs = 1;  // threads that make the tree, 1 to max_jobs
 };
+inline constexpr std::uint32_t max_jobs = 256;
 
 // What the command line asks for: options to run with, or an exit status when it was answered
 // already (--help and --version on `out`: 0) or is wrong (one line on `err`: 2).
@@ -25,6 +27,9 @@ struct CommandLine {
 };
 CommandLine parse_command_line(int argc, const char* const* argv, std::ostream& out,
                                std::ostream& err);
+
+// A thread count, 1 to max_jobs, or nothing.
+std::optional<std::uint32_t> parse_jobs(std::string_view text);
 
 // A byte count: digits, then K, M or G (either case) for a power of 1024. Nothing when it is
 // no such count; `out_of_range` set when it is one beyond 64 bits.

@@ -22,8 +22,9 @@ namespace {
 
 class Wtree {
  public:
-  Wtree(const Options& options, std::istream& in, std::ostream& out, std::ostream& err)
-      : options_(options), in_(in), out_(out), err_(err) {}
+  Wtree(const Options& options, std::istream& in, std::ostream& out, std::ostream& err,
+        const MakeTree& make)
+      : options_(options), in_(in), out_(out), err_(err), make_(make) {}
 
   int run() {
     const int status = converse();
@@ -171,7 +172,10 @@ class Wtree {
     Progress progress(total, total > Progress::worth_showing && err_is_terminal(), err_,
                       files ? text::progress_files : nullptr);
     TreeSink sink(&progress);
-    make_tree(plan, sink);
+    if (make_)
+      make_(plan, sink, options_.jobs);
+    else
+      make_tree_jobs(plan, sink, options_.jobs);
     progress.clear();
     const Failures& failures = sink.failures();
     if (progress.stopped()) {
@@ -210,13 +214,15 @@ class Wtree {
   std::istream& in_;
   std::ostream& out_;
   std::ostream& err_;
+  const MakeTree& make_;
   std::optional<SystemError> out_error_;
 };
 
 }  // namespace
 
-int run_wtree(const Options& options, std::istream& in, std::ostream& out, std::ostream& err) {
-  return Wtree(options, in, out, err).run();
+int run_wtree(const Options& options, std::istream& in, std::ostream& out, std::ostream& err,
+              const MakeTree& make) {
+  return Wtree(options, in, out, err, make).run();
 }
 
 int dialogue(std::istream& in, std::ostream& out, std::ostream& err) {

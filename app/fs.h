@@ -39,13 +39,21 @@ struct Opened {
 Opened open_directory(Dir at, std::string_view path);
 void close_directory(Dir dir);
 
+// Asked between the chunks of one file whether the walk must stop (Ctrl-C), so that large files
+// do not hold it up; a file so cut short has the wrong size, which a rerun writes anew.
+struct StopCheck {
+  bool (*stop)(void* context) = nullptr;
+  void* context = nullptr;
+  bool operator()() const { return stop != nullptr && stop(context); }
+};
+
 // One attempt at one regular file of `size` bytes: a fresh file costs one exclusive create, one
 // write per chunk of `data` (written over and over; never empty when `size` is not 0) and one
 // close; `sparse` sets its size without writing, leaving a hole. Only when the create finds the
 // file there is its size looked at: the right size is left alone, a wrong one (a write cut off
 // by a crash or a full disk) is written anew. Something else in its place fails.
 SystemError make_file(Dir at, std::string_view path, std::uint64_t size, bool sparse,
-                      std::string_view data);
+                      std::string_view data, StopCheck stop = {});
 
 // How the walk should use the calls above.
 struct Limits {

@@ -88,7 +88,7 @@ void close_directory(Dir dir) { ::close(fd(dir)); }
 namespace {
 
 // Gives `fd` its `size`: written from `data` over and over, or, sparse, set without writing.
-SystemError fill(int file, std::uint64_t size, bool sparse, std::string_view data) {
+SystemError fill(int file, std::uint64_t size, bool sparse, std::string_view data, StopCheck stop) {
   if (sparse)
     return ::ftruncate(file, static_cast<off_t>(size)) == 0 ? SystemError{} : SystemError::last();
   for (std::uint64_t left = size; left != 0;) {
@@ -99,12 +99,14 @@ SystemError fill(int file, std::uint64_t size, bool sparse, std::string_view dat
       return SystemError::last();
     }
     left -= static_cast<std::uint64_t>(w);
+    if (left != 0 && stop()) break;
   }
   return {};
 }
 
-SystemError fill_and_close(int file, std::uint64_t size, bool sparse, std::string_view data) {
-  const SystemError e = fill(file, size, sparse, data);
+SystemError fill_and_close(int file, std::uint64_t size, bool sparse, std::string_view data,
+                           StopCheck stop) {
+  const SystemError e = fill(file, size, sparse, data, stop);
   // A failed close can be the first word of a write that did not reach the disk.
   if (::close(file) != 0 && !e) return SystemError::last();
   return e;
@@ -113,11 +115,11 @@ SystemError fill_and_close(int file, std::uint64_t size, bool sparse, std::strin
 }  // namespace
 
 SystemError make_file(Dir at, std::string_view path, std::uint64_t size, bool sparse,
-                      std::string_view data) {
+                      std::string_view data, StopCheck stop) {
   const Native p(path);
   constexpr int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
   const int file = ::openat(fd(at), p.c_str(), flags | O_EXCL, 0666);
-  if (file >= 0) return fill_and_close(file, size, sparse, data);
+  if (file >= 0) return fill_and_close(file, size, sparse, data, stop);
   if (errno != EEXIST) return SystemError::last();
   // A link in a file's place is never followed: rewriting it would write outside the tree.
   struct stat st;
@@ -127,7 +129,7 @@ SystemError make_file(Dir at, std::string_view path, std::uint64_t size, bool sp
   if (static_cast<std::uint64_t>(st.st_size) == size) return {};
   const int again = ::openat(fd(at), p.c_str(), flags | O_TRUNC | O_NOFOLLOW, 0666);
   if (again < 0) return SystemError::last();
-  return fill_and_close(again, size, sparse, data);
+  return fill_and_close(again, size, sparse, data, stop);
 }
 
 Limits limits() {

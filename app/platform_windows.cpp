@@ -125,7 +125,8 @@ namespace {
 
 // Gives the open file its `size`: written from `data` over and over, or, sparse, marked sparse
 // (where the file system can) and its end set without writing.
-SystemError fill(HANDLE file, std::uint64_t size, bool sparse, std::string_view data) {
+SystemError fill(HANDLE file, std::uint64_t size, bool sparse, std::string_view data,
+                 StopCheck stop) {
   if (sparse) {
     DWORD returned = 0;
     DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
@@ -140,12 +141,14 @@ SystemError fill(HANDLE file, std::uint64_t size, bool sparse, std::string_view 
     DWORD written = 0;
     if (!WriteFile(file, data.data(), n, &written, nullptr)) return SystemError::last();
     left -= written;
+    if (left != 0 && stop()) break;
   }
   return {};
 }
 
-SystemError fill_and_close(HANDLE file, std::uint64_t size, bool sparse, std::string_view data) {
-  const SystemError e = fill(file, size, sparse, data);
+SystemError fill_and_close(HANDLE file, std::uint64_t size, bool sparse, std::string_view data,
+                           StopCheck stop) {
+  const SystemError e = fill(file, size, sparse, data, stop);
   if (!CloseHandle(file) && !e) return SystemError::last();
   return e;
 }
@@ -158,10 +161,10 @@ HANDLE create(const std::wstring& path, DWORD disposition) {
 }  // namespace
 
 SystemError make_file(Dir at, std::string_view path, std::uint64_t size, bool sparse,
-                      std::string_view data) {
+                      std::string_view data, StopCheck stop) {
   const std::wstring target = for_call(at, path);
   const HANDLE file = create(target, CREATE_NEW);
-  if (file != INVALID_HANDLE_VALUE) return fill_and_close(file, size, sparse, data);
+  if (file != INVALID_HANDLE_VALUE) return fill_and_close(file, size, sparse, data, stop);
   const DWORD e = GetLastError();
   if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS) return {static_cast<int>(e)};
   WIN32_FILE_ATTRIBUTE_DATA info;
@@ -173,7 +176,7 @@ SystemError make_file(Dir at, std::string_view path, std::uint64_t size, bool sp
   if ((std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow) == size) return {};
   const HANDLE again = create(target, TRUNCATE_EXISTING);
   if (again == INVALID_HANDLE_VALUE) return SystemError::last();
-  return fill_and_close(again, size, sparse, data);
+  return fill_and_close(again, size, sparse, data, stop);
 }
 
 Limits limits() { return {256, extended_limit, 16}; }

@@ -1,6 +1,7 @@
 // The progress line of long walks, and the Ctrl-C check that goes with it.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <iosfwd>
@@ -16,14 +17,20 @@ class Progress {
   // null).
   Progress(std::uint64_t total, bool show, std::ostream& screen, const char* format = nullptr);
 
-  // Records `n` more directories done. False once the walk must stop (Ctrl-C).
+  // Records `n` more directories done. False once the walk must stop (Ctrl-C). Workers on
+  // several threads may share one line: the counts add up, and whichever thread passes a check
+  // point looks at the clock and the flag, and draws, while the others go on.
   bool advance(std::uint64_t n) {
-    done_ += n;
-    return done_ < next_check_ || check();
+    const std::uint64_t done = done_.fetch_add(n, std::memory_order_relaxed) + n;
+    if (done < next_check_.load(std::memory_order_relaxed))
+      return !stopped_.load(std::memory_order_relaxed);
+    return check(done);
   }
   // Removes the line from the screen.
   void clear();
   bool stopped() const { return stopped_; }
+  // Whether the walk must stop, looked at now (between the chunks of a large file).
+  bool stop_now();
   std::uint64_t done() const { return done_; }
 
  private:
@@ -32,17 +39,18 @@ class Progress {
   // walk's cost at one system call per directory.
   static constexpr std::uint64_t check_every = 256;
 
-  bool check();
+  bool check(std::uint64_t done);
   void draw(clock::time_point now);
   void put(const std::string& line);
 
   std::ostream& screen_;
   const char* format_;
   std::uint64_t total_;
-  std::uint64_t done_ = 0;
-  std::uint64_t next_check_ = check_every;
+  std::atomic<std::uint64_t> done_{0};
+  std::atomic<std::uint64_t> next_check_{check_every};
+  std::atomic_flag checking_ = ATOMIC_FLAG_INIT;  // held by the thread that checks
   bool show_;
-  bool stopped_ = false;
+  std::atomic<bool> stopped_{false};
   std::size_t on_screen_ = 0;  // bytes of the line now shown
   clock::time_point start_;
   clock::time_point next_draw_;

@@ -64,6 +64,8 @@ const char root_help[] = "输出位置：以 \\ 或 / 结尾时树在它里面�
 const char files_help[] = "每个叶子目录里的普通文件数，文件名为 f1、f2、……（默认 0）";
 const char file_size_help[] =
     "每个文件的字节数，可带后缀 K、M、G（1024 的幂，例如 4K）；写入真实数据（默认 0）";
+const char jobs_help[] =
+    "同时创建的线程数（1 到 256，默认 1，或环境变量 WTREE_JOBS 的值）；每个线程负责整棵子树";
 const char sparse_help[] = "文件只设定大小而不写入数据（稀疏文件）";
 const char dry_run_help[] =
     "什么也不创建：显示将要创建的目录数、文件数和字节数，最深路径的长度，文件系统的可用索引节点"
@@ -82,10 +84,15 @@ const char help_footer[] =
     "  2    参数或回答有误，或这棵树无法生成（路径过长、索引节点或空间不够）：什么也不创建\n"
     "Ctrl-C 会干净地停下，已生成的部分保留，再次运行相同的命令即可完成。\n"
     "\n"
+    "并行：本地磁盘上一个线程已是最快；在每次创建都要经过网络的文件系统上（NFS、SMB 共享、"
+    "并行文件系统），--jobs 8 或 16 可快数倍。结果与一个线程完全相同。不给参数询问时也按 "
+    "WTREE_JOBS 的值并行。\n"
+    "\n"
     "示例：\n"
     "  wtree 2 3 out/                           生成 out/ 和其中的 12 个目录\n"
     "  wtree --files 4 --file-size 4K 3 10 t/   再在每个叶子目录里放 4 个 4 KiB 的文件\n"
-    "  wtree --dry-run 10 5 t/                  只显示计划和能否生成\n";
+    "  wtree --dry-run 10 5 t/                  只显示计划和能否生成\n"
+    "  wtree --jobs 16 3 12 /mnt/nfs/t/         在网络文件系统上用 16 个线程生成\n";
 const char usage_error[] = "错误：命令行有误：%1（用法见 wtree --help）";
 const char unexpected_argument[] = "错误：无法识别的参数“%1”（用法见 wtree --help）";
 const char positionals_incomplete[] =
@@ -93,6 +100,8 @@ const char positionals_incomplete[] =
 const char files_name[] = "文件数（--files）";
 const char file_size_invalid[] =
     "错误：文件大小（--file-size）无效：“%1”不是字节数（整数，可带后缀 K、M、G）";
+const char jobs_invalid[] = "错误：线程数（--jobs）无效：“%1”不是 1 到 256 之间的整数";
+const char jobs_env_invalid[] = "错误：环境变量 WTREE_JOBS 无效：“%1”不是 1 到 256 之间的整数";
 const char file_size_out_of_range[] =
     "错误：文件大小（--file-size）无效：“%1”超过 18446744073709551615 字节";
 

@@ -70,6 +70,7 @@ extern const char levels_help[];
 extern const char children_help[];
 extern const char root_help[];
 extern const char files_help[];
+extern const char jobs_help[];
 extern const char file_size_help[];
 extern const char sparse_help[];
 extern const char dry_run_help[];
@@ -86,6 +87,8 @@ extern const char positionals_incomplete[];
 extern const char files_name[];
 // %1 the value as given.
 extern const char file_size_invalid[];
+extern const char jobs_invalid[];
+extern const char jobs_env_invalid[];
 extern const char file_size_out_of_range[];
 
 // The plan shown by --dry-run: %1 directories; %1 files, %2 bytes each; %1 bytes; %1

@@ -1,8 +1,12 @@
 #include "app/tree.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 #include "app/fs.h"
 #include "app/progress.h"
@@ -55,6 +59,23 @@ std::uint64_t digit_count(std::int64_t n) {
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
+// What files are written from: real data that no file system takes for zeros to leave out, the
+// same in every file; empty when nothing is written.
+std::string file_data(const Plan& plan) {
+  std::string data;
+  if (plan.files > 0 && plan.file_size != 0 && !plan.sparse) {
+    data.resize(static_cast<std::size_t>(std::min(plan.file_size, chunk)));
+    std::uint32_t x = 2463534242u;
+    for (char& c : data) {
+      x ^= x << 13;
+      x ^= x >> 17;
+      x ^= x << 5;
+      c = static_cast<char>(x);
+    }
+  }
+  return data;
+}
+
 // One walk: its path, the directories it has open, and where it stands.
 //
 // Paths are given to the system relative to the deepest open directory, the anchor, and the
@@ -65,33 +86,23 @@ bool is_separator(char c) { return c == '\\' || c == '/'; }
 // inside the root only when one call can't take the whole root (then hop by hop).
 class Walker {
  public:
-  Walker(const Plan& plan, TreeSink& sink)
-      : plan_(plan), sink_(sink), limits_(tree_fs::limits()), path_(plan.root) {
+  Walker(const Plan& plan, TreeSink& sink, std::string_view data)
+      : plan_(plan), sink_(sink), limits_(tree_fs::limits()), path_(plan.root), data_(data) {
     ends_ = directory_ends(path_);
     root_dir_ = ends_.empty() ? 0 : ends_.back();
     anchors_.push_back({0, tree_fs::current_directory(), true});
-    if (plan_.files > 0 && plan_.file_size != 0 && !plan_.sparse) {
-      // Real data that no file system takes for zeros to leave out; the same in every file.
-      data_.resize(static_cast<std::size_t>(std::min(plan_.file_size, chunk)));
-      std::uint32_t x = 2463534242u;
-      for (char& c : data_) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        c = static_cast<char>(x);
-      }
-    }
   }
   ~Walker() { release(0); }
   Walker(const Walker&) = delete;
   Walker& operator=(const Walker&) = delete;
 
   void run(std::span<const std::int64_t> prefix) {
+    prefix_ = prefix;
     if (plan_.levels == 0) {
       const std::size_t end = path_.size();
       if (end != 0)  // the empty root is the current directory
         if (const SystemError e = make(end)) {
-          sink_.failed(path_, e, 1, files());
+          sink_.failed(path_, e, 1, files(), at());
           sink_.done(add_sat(1, files()));
           return;
         }
@@ -109,7 +120,8 @@ class Walker {
     const std::size_t base = prefix.size();
     // next[k]: the next index among the children at depth base + k + 1 (64 bits: it passes the
     // largest child count).
-    std::vector<std::int64_t> next(1, 1);
+    std::vector<std::int64_t>& next = next_;
+    next.assign(1, 1);
     while (!next.empty()) {
       const std::size_t depth = base + next.size();
       if (next.back() > plan_.children) {
@@ -129,7 +141,7 @@ class Walker {
         const auto left = static_cast<std::int64_t>(levels - depth);
         const std::uint64_t subtree = add_sat(1, directories_below(left, plan_.children));
         const std::uint64_t files_below = times_sat(leaves_below(left, plan_.children), files());
-        sink_.failed(path_, e, subtree, files_below);
+        sink_.failed(path_, e, subtree, files_below, at());
         if (!sink_.done(add_sat(subtree, files_below))) return;
         continue;
       }
@@ -167,6 +179,14 @@ class Walker {
     return plan_.files > 0 ? static_cast<std::uint64_t>(plan_.files) : 0;
   }
 
+  // Where the directory being made stands in the tree, or its file number `file`.
+  std::span<const std::int64_t> at(std::int64_t file = 0) {
+    at_.assign(prefix_.begin(), prefix_.end());
+    for (const std::int64_t n : next_) at_.push_back(n - 1);
+    if (file != 0) at_.push_back(file);
+    return at_;
+  }
+
   // The files of the leaf path_[0, end), which exists; `separate`: the path lacks the separator
   // that puts them inside it (a root made alone). False once the walk must stop.
   bool make_files(std::size_t end, bool separate = false) {
@@ -178,9 +198,10 @@ class Walker {
       path_.append(digits, std::to_chars(digits, digits + sizeof digits, i).ptr);
       SystemError e = place(path_.size());
       if (!e)
-        e = tree_fs::make_file(top().dir, between(top().at, path_.size()), plan_.file_size,
-                               plan_.sparse, data_);
-      if (e) sink_.failed(path_, e, 0, 1);
+        e = tree_fs::make_file(
+            top().dir, between(top().at, path_.size()), plan_.file_size, plan_.sparse, data_,
+            {[](void* sink) { return static_cast<TreeSink*>(sink)->stop_now(); }, &sink_});
+      if (e) sink_.failed(path_, e, 0, 1, at(i));
       if (!sink_.done(1)) return false;
     }
     path_.resize(end);
@@ -320,31 +341,185 @@ class Walker {
   const Plan& plan_;
   TreeSink& sink_;
   const tree_fs::Limits limits_;
-  std::string path_;               // the directory being made, as the user would write it
-  std::vector<std::size_t> ends_;  // ends of the directories above it, ascending
-  std::size_t root_dir_ = 0;       // end of the root's own directory (0: the current one)
-  std::vector<Anchor> anchors_;    // the current directory first, then deeper and deeper
-  std::size_t first_open_ = 1;     // anchors_[i] is open for i = 0 and i >= first_open_
-  std::string data_;               // what files are written from, chunk by chunk
+  std::string path_;                      // the directory being made, as the user would write it
+  std::vector<std::size_t> ends_;         // ends of the directories above it, ascending
+  std::size_t root_dir_ = 0;              // end of the root's own directory (0: the current one)
+  std::vector<Anchor> anchors_;           // the current directory first, then deeper and deeper
+  std::size_t first_open_ = 1;            // anchors_[i] is open for i = 0 and i >= first_open_
+  std::string_view data_;                 // what files are written from, chunk by chunk
+  std::span<const std::int64_t> prefix_;  // the subtree's top directory
+  std::vector<std::int64_t> next_;        // see run()
+  std::vector<std::int64_t> at_;          // the place of a failure, formed when one is reported
 };
 
 }  // namespace
 
 bool TreeSink::done(std::uint64_t n) { return progress_ == nullptr || progress_->advance(n); }
 
+bool TreeSink::stop_now() { return progress_ != nullptr && progress_->stop_now(); }
+
 void TreeSink::failed(std::string_view path, SystemError error, std::uint64_t n,
-                      std::uint64_t files) {
+                      std::uint64_t files, std::span<const std::int64_t> at) {
   if (failures_.count == 0 && failures_.files == 0) {
     failures_.first_path = path;
     failures_.first_error = error;
+    failures_.first_at.assign(at.begin(), at.end());
   }
+  if (last_ != nullptr && !at.empty()) last_->push_back(at.back());
   failures_.count = add_sat(failures_.count, n);
   failures_.files = add_sat(failures_.files, files);
 }
 
+void TreeSink::merge(const Failures& other) {
+  if (other.count == 0 && other.files == 0) return;
+  if ((failures_.count == 0 && failures_.files == 0) ||
+      std::lexicographical_compare(other.first_at.begin(), other.first_at.end(),
+                                   failures_.first_at.begin(), failures_.first_at.end())) {
+    failures_.first_path = other.first_path;
+    failures_.first_error = other.first_error;
+    failures_.first_at = other.first_at;
+  }
+  failures_.count = add_sat(failures_.count, other.count);
+  failures_.files = add_sat(failures_.files, other.files);
+}
+
+void TreeSink::passed_over(std::uint64_t n, std::uint64_t files) {
+  failures_.count = add_sat(failures_.count, n);
+  failures_.files = add_sat(failures_.files, files);
+  done(add_sat(n, files));
+}
+
 void make_tree(const Plan& plan, TreeSink& sink, std::span<const std::int64_t> prefix) {
-  Walker w(plan, sink);
+  const std::string data = file_data(plan);
+  Walker w(plan, sink, data);
   w.run(prefix);
+}
+
+namespace {
+
+// Runs `work(worker)` on `jobs` threads, this one among them, and waits for all.
+template <class Work>
+void on_threads(std::uint32_t jobs, const Work& work) {
+  std::vector<std::thread> threads;
+  for (std::uint32_t j = 1; j < jobs; ++j) threads.emplace_back([&work] { work(); });
+  work();
+  for (std::thread& t : threads) t.join();
+}
+
+// Number `n` (below children^depth) as the indices of a directory at `depth`, into `out`.
+void indices_of(std::uint64_t n, std::int32_t depth, std::int64_t children,
+                std::vector<std::int64_t>& out) {
+  out.assign(static_cast<std::size_t>(depth), 0);
+  const auto c = static_cast<std::uint64_t>(children);
+  for (auto it = out.rbegin(); it != out.rend(); ++it) {
+    *it = static_cast<std::int64_t>(n % c) + 1;
+    n /= c;
+  }
+}
+
+// What workers share: the next piece of work, and the failures, merged as pieces end.
+struct Shared {
+  std::mutex mutex;
+  std::atomic<std::uint64_t> next{0};
+  std::atomic<bool> stop{false};
+};
+
+}  // namespace
+
+Split split_tree(const Plan& plan, std::uint32_t jobs) {
+  Split s;
+  if (jobs <= 1 || plan.levels < 2 || plan.children < 2) return s;
+  const std::uint64_t wanted = 4 * static_cast<std::uint64_t>(jobs);
+  std::uint64_t count = 1;
+  for (std::int32_t d = 1; d < plan.levels; ++d) {
+    count *= static_cast<std::uint64_t>(plan.children);  // below wanted before: no overflow
+    s = {d, count};
+    if (count >= wanted) break;
+  }
+  return s;
+}
+
+std::vector<std::uint64_t> make_levels(const Plan& plan, TreeSink& sink, std::uint32_t jobs,
+                                       const Split& split) {
+  const auto c = static_cast<std::uint64_t>(plan.children);
+  // The directories of the level above that exist, by number; the root to begin with.
+  std::vector<std::uint64_t> parents{0};
+  for (std::int32_t k = 1; k <= split.depth; ++k) {
+    const Plan level{k, plan.children, plan.root};
+    const std::uint64_t below = directories_below(plan.levels - k, plan.children);
+    const std::uint64_t files_below =
+        times_sat(leaves_below(plan.levels - k, plan.children),
+                  plan.files > 0 ? static_cast<std::uint64_t>(plan.files) : 0);
+    Shared shared;
+    std::vector<std::uint64_t> made;
+    on_threads(static_cast<std::uint32_t>(std::min<std::uint64_t>(jobs, parents.size())), [&] {
+      std::vector<std::int64_t> prefix, last;
+      TreeSink part(sink.progress());
+      part.collect_last_indices(&last);
+      for (;;) {
+        const std::uint64_t i = shared.next++;
+        if (i >= parents.size() || shared.stop) break;
+        indices_of(parents[i], k - 1, plan.children, prefix);
+        last.clear();
+        Walker(level, part, {}).run(prefix);
+        for (std::size_t j = 0; j < last.size(); ++j) part.passed_over(below, files_below);
+        const bool go_on = part.done(0);
+        std::lock_guard lock(shared.mutex);
+        for (std::int64_t n = 1; n <= plan.children; ++n)
+          if (std::find(last.begin(), last.end(), n) == last.end())
+            made.push_back(parents[i] * c + static_cast<std::uint64_t>(n - 1));
+        if (!go_on) shared.stop = true;
+      }
+      std::lock_guard lock(shared.mutex);
+      sink.merge(part.failures());
+    });
+    if (shared.stop) return {};
+    std::sort(made.begin(), made.end());
+    parents = std::move(made);
+  }
+  // The subtrees whose top is missing: those of the directories that failed, and those below
+  // them, never tried.
+  std::vector<std::uint64_t> failed;
+  auto it = parents.begin();
+  for (std::uint64_t n = 0; n < split.subtrees; ++n) {
+    if (it != parents.end() && *it == n)
+      ++it;
+    else
+      failed.push_back(n);
+  }
+  return failed;
+}
+
+void make_subtrees(const Plan& plan, TreeSink& sink, std::uint32_t jobs, const Split& split,
+                   std::uint32_t rank, std::uint32_t ranks, std::span<const std::uint64_t> skip) {
+  const std::string data = file_data(plan);
+  Shared shared;
+  // This part's subtrees are rank, rank + ranks, ...: the next one is the rank + ranks * i.
+  const std::uint64_t mine =
+      split.subtrees > rank ? (split.subtrees - rank + ranks - 1) / ranks : 0;
+  on_threads(static_cast<std::uint32_t>(std::min<std::uint64_t>(jobs, mine)), [&] {
+    std::vector<std::int64_t> prefix;
+    TreeSink part(sink.progress());
+    for (;;) {
+      const std::uint64_t i = shared.next++;
+      if (i >= mine || shared.stop) break;
+      const std::uint64_t n = rank + static_cast<std::uint64_t>(ranks) * i;
+      if (std::binary_search(skip.begin(), skip.end(), n)) continue;
+      indices_of(n, split.depth, plan.children, prefix);
+      Walker(plan, part, data).run(prefix);
+      if (!part.done(0)) shared.stop = true;
+    }
+    std::lock_guard lock(shared.mutex);
+    sink.merge(part.failures());
+  });
+}
+
+void make_tree_jobs(const Plan& plan, TreeSink& sink, std::uint32_t jobs) {
+  const Split split = split_tree(plan, jobs);
+  if (split.depth == 0) return make_tree(plan, sink);
+  const std::vector<std::uint64_t> failed = make_levels(plan, sink, jobs, split);
+  if (!sink.done(0)) return;
+  make_subtrees(plan, sink, jobs, split, 0, 1, failed);
 }
 
 std::uint64_t TreeSize::items() const { return add_sat(directories, files); }

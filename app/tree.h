@@ -45,6 +45,10 @@ struct Failures {
   std::uint64_t files = 0;  // files that do not (saturating)
   std::string first_path;   // the first of them, file or directory, depth first, as formed
   SystemError first_error;  // and the system's reason
+  // Where it stands in the tree: its child indices from the root, and for a file its number
+  // after its leaf's. Depth-first order is the order of these sequences, a directory before
+  // what is below it, so walks of parts of a tree can tell whose failure comes first.
+  std::vector<std::int64_t> first_at;
 };
 
 // Where a walk reports: each directory or file dealt with (made, found, or failed), which also
@@ -54,13 +58,27 @@ class TreeSink {
   explicit TreeSink(Progress* progress = nullptr) : progress_(progress) {}
   // `n` more directories or files dealt with. False once the walk must stop.
   bool done(std::uint64_t n);
-  // `n` directories and `files` files that will not exist, the first of them at `path`.
-  void failed(std::string_view path, SystemError error, std::uint64_t n, std::uint64_t files = 0);
+  // `n` directories and `files` files that will not exist, the first of them at `path`, which
+  // stands at `at` in the tree (see Failures::first_at).
+  void failed(std::string_view path, SystemError error, std::uint64_t n, std::uint64_t files = 0,
+              std::span<const std::int64_t> at = {});
   const Failures& failures() const { return failures_; }
+  Progress* progress() const { return progress_; }
+  // Whether the walk must stop, looked at now rather than at the next check.
+  bool stop_now();
+  // Also collect the last index of every failure's place into `last` (for a walk of one level,
+  // whose failures are all siblings).
+  void collect_last_indices(std::vector<std::int64_t>* last) { last_ = last; }
+  // Takes in what another sink of the same tree collected: counts added, the first failure the
+  // one first in depth-first order.
+  void merge(const Failures& other);
+  // `n` more directories and `files` files that will not exist, below the last failure.
+  void passed_over(std::uint64_t n, std::uint64_t files);
 
  private:
   Progress* progress_;
   Failures failures_;
+  std::vector<std::int64_t>* last_ = nullptr;
 };
 
 // Makes the tree of `plan`, depth first in ascending index order, each directory with one system
@@ -72,6 +90,32 @@ class TreeSink {
 // everything below the directory those indices name, which must exist already (made by a walk
 // of the levels above). So walks on separate threads can share a tree between them.
 void make_tree(const Plan& plan, TreeSink& sink, std::span<const std::int64_t> prefix = {});
+
+// How `jobs` workers share a tree: each takes whole subtrees, those below the directories at
+// `depth`, the shallowest depth with at least 4 x jobs of them (or the deepest above the leaves
+// when none has), so that free workers always find work. The levels down to `depth` are made
+// first, a directory's children always by one worker: the system serialises creation within
+// one directory, so workers sharing a parent would only wait on each other. Depth 0: one walk.
+struct Split {
+  std::int32_t depth = 0;
+  std::uint64_t subtrees = 0;  // children^depth
+};
+Split split_tree(const Plan& plan, std::uint32_t jobs);
+
+// make_tree with up to `jobs` threads: the same tree and the same failures (the exact counts,
+// and as the first the one first in depth-first order). The sink's progress is shared by all
+// workers; after Ctrl-C each stops at its next check. One path buffer per worker.
+void make_tree_jobs(const Plan& plan, TreeSink& sink, std::uint32_t jobs);
+
+// The two steps of make_tree_jobs, for processes that share a tree (wtree-mpi). Subtrees are
+// numbered from 0 in depth-first order. make_levels makes the levels down to the split and
+// returns the subtrees whose top directory failed (in order), whose failures it has reported
+// whole. make_subtrees makes the subtrees numbered i with i mod `ranks` == `rank`, passing over
+// `skip` (in order). Either reports to `sink` the failures of its own part alone.
+std::vector<std::uint64_t> make_levels(const Plan& plan, TreeSink& sink, std::uint32_t jobs,
+                                       const Split& split);
+void make_subtrees(const Plan& plan, TreeSink& sink, std::uint32_t jobs, const Split& split,
+                   std::uint32_t rank, std::uint32_t ranks, std::span<const std::uint64_t> skip);
 
 // Ends of the directories named along `path`: the position after each run of separators ('\'
 // or '/'; never the second byte of a two-byte character).

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -436,6 +437,8 @@ TEST(WtreeArgs, UsageErrorsAreOneLineWithStatus2AndMakeNothing) {
       {{"--bogus", "2", "3", "out"}, "错误：无法识别的参数“--bogus”"},
       {{"--files", "-2", "2", "3", "out"}, "错误：文件数（--files）无效：“-2”是负数"},
       {{"--file-size", "4Q", "2", "3", "out"}, "错误：文件大小（--file-size）无效：“4Q”"},
+      {{"--jobs", "0", "2", "3", "out"}, "错误：线程数（--jobs）无效：“0”不是 1 到 256 之间的整数"},
+      {{"-j", "257", "2", "3", "out"}, "错误：线程数（--jobs）无效：“257”"},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -453,7 +456,7 @@ TEST(WtreeArgs, HelpAndVersion) {
   const Outcome help = run_args({"--help"}, dir.path());
   EXPECT_EQ(help.status, 0);
   for (const char* part : {"--files", "--file-size", "--sparse", "--dry-run", "f1、f2", "退出状态",
-                           "示例", "wtree 2 3 out/"})
+                           "示例", "wtree 2 3 out/", "--jobs", "WTREE_JOBS"})
     EXPECT_NE(help.out.find(native(part)), std::string::npos) << part;
   const Outcome version = run_args({"--version"}, dir.path());
   EXPECT_EQ(version.status, 0);
@@ -546,6 +549,81 @@ TEST(WtreeArgs, CtrlCStopsBetweenFilesAndARerunCompletes) {
   const auto sizes = file_sizes(dir.path());
   EXPECT_EQ(sizes.size(), 14400u);
   for (const auto& [path, size] : sizes) ASSERT_EQ(size, 4096u) << path;
+}
+
+// Sets an environment variable for the programs run while it lives.
+class Environment {
+ public:
+  Environment(const char* name, const char* value) : name_(name) { setenv(name, value, 1); }
+  ~Environment() { unsetenv(name_); }
+  Environment(const Environment&) = delete;
+  Environment& operator=(const Environment&) = delete;
+
+ private:
+  const char* name_;
+};
+
+TEST(WtreeArgs, JobsMakeTheSameTreeAndReportAsOneJob) {
+  // Things in the way above the split, at it, below it, and where a file goes; the first in
+  // depth-first order lies in the first subtrees, which a worker reaches after the others.
+  const auto fixture = [](const TempDir& dir) {
+    write_file(dir.at("t/w5"), "");
+    write_file(dir.at("t/w2/w3"), "");
+    std::filesystem::create_directories(dir.at("t/w1/w4/w6/f2"));
+    write_file(dir.at("t/w6/w6/w1"), "");
+    if (geteuid() != 0) {  // root writes where it likes
+      std::filesystem::create_directories(dir.at("t/w3/w2"));
+      std::filesystem::permissions(dir.at("t/w3/w2"), std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::owner_exec);
+    }
+  };
+  const std::vector<std::string> args = {"--files", "2", "--file-size", "100", "3", "6", "t/"};
+  TempDir single;
+  fixture(single);
+  const Outcome one = run_args(args, single.path());
+  const std::vector<std::string> tree = list_tree(single.path());
+  EXPECT_EQ(one.status, 1);
+  EXPECT_EQ(one.err.rfind(native("错误：有 "), 0), 0u) << one.err;
+  EXPECT_NE(one.err.find(native("第一个是 t/w1\\w4\\w6\\f2：")), std::string::npos) << one.err;
+  for (const char* jobs : {"2", "8", "dialogue"}) {
+    TempDir dir;
+    fixture(dir);
+    Outcome o;
+    if (std::string(jobs) == "dialogue") {
+      const Environment env("WTREE_JOBS", "4");
+      const std::vector<std::string> answers = {"--files", "2", "--file-size", "100"};
+      o = run_args(answers, dir.path(), {}, "3 6 t/\n");
+      EXPECT_EQ(o.out, native(asked + "生成中...\n")) << jobs;
+    } else {
+      std::vector<std::string> with = args;
+      with.insert(with.begin(), {"--jobs", jobs});
+      o = run_args(with, dir.path());
+      EXPECT_EQ(o.out, "") << jobs;
+    }
+    EXPECT_EQ(o.status, one.status) << jobs;
+    EXPECT_EQ(o.err, one.err) << jobs;
+    EXPECT_EQ(list_tree(dir.path()), tree) << jobs;
+    if (geteuid() != 0)
+      std::filesystem::permissions(dir.at("t/w3/w2"), std::filesystem::perms::owner_all);
+  }
+  if (geteuid() != 0)
+    std::filesystem::permissions(single.at("t/w3/w2"), std::filesystem::perms::owner_all);
+}
+
+TEST(WtreeArgs, CtrlCStopsEveryJobAndARerunCompletes) {
+  if (program.windows) GTEST_SKIP() << "SIGINT does not reach a program under wine as Ctrl-C";
+  TempDir dir;
+  const std::vector<std::string> args = {"--jobs", "8", "--files", "2", "3", "20", "t/"};
+  // 8420 directories and 16000 files.
+  const Outcome stopped =
+      run_args(args, dir.path(), {.stderr_on_terminal = true, .interrupt_on_output = true});
+  EXPECT_EQ(stopped.status, 128 + SIGINT);
+  EXPECT_NE(stopped.err.find("个目录和文件（共 24420 个）"), std::string::npos) << stopped.err;
+  EXPECT_LT(file_sizes(dir.path()).size(), 16000u);
+  const Outcome again = run_args(args, dir.path());
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(file_sizes(dir.path()).size(), 16000u);
+  EXPECT_EQ(directories_in(list_tree(dir.path())), 8421u);
 }
 
 TEST(WtreeArgs, NoKeyIsAwaitedWithRedirectedInput) {

@@ -1,6 +1,8 @@
 #include "tests/support/fake_fs.h"
 
 #include <algorithm>
+#include <mutex>
+#include <thread>
 
 namespace fake_fs {
 
@@ -89,9 +91,20 @@ namespace tree_fs {
 
 using namespace fake_fs;
 
+namespace {
+
+// Walks on several threads (--jobs) call in at once: one call at a time.
+std::unique_lock<std::mutex> one_at_a_time() {
+  static std::mutex m;
+  return std::unique_lock(m);
+}
+
+}  // namespace
+
 Dir current_directory() { return 0; }
 
 Made make_directory(Dir at, std::string_view path) {
+  const auto lock = one_at_a_time();
   auto& s = state();
   const auto p = resolve(at, path, "mkdir");
   if (!p) return {{bad_handle}, false};
@@ -102,10 +115,12 @@ Made make_directory(Dir at, std::string_view path) {
   if (const auto [e, missing] = ancestors(*p); e) return {{e}, missing};
   if (const auto r = s.refuse.find(*p); r != s.refuse.end()) return {{r->second}, false};
   s.dirs.insert(*p);
+  s.makers[parent_of(*p)].insert(std::this_thread::get_id());
   return {};
 }
 
 Opened open_directory(Dir at, std::string_view path) {
+  const auto lock = one_at_a_time();
   auto& s = state();
   const auto p = resolve(at, path, "open");
   if (!p) return {{bad_handle}, false, 0};
@@ -126,13 +141,15 @@ Opened open_directory(Dir at, std::string_view path) {
 }
 
 void close_directory(Dir dir) {
+  const auto lock = one_at_a_time();
   auto& s = state();
   s.calls.push_back("close " + std::to_string(dir));
   if (s.open.erase(dir) == 0) s.misuse.push_back("close of handle " + std::to_string(dir));
 }
 
 SystemError make_file(Dir at, std::string_view path, std::uint64_t size, bool sparse,
-                      std::string_view data) {
+                      std::string_view data, StopCheck stop) {
+  const auto lock = one_at_a_time();
   auto& s = state();
   const auto p = resolve(at, path, "file");
   if (!p) return {bad_handle};
@@ -143,10 +160,21 @@ SystemError make_file(Dir at, std::string_view path, std::uint64_t size, bool sp
   if (const auto f = s.sizes.find(*p); f != s.sizes.end() && f->second == size) return {};
   if (size != 0 && data.empty()) s.misuse.push_back("no data to write " + *p);
   s.sizes[*p] = size;
-  if (sparse)
+  if (sparse) {
     s.sparse.insert(*p);
-  else
-    s.written += size;
+  } else {
+    // Written chunk by chunk, as a system would, asking between them whether to stop.
+    const std::uint64_t chunk = std::max<std::uint64_t>(data.size(), 1);
+    for (std::uint64_t left = size; left != 0;) {
+      const std::uint64_t n = std::min(left, chunk);
+      s.written += n;
+      left -= n;
+      if (left != 0 && stop()) {
+        s.sizes[*p] = size - left;
+        break;
+      }
+    }
+  }
   return {};
 }
 

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "app/fs.h"
@@ -50,6 +51,8 @@ struct State {
   std::size_t longest_call = 0;              // the longest path given to one call
   std::vector<std::string> misuse;           // handles used after closing, closed twice, ...
   tree_fs::Dir next_handle = 3;
+  // The threads that made directories in each directory (by its normalised path).
+  std::map<std::string, std::set<std::thread::id>> makers;
 };
 
 State& state();

@@ -1,0 +1,193 @@
+// wtree-mpi: wtree's tree made by the processes (ranks) of an MPI job, on one machine or many:
+//   mpirun -n 8 --hostfile hosts wtree-mpi [options] LEVELS CHILDREN ROOT
+// Every rank must see the same file system at ROOT (a shared mount).
+//
+// Rank 0 reads the command line, judges the tree and decides everything a refusal rests on;
+// then it makes the levels down to the split (with --jobs threads), the ranks make the subtrees
+// numbered i with i mod ranks == rank (each with --jobs threads), send what failed to rank 0,
+// and rank 0 gives the one report. The exit status is rank 0's, the same on every rank. Error
+// codes travel as numbers and are worded on rank 0.
+#include <mpi.h>
+
+#include <cstring>
+#include <iostream>
+
+#include "app/command_line.h"
+#include "app/dialogue.h"
+#include "app/tree.h"
+#include "console/console.h"
+
+namespace {
+
+// Bytes that go from one rank to another: numbers as 64 bits, strings with their length.
+class Packed {
+ public:
+  Packed() = default;
+  explicit Packed(std::vector<char> bytes) : bytes_(std::move(bytes)) {}
+  void put(std::uint64_t n) {
+    const auto at = bytes_.size();
+    bytes_.resize(at + sizeof n);
+    std::memcpy(bytes_.data() + at, &n, sizeof n);
+  }
+  void put(std::string_view s) {
+    put(s.size());
+    bytes_.insert(bytes_.end(), s.begin(), s.end());
+  }
+  std::uint64_t number() {
+    std::uint64_t n = 0;
+    std::memcpy(&n, bytes_.data() + read_, sizeof n);
+    read_ += sizeof n;
+    return n;
+  }
+  std::string text() {
+    const auto n = static_cast<std::size_t>(number());
+    std::string s(bytes_.data() + read_, n);
+    read_ += n;
+    return s;
+  }
+  std::vector<char>& bytes() { return bytes_; }
+
+ private:
+  std::vector<char> bytes_;
+  std::size_t read_ = 0;
+};
+
+// Rank 0's `packed` on every rank.
+void broadcast(Packed& packed, int rank) {
+  std::uint64_t size = packed.bytes().size();
+  MPI_Bcast(&size, 1, MPI_UINT64_T, 0, MPI_COMM_WORLD);
+  if (rank != 0) packed.bytes().resize(static_cast<std::size_t>(size));
+  MPI_Bcast(packed.bytes().data(), static_cast<int>(size), MPI_CHAR, 0, MPI_COMM_WORLD);
+}
+
+std::uint64_t as_number(std::int64_t n) { return static_cast<std::uint64_t>(n); }
+std::int64_t as_signed(std::uint64_t n) { return static_cast<std::int64_t>(n); }
+
+// The failures of every rank's part gathered on rank 0 and merged into its sink.
+void gather(const Failures& mine, TreeSink& sink, int rank, int ranks) {
+  Packed p;
+  if (rank != 0) {
+    p.put(mine.count);
+    p.put(mine.files);
+    p.put(mine.first_path);
+    p.put(as_number(mine.first_error.code));
+    p.put(mine.first_at.size());
+    for (const std::int64_t i : mine.first_at) p.put(as_number(i));
+  }
+  int size = static_cast<int>(p.bytes().size());
+  std::vector<int> sizes(static_cast<std::size_t>(ranks)), offsets(sizes.size());
+  MPI_Gather(&size, 1, MPI_INT, sizes.data(), 1, MPI_INT, 0, MPI_COMM_WORLD);
+  std::vector<char> all;
+  if (rank == 0) {
+    int total = 0;
+    for (std::size_t r = 0; r < sizes.size(); ++r) {
+      offsets[r] = total;
+      total += sizes[r];
+    }
+    all.resize(static_cast<std::size_t>(total));
+  }
+  MPI_Gatherv(p.bytes().data(), size, MPI_CHAR, all.data(), sizes.data(), offsets.data(), MPI_CHAR,
+              0, MPI_COMM_WORLD);
+  if (rank != 0) return;
+  for (std::size_t r = 1; r < sizes.size(); ++r) {
+    const auto from = all.begin() + offsets[r];
+    Packed q(std::vector<char>(from, from + sizes[r]));
+    Failures f;
+    f.count = q.number();
+    f.files = q.number();
+    f.first_path = q.text();
+    f.first_error.code = static_cast<int>(as_signed(q.number()));
+    f.first_at.resize(static_cast<std::size_t>(q.number()));
+    for (std::int64_t& i : f.first_at) i = as_signed(q.number());
+    sink.merge(f);
+  }
+}
+
+// Every rank's share of the tree, after rank 0 has sent the plan (and made the levels).
+// `sink` is rank 0's, which ends up with every rank's failures.
+void make_share(const Plan& plan, TreeSink& sink, std::uint32_t jobs, int rank, int ranks) {
+  const Split split = split_tree(plan, jobs * static_cast<std::uint32_t>(ranks));
+  // The subtrees whose top failed, or, first, whether Ctrl-C stopped rank 0 already.
+  Packed skipped;
+  if (rank == 0) {
+    if (split.depth == 0) {
+      make_tree_jobs(plan, sink, jobs);  // nothing to share: rank 0 makes it all
+    } else {
+      const std::vector<std::uint64_t> failed = make_levels(plan, sink, jobs, split);
+      skipped.put(sink.done(0) ? 0 : 1);
+      for (const std::uint64_t n : failed) skipped.put(n);
+    }
+  }
+  if (split.depth == 0) return;
+  broadcast(skipped, rank);
+  if (skipped.number() != 0) return;  // Ctrl-C on rank 0
+  std::vector<std::uint64_t> skip((skipped.bytes().size() - 8) / 8);
+  for (std::uint64_t& n : skip) n = skipped.number();
+  TreeSink mine;
+  make_subtrees(plan, rank == 0 ? sink : mine, jobs, split, static_cast<std::uint32_t>(rank),
+                static_cast<std::uint32_t>(ranks), skip);
+  gather(mine.failures(), sink, rank, ranks);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  MPI_Init(&argc, &argv);
+  int rank = 0, ranks = 1;
+  MPI_Comm_rank(MPI_COMM_WORLD, &rank);
+  MPI_Comm_size(MPI_COMM_WORLD, &ranks);
+
+  // Rank 0 sends 1 and the plan when the tree is to be made, or 0 when it is not (a usage error,
+  // a refusal, a dry run, --help); then, either way, the exit status.
+  int status = exit_usage;
+  if (rank == 0) {
+    bool made = false;
+    const CommandLine command = parse_command_line(argc, argv, std::cout, std::cerr);
+    if (command.options) {
+      status = run_wtree(*command.options, std::cin, std::cout, std::cerr,
+                         [&](const Plan& plan, TreeSink& sink, std::uint32_t jobs) {
+                           made = true;
+                           Packed p;
+                           p.put(1);
+                           p.put(as_number(plan.levels));
+                           p.put(as_number(plan.children));
+                           p.put(plan.root);
+                           p.put(as_number(plan.files));
+                           p.put(plan.file_size);
+                           p.put(plan.sparse ? 1 : 0);
+                           p.put(jobs);
+                           broadcast(p, rank);
+                           make_share(plan, sink, jobs, rank, ranks);
+                         });
+    } else {
+      status = command.status;
+    }
+    if (!made) {
+      Packed p;
+      p.put(0);
+      broadcast(p, rank);
+    }
+  } else {
+    Packed p;
+    broadcast(p, rank);
+    if (p.number() == 1) {
+      Plan plan;
+      plan.levels = static_cast<std::int32_t>(as_signed(p.number()));
+      plan.children = static_cast<std::int32_t>(as_signed(p.number()));
+      plan.root = p.text();
+      plan.files = static_cast<std::int32_t>(as_signed(p.number()));
+      plan.file_size = p.number();
+      plan.sparse = p.number() != 0;
+      const auto jobs = static_cast<std::uint32_t>(p.number());
+      TreeSink unused;
+      make_share(plan, unused, jobs, rank, ranks);
+    }
+  }
+  MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD);
+  MPI_Finalize();
+  if (status == exit_interrupted) {
+    if (rank == 0) end_interrupted();
+    return 130;
+  }
+  return status;
+}

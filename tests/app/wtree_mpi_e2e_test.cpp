@@ -1,0 +1,96 @@
+// wtree-mpi with three ranks on this machine (mpirun --oversubscribe) against wtree alone: the
+// same tree, the same report and the same exit status.
+//
+// Usage: wtree_mpi_e2e_test MPIRUN WTREE-MPI WTREE
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "tests/support/process.h"
+
+namespace {
+
+std::string mpirun, wtree_mpi, wtree;
+
+std::vector<std::string> mpi_argv(const std::string& ranks) {
+  std::vector<std::string> argv{mpirun, "-n", ranks, "--oversubscribe"};
+  if (geteuid() == 0) argv.push_back("--allow-run-as-root");
+  argv.push_back(wtree_mpi);
+  return argv;
+}
+
+// `out` without the lines of free inodes and space, which other programs change meanwhile.
+std::string steady(const std::string& out) {
+  std::string kept, line;
+  for (const char ch : out) {
+    line += ch;
+    if (ch != '\n') continue;
+    if (line.find("可用") == std::string::npos) kept += line;
+    line.clear();
+  }
+  return kept + line;
+}
+
+TEST(WtreeMpi, ThreeRanksMakeTheTreeAndReportOfOneProcess) {
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<std::string> in_the_way;  // files where directories go
+    int status;
+  } cases[] = {
+      {"whole", {"--files", "2", "--file-size", "3K", "3", "6", "t/"}, {}, 0},
+      {"failures in one rank's subtrees and above the split",
+       {"--files", "1", "3", "6", "t/"},
+       {"t/w2/w3/w4", "t/w5/w6/w1", "t/w6"},
+       1},
+      {"two jobs a rank", {"--jobs", "2", "3", "7", "t/"}, {"t/w1/w1/w7"}, 1},
+      {"too few for a split", {"2", "1", "t/"}, {}, 0},
+      {"refused on rank 0", {"3", "x", "t/"}, {}, 2},
+      {"a dry run", {"--dry-run", "3", "6", "t/"}, {}, 0},
+  };
+  for (const auto& c : cases) {
+    TempDir alone, shared;
+    for (const TempDir* d : {&alone, &shared})
+      for (const std::string& file : c.in_the_way) {
+        std::filesystem::create_directories(std::filesystem::path(d->at(file)).parent_path());
+        write_file(d->at(file), "");
+      }
+    std::vector<std::string> one{wtree}, many = mpi_argv("3");
+    one.insert(one.end(), c.args.begin(), c.args.end());
+    many.insert(many.end(), c.args.begin(), c.args.end());
+    const Outcome single = run_program(one, "", alone.path());
+    const Outcome mpi = run_program(many, "", shared.path());
+    EXPECT_EQ(single.status, c.status) << c.what << single.err;
+    EXPECT_EQ(mpi.status, c.status) << c.what << mpi.err;
+    EXPECT_EQ(steady(mpi.out), steady(single.out)) << c.what;
+    // mpirun adds its own lines when ranks end with a failure; the report is there once.
+    if (single.err.empty()) {
+      EXPECT_EQ(mpi.err, "") << c.what;
+    } else {
+      const auto at = mpi.err.find(single.err);
+      EXPECT_NE(at, std::string::npos) << c.what << "\n" << mpi.err;
+      EXPECT_EQ(mpi.err.find(single.err, at + 1), std::string::npos) << c.what << mpi.err;
+    }
+    EXPECT_EQ(list_tree(shared.path()), list_tree(alone.path())) << c.what;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: wtree_mpi_e2e_test MPIRUN WTREE-MPI WTREE\n");
+    return 2;
+  }
+  mpirun = argv[1];
+  wtree_mpi = argv[2];
+  wtree = argv[3];
+  if (geteuid() == 0) {  // Open MPI refuses root without both of these as well as the option
+    setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 1);
+    setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 1);
+  }
+  return RUN_ALL_TESTS();
+}
