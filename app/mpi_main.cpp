@@ -9,11 +9,15 @@
 // codes travel as numbers and are worded on rank 0.
 #include <mpi.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
+#include <limits>
+#include <system_error>
 
 #include "app/command_line.h"
 #include "app/dialogue.h"
+#include "app/fs.h"
 #include "app/tree.h"
 #include "console/console.h"
 
@@ -103,6 +107,42 @@ void gather(const Failures& mine, TreeSink& sink, int rank, int ranks) {
   }
 }
 
+std::uint64_t times_sat(std::uint64_t a, std::uint64_t b) {
+  constexpr std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
+  return a != 0 && b > max / a ? max : a * b;
+}
+
+// Whether this rank sees what rank 0 made above the split: the root when it is a directory of
+// its own ("out/"), else the first directory below it. Without a shared mount a rank would
+// make its subtrees under a root of its own and the tree would be reported whole.
+bool sees_the_levels(const Plan& plan, const Split& split) {
+  const std::vector<std::size_t> ends = directory_ends(plan.root);
+  if (!ends.empty() && ends.back() == plan.root.size())
+    return tree_fs::presence(plan.root) == tree_fs::Presence::present;
+  if (split.depth >= 2) return tree_fs::presence(plan.root + "w1") == tree_fs::Presence::present;
+  return true;  // a glued root split at its first level: nothing of rank 0's to look at
+}
+
+// What a rank that does not see the levels reports: all of its subtrees, first the root.
+Failures unseen_share(const Plan& plan, const Split& split, int rank, int ranks,
+                      std::span<const std::uint64_t> skip) {
+  const auto r = static_cast<std::uint64_t>(rank), n = static_cast<std::uint64_t>(ranks);
+  std::uint64_t mine = split.subtrees > r ? (split.subtrees - r + n - 1) / n : 0;
+  mine -= static_cast<std::uint64_t>(
+      std::count_if(skip.begin(), skip.end(), [&](std::uint64_t i) { return i % n == r; }));
+  Plan subtree = plan;
+  subtree.levels = plan.levels - split.depth;
+  const TreeSize each = measure(subtree);
+  Failures f;
+  // measure() counts the directories below a top for one level or more, the top alone for none.
+  const std::uint64_t per_subtree = each.directories + (subtree.levels > 0 ? 1 : 0);
+  f.count = times_sat(per_subtree, mine);
+  f.files = times_sat(each.files, mine);
+  f.first_path = plan.root;
+  f.first_error.code = static_cast<int>(std::errc::no_such_file_or_directory);
+  return f;  // no indices: the root comes before everything
+}
+
 // Every rank's share of the tree, after rank 0 has sent the plan (and made the levels).
 // `sink` is rank 0's, which ends up with every rank's failures.
 void make_share(const Plan& plan, TreeSink& sink, std::uint32_t jobs, int rank, int ranks) {
@@ -124,6 +164,10 @@ void make_share(const Plan& plan, TreeSink& sink, std::uint32_t jobs, int rank, 
   std::vector<std::uint64_t> skip((skipped.bytes().size() - 8) / 8);
   for (std::uint64_t& n : skip) n = skipped.number();
   TreeSink mine;
+  if (rank != 0 && !sees_the_levels(plan, split)) {
+    gather(unseen_share(plan, split, rank, ranks, skip), sink, rank, ranks);
+    return;
+  }
   make_subtrees(plan, rank == 0 ? sink : mine, jobs, split, static_cast<std::uint32_t>(rank),
                 static_cast<std::uint32_t>(ranks), skip);
   gather(mine.failures(), sink, rank, ranks);

@@ -77,6 +77,24 @@ TEST(WtreeMpi, ThreeRanksMakeTheTreeAndReportOfOneProcess) {
   }
 }
 
+// Ranks 1 and 2 in a directory of their own, where rank 0's relative root is not: as ranks on
+// machines without the shared mount. Their subtrees are failures, never a tree made elsewhere.
+TEST(WtreeMpi, RanksThatDoNotSeeTheRootReportTheirSharesAsFailed) {
+  TempDir here, elsewhere;
+  std::vector<std::string> argv{mpirun, "--oversubscribe"};
+  if (geteuid() == 0) argv.push_back("--allow-run-as-root");
+  const std::vector<std::string> rest{
+      "-n", "1", "-wdir", here.path(),      wtree_mpi, "--files", "1", "2", "4", "t/", ":",
+      "-n", "2", "-wdir", elsewhere.path(), wtree_mpi, "--files", "1", "2", "4", "t/"};
+  argv.insert(argv.end(), rest.begin(), rest.end());
+  const Outcome o = run_program(argv, "", here.path());
+  EXPECT_EQ(o.status, 1) << o.err;
+  // Split below w1 ... w4 (5 directories and 4 files each): ranks 1 and 2 own w2 and w3.
+  EXPECT_NE(o.err.find("10 个目录和 8 个文件"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("t/"), std::string::npos) << o.err;
+  EXPECT_EQ(list_tree(elsewhere.path()), std::vector<std::string>{});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
