@@ -40,13 +40,16 @@ std::optional<std::string> read_word(std::istream& in) {
   return std::nullopt;
 }
 
+std::string_view without_blanks(std::string_view s) {
+  static constexpr char blanks[] = " \t\r\n\v\f";
+  const auto first = s.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(blanks) + 1 - first);
+}
+
 std::optional<std::string> read_line(std::istream& in) {
-  static constexpr char blanks[] = " \t\r\v\f";
-  for (std::string line; std::getline(in, line);) {
-    const auto first = line.find_first_not_of(blanks);
-    if (first == std::string::npos) continue;
-    return line.substr(first, line.find_last_not_of(blanks) + 1 - first);
-  }
+  for (std::string line; std::getline(in, line);)
+    if (const std::string_view kept = without_blanks(line); !kept.empty()) return std::string(kept);
   return std::nullopt;
 }
 

@@ -21,6 +21,9 @@ IntAnswer parse_int(std::string_view word);
 // one refused unless `allow_negative`.
 IntAnswer parse_count(std::string_view word, bool allow_negative);
 
+// `s` without the white space around it (empty when it is all white space).
+std::string_view without_blanks(std::string_view s);
+
 // The next whitespace-delimited word, or nothing at the end of input.
 std::optional<std::string> read_word(std::istream& in);
 

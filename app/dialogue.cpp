@@ -60,11 +60,11 @@ class Wtree {
     de(15);
 
     ask(text::ask_levels);
-    const auto levels = read_count(text::levels_name, false);
+    const auto levels = count(text::levels_name, read_word(in_), false);
     if (!levels) return std::nullopt;
 
     ask(text::ask_children);
-    const auto children = read_count(text::children_name, true);
+    const auto children = count(text::children_name, read_word(in_), true);
     if (!children) return std::nullopt;
     n1 = *children;
 
@@ -81,25 +81,17 @@ class Wtree {
   // around it, as a typed one.
   std::optional<Plan> plan_from_values() {
     const std::vector<std::string>& v = options_.values;
-    const IntAnswer levels = parse_count(v[0], false);
-    if (levels.error != AnswerError::none) {
-      refuse(answer_error_text(text::levels_name, levels.error, v[0]));
-      return std::nullopt;
-    }
-    const IntAnswer children = parse_count(v[1], true);
-    if (children.error != AnswerError::none) {
-      refuse(answer_error_text(text::children_name, children.error, v[1]));
-      return std::nullopt;
-    }
-    static constexpr char blanks[] = " \t\r\n\v\f";
-    const auto first = v[2].find_first_not_of(blanks);
-    if (first == std::string::npos) {
+    const auto levels = count(text::levels_name, v[0], false);
+    if (!levels) return std::nullopt;
+    const auto children = count(text::children_name, v[1], true);
+    if (!children) return std::nullopt;
+    const std::string_view root = without_blanks(v[2]);
+    if (root.empty()) {
       refuse(answer_error_text(text::root_name, AnswerError::missing, ""));
       return std::nullopt;
     }
-    n1 = children.value;
-    return Plan{levels.value, children.value,
-                v[2].substr(first, v[2].find_last_not_of(blanks) + 1 - first)};
+    n1 = *children;
+    return Plan{*levels, *children, std::string(root)};
   }
 
   void ask(const char* question) {
@@ -118,23 +110,17 @@ class Wtree {
     return exit_usage;
   }
 
-  // A count, or nothing after saying on `err` what is wrong with it. `allow_negative` is
-  // false for the level count.
-  std::optional<std::int32_t> read_count(const char* name, bool allow_negative) {
-    const auto word = read_word(in_);
-    IntAnswer a = word ? parse_int(*word) : IntAnswer{0, AnswerError::missing};
-    if (a.error == AnswerError::none && !allow_negative && a.value < 0)
-      a.error = AnswerError::negative;
+  // The count in `word` (nothing: none was given), or nothing after saying on `err` what is
+  // wrong with it. `allow_negative` is false for the level count.
+  std::optional<std::int32_t> count(const char* name, const std::optional<std::string>& word,
+                                    bool allow_negative) {
+    const IntAnswer a =
+        word ? parse_count(*word, allow_negative) : IntAnswer{0, AnswerError::missing};
     if (a.error != AnswerError::none) {
       refuse(answer_error_text(name, a.error, word.value_or("")));
       return std::nullopt;
     }
     return a.value;
-  }
-
-  static std::string count_text(std::uint64_t n, bool saturated) {
-    const std::string digits = std::to_string(n);
-    return saturated && n == UINT64_MAX ? message(text::at_least, {digits}) : digits;
   }
 
   // --dry-run: the plan on standard output, then whether it fits; the reason it does not on

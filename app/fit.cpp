@@ -1,32 +1,22 @@
 #include "app/fit.h"
 
-#include <limits>
-
+#include "app/saturating.h"
 #include "app/texts.h"
 #include "base/message.h"
-
-namespace {
-
-constexpr std::uint64_t max64 = std::numeric_limits<std::uint64_t>::max();
-
-std::uint64_t add_sat(std::uint64_t a, std::uint64_t b) { return b > max64 - a ? max64 : a + b; }
-std::uint64_t times_sat(std::uint64_t a, std::uint64_t b) {
-  return a != 0 && b > max64 / a ? max64 : a * b;
-}
 
 std::string count_text(std::uint64_t n, bool saturated) {
   const std::string digits = std::to_string(n);
   return saturated && n == max64 ? message(text::at_least, {digits}) : digits;
 }
 
-// The directory whose absence means that the tree has not been begun: the root, or, when the
-// names are glued to the root, the first child.
 std::string top_of(const Plan& plan) {
   if (plan.levels == 0) return plan.root;
   const auto ends = directory_ends(plan.root);
   if (!ends.empty() && ends.back() == plan.root.size()) return plan.root;
   return plan.root + "w1";
 }
+
+namespace {
 
 // The capacity of the file system that holds `path` or would hold it: asked of its nearest
 // existing ancestor.

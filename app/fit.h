@@ -18,6 +18,13 @@ struct Fit {
   std::optional<std::string> refusal;  // why the tree can't be made
 };
 
+// `n` in digits, "at least n" when a count of the tree passed 64 bits (`saturated`).
+std::string count_text(std::uint64_t n, bool saturated);
+
+// The directory whose absence means that the tree has not been begun: the root, or, when the
+// names are glued to the root, the first child.
+std::string top_of(const Plan& plan);
+
 // Judges the tree of `plan`. Refused: a deepest path longer than the system can address; more
 // directories and files than the file system can ever hold (its inodes, its space, the files a
 // volume can hold); and, for a tree not begun yet, more than it has free. A tree begun before

@@ -12,12 +12,13 @@
 #include <algorithm>
 #include <cstring>
 #include <iostream>
-#include <limits>
 #include <system_error>
 
 #include "app/command_line.h"
 #include "app/dialogue.h"
+#include "app/fit.h"
 #include "app/fs.h"
+#include "app/saturating.h"
 #include "app/tree.h"
 #include "console/console.h"
 
@@ -107,27 +108,21 @@ void gather(const Failures& mine, TreeSink& sink, int rank, int ranks) {
   }
 }
 
-std::uint64_t times_sat(std::uint64_t a, std::uint64_t b) {
-  constexpr std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
-  return a != 0 && b > max / a ? max : a * b;
-}
-
 // Whether this rank sees what rank 0 made above the split: the root when it is a directory of
 // its own ("out/"), else the first directory below it. Without a shared mount a rank would
 // make its subtrees under a root of its own and the tree would be reported whole.
 bool sees_the_levels(const Plan& plan, const Split& split) {
-  const std::vector<std::size_t> ends = directory_ends(plan.root);
-  if (!ends.empty() && ends.back() == plan.root.size())
-    return tree_fs::presence(plan.root) == tree_fs::Presence::present;
-  if (split.depth >= 2) return tree_fs::presence(plan.root + "w1") == tree_fs::Presence::present;
-  return true;  // a glued root split at its first level: nothing of rank 0's to look at
+  const std::string top = top_of(plan);
+  // A glued root split at its first level: `top` is a subtree of rank 0's, made meanwhile.
+  if (top != plan.root && split.depth < 2) return true;
+  return tree_fs::presence(top) == tree_fs::Presence::present;
 }
 
 // What a rank that does not see the levels reports: all of its subtrees, first the root.
 Failures unseen_share(const Plan& plan, const Split& split, int rank, int ranks,
                       std::span<const std::uint64_t> skip) {
-  const auto r = static_cast<std::uint64_t>(rank), n = static_cast<std::uint64_t>(ranks);
-  std::uint64_t mine = split.subtrees > r ? (split.subtrees - r + n - 1) / n : 0;
+  const auto r = static_cast<std::uint32_t>(rank), n = static_cast<std::uint32_t>(ranks);
+  std::uint64_t mine = owned_subtrees(split, r, n);
   mine -= static_cast<std::uint64_t>(
       std::count_if(skip.begin(), skip.end(), [&](std::uint64_t i) { return i % n == r; }));
   Plan subtree = plan;

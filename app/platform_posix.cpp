@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/fs.h"
+#include "app/saturating.h"
 
 namespace tree_fs {
 
@@ -50,12 +51,6 @@ constexpr int anchor_flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 #else
 constexpr int anchor_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
-
-std::uint64_t times_sat(std::uint64_t a, std::uint64_t b) {
-  if (a != 0 && b > std::numeric_limits<std::uint64_t>::max() / a)
-    return std::numeric_limits<std::uint64_t>::max();
-  return a * b;
-}
 
 }  // namespace
 

@@ -10,14 +10,11 @@
 
 #include "app/fs.h"
 #include "app/progress.h"
+#include "app/saturating.h"
 
 std::int32_t n1 = 0;
 
 namespace {
-
-constexpr std::uint64_t max64 = std::numeric_limits<std::uint64_t>::max();
-
-std::uint64_t add_sat(std::uint64_t a, std::uint64_t b) { return b > max64 - a ? max64 : a + b; }
 
 // N + N^2 + ... + N^levels, saturating at the 64-bit maximum.
 std::uint64_t directories_below(std::int64_t levels, std::int64_t n) {
@@ -32,10 +29,6 @@ std::uint64_t directories_below(std::int64_t levels, std::int64_t n) {
     if (total == max64) break;
   }
   return total;
-}
-
-std::uint64_t times_sat(std::uint64_t a, std::uint64_t b) {
-  return a != 0 && b > max64 / a ? max64 : a * b;
 }
 
 // N^levels, saturating.
@@ -495,8 +488,7 @@ void make_subtrees(const Plan& plan, TreeSink& sink, std::uint32_t jobs, const S
   const std::string data = file_data(plan);
   Shared shared;
   // This part's subtrees are rank, rank + ranks, ...: the next one is the rank + ranks * i.
-  const std::uint64_t mine =
-      split.subtrees > rank ? (split.subtrees - rank + ranks - 1) / ranks : 0;
+  const std::uint64_t mine = owned_subtrees(split, rank, ranks);
   on_threads(static_cast<std::uint32_t>(std::min<std::uint64_t>(jobs, mine)), [&] {
     std::vector<std::int64_t> prefix;
     TreeSink part(sink.progress());
@@ -512,6 +504,10 @@ void make_subtrees(const Plan& plan, TreeSink& sink, std::uint32_t jobs, const S
     std::lock_guard lock(shared.mutex);
     sink.merge(part.failures());
   });
+}
+
+std::uint64_t owned_subtrees(const Split& split, std::uint32_t rank, std::uint32_t ranks) {
+  return split.subtrees > rank ? (split.subtrees - rank + ranks - 1) / ranks : 0;
 }
 
 void make_tree_jobs(const Plan& plan, TreeSink& sink, std::uint32_t jobs) {

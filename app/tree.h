@@ -116,6 +116,8 @@ std::vector<std::uint64_t> make_levels(const Plan& plan, TreeSink& sink, std::ui
                                        const Split& split);
 void make_subtrees(const Plan& plan, TreeSink& sink, std::uint32_t jobs, const Split& split,
                    std::uint32_t rank, std::uint32_t ranks, std::span<const std::uint64_t> skip);
+// How many subtrees make_subtrees gives `rank` of `ranks`, those in `skip` included.
+std::uint64_t owned_subtrees(const Split& split, std::uint32_t rank, std::uint32_t ranks);
 
 // Ends of the directories named along `path`: the position after each run of separators ('\'
 // or '/'; never the second byte of a two-byte character).

@@ -533,22 +533,36 @@ TEST(WtreeArgs, AFileInTheWayIsReportedWithStatus1) {
   EXPECT_TRUE(std::filesystem::is_regular_file(dir.at("t/w1/f1")));
 }
 
-TEST(WtreeArgs, CtrlCStopsBetweenFilesAndARerunCompletes) {
+TEST(WtreeArgs, CtrlCStopsAndARerunCompletes) {
   if (program.windows) GTEST_SKIP() << "SIGINT does not reach a program under wine as Ctrl-C";
-  TempDir dir;
-  const std::vector<std::string> args = {"--files", "4", "--file-size", "4K", "2", "60", "t/"};
-  // 3660 directories and 14400 files.
-  const Outcome stopped =
-      run_args(args, dir.path(), {.stderr_on_terminal = true, .interrupt_on_output = true});
-  EXPECT_EQ(stopped.status, 128 + SIGINT);
-  EXPECT_EQ(stopped.out, "");
-  EXPECT_NE(stopped.err.find("个目录和文件（共 18060 个）"), std::string::npos) << stopped.err;
-  EXPECT_LT(file_sizes(dir.path()).size(), 14400u);
-  const Outcome again = run_args(args, dir.path());
-  EXPECT_EQ(again.status, 0) << again.err;
-  const auto sizes = file_sizes(dir.path());
-  EXPECT_EQ(sizes.size(), 14400u);
-  for (const auto& [path, size] : sizes) ASSERT_EQ(size, 4096u) << path;
+  const struct {
+    std::vector<std::string> args;
+    const char* total;  // the directories and files in all, as the line gives them
+    std::uint64_t directories, files, file_size;
+  } cases[] = {
+      {{"--files", "4", "--file-size", "4K", "2", "60", "t/"},
+       "（共 18060 个）",
+       3661,
+       14400,
+       4096},
+      {{"--jobs", "8", "--files", "2", "3", "20", "t/"}, "（共 24420 个）", 8421, 16000, 0},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const Outcome stopped =
+        run_args(c.args, dir.path(), {.stderr_on_terminal = true, .interrupt_on_output = true});
+    EXPECT_EQ(stopped.status, 128 + SIGINT) << c.total;
+    EXPECT_EQ(stopped.out, "") << c.total;
+    EXPECT_NE(stopped.err.find(std::string("个目录和文件") + c.total), std::string::npos)
+        << stopped.err;
+    EXPECT_LT(file_sizes(dir.path()).size(), c.files) << c.total;
+    const Outcome again = run_args(c.args, dir.path());
+    EXPECT_EQ(again.status, 0) << again.err;
+    const auto sizes = file_sizes(dir.path());
+    EXPECT_EQ(sizes.size(), c.files) << c.total;
+    for (const auto& [path, size] : sizes) ASSERT_EQ(size, c.file_size) << path;
+    EXPECT_EQ(directories_in(list_tree(dir.path())), c.directories) << c.total;
+  }
 }
 
 // Sets an environment variable for the programs run while it lives.
@@ -608,22 +622,6 @@ TEST(WtreeArgs, JobsMakeTheSameTreeAndReportAsOneJob) {
   }
   if (geteuid() != 0)
     std::filesystem::permissions(single.at("t/w3/w2"), std::filesystem::perms::owner_all);
-}
-
-TEST(WtreeArgs, CtrlCStopsEveryJobAndARerunCompletes) {
-  if (program.windows) GTEST_SKIP() << "SIGINT does not reach a program under wine as Ctrl-C";
-  TempDir dir;
-  const std::vector<std::string> args = {"--jobs", "8", "--files", "2", "3", "20", "t/"};
-  // 8420 directories and 16000 files.
-  const Outcome stopped =
-      run_args(args, dir.path(), {.stderr_on_terminal = true, .interrupt_on_output = true});
-  EXPECT_EQ(stopped.status, 128 + SIGINT);
-  EXPECT_NE(stopped.err.find("个目录和文件（共 24420 个）"), std::string::npos) << stopped.err;
-  EXPECT_LT(file_sizes(dir.path()).size(), 16000u);
-  const Outcome again = run_args(args, dir.path());
-  EXPECT_EQ(again.status, 0) << again.err;
-  EXPECT_EQ(file_sizes(dir.path()).size(), 16000u);
-  EXPECT_EQ(directories_in(list_tree(dir.path())), 8421u);
 }
 
 TEST(WtreeArgs, NoKeyIsAwaitedWithRedirectedInput) {
