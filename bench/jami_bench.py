@@ -3,6 +3,10 @@
 fsync included), anonymous memory, a file under a memory limit, and input from a pipe.
 
     bench/jami_bench.py [--jami build/native/cli/jami] [--dir WHERE] [--mib 256] [--runs 7]
+                        [--settle] [--raw]
+
+With --settle every timed run starts after an untimed `sync`, so that no command's time takes
+in the writeback of the output that the command before it left unwritten.
 
 WHERE (default: a fresh directory under the current one) should be on the file system being
 measured: figures depend on it giving huge pages to shared file mappings (see --check-huge).
@@ -18,6 +22,9 @@ import sys
 import tempfile
 import threading
 import time
+
+SETTLE = False  # --settle
+RAW = False  # --raw
 
 KEY = ["-K", "00112233445566778899aabbccddeeff", "-iv", "0" * 32]
 
@@ -62,6 +69,8 @@ class Peak:
 def run(argv, stdin_from=None, memory=False, huge=False, cgroup=None):
     """Runs `argv` (standard input from the file `stdin_from` through `cat` and a pipe, when
     given); its wall time in seconds and its peak anonymous memory in KiB."""
+    if SETTLE:
+        subprocess.run(["sync"], check=True)
     start = time.perf_counter()
     feeder = None
     if stdin_from:
@@ -94,6 +103,9 @@ def alternating(tools, runs):
         order = tools[r % len(tools):] + tools[:r % len(tools)]
         for name, job in order:
             times[name].append(job())
+    if RAW:
+        for name, t in times.items():
+            print(f"{name}: " + " ".join(f"{x:.3f}" for x in t))
     return {name: statistics.median(t) for name, t in times.items()}
 
 
@@ -131,7 +143,12 @@ def main():
     ap.add_argument("--runs", type=int, default=7)
     ap.add_argument("--check-huge", action="store_true",
                     help="only say whether jami's mapping gets 2 MiB pages here")
+    ap.add_argument("--settle", action="store_true",
+                    help="an untimed sync before every timed run")
+    ap.add_argument("--raw", action="store_true", help="print every timing, not only medians")
     a = ap.parse_args()
+    global SETTLE, RAW
+    SETTLE, RAW = a.settle, a.raw
     jami = os.path.abspath(a.jami)
     work = tempfile.mkdtemp(prefix="jami-bench-", dir=a.dir or ".")
     try:
@@ -139,6 +156,9 @@ def main():
         write_random(big, a.mib)
         sealed = os.path.join(work, "big.jami")
         subprocess.run([jami, "encrypt", big, sealed], check=True)
+        # The inputs on disk before any run: otherwise their writeback, 30 s later, falls into
+        # whichever runs are under way then.
+        subprocess.run(["sync"], check=True)
         out = os.path.join(work, "out")
 
         _, anon, pmd = run([jami, "encrypt", big, out], huge=True, memory=True)
@@ -157,6 +177,8 @@ def main():
         sync = lambda: subprocess.run(["sync"], check=True)
         def timed_then_sync(argv):
             def job():
+                if SETTLE:
+                    subprocess.run(["sync"], check=True)
                 start = time.perf_counter()
                 subprocess.run(argv, check=True, stdout=subprocess.DEVNULL)
                 sync()
@@ -200,6 +222,7 @@ def main():
         try:
             huge_file = os.path.join(work, "big2")
             write_random(huge_file, 512)
+            subprocess.run(["sync"], check=True)
             free = statistics.median(run([jami, "encrypt", huge_file, out])[0] for _ in range(3))
             capped = statistics.median(
                 run([jami, "encrypt", huge_file, out], cgroup=limited)[0] for _ in range(3))

@@ -3,9 +3,14 @@
 // mapped), the passes run there in place, and the area is then delivered to the output
 // (flushed and renamed over it, or written into it). Nothing is copied on the way, and a
 // failure leaves the output as it was and no file behind.
+#include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 #include "base/message.h"
 #include "cipher/file_layout.h"
@@ -25,8 +30,9 @@ using jami_detail::ProgressLine;
 using jami_detail::envelope_growth;
 using jami_detail::first_guess;
 using jami_detail::text_offset;
-// At most this much per read, so that the progress line moves.
-constexpr std::size_t read_step = std::size_t{64} << 20;
+// At most this much per read, so that the progress line moves and the thread that makes the
+// pages ahead (see Preparer) soon knows where the reads are.
+constexpr std::size_t read_step = std::size_t{8} << 20;
 
 void report(const std::string& line) {
   std::cerr << line << '\n';
@@ -104,6 +110,70 @@ class Progress {
   std::size_t size_ = 0;
 };
 
+// The first touch of a new page can cost more than the copy into it (a virtual machine whose
+// host takes back the guest's free memory pays a host fault for each), and a read from a pipe
+// that stops to make pages holds the pipe's writer up. So a second thread makes the pages a
+// little ahead of the reads; never far ahead, so that under a tight memory limit they are not
+// evicted again before the reads reach them.
+class Preparer {
+ public:
+  // Pages for the bytes [from, to), as the reads come near them.
+  Preparer(const os::WorkArea& area, std::size_t from, std::size_t to) : reached_(from) {
+    if (!os::makes_pages_ahead || to < from + jami_detail::pages_ahead_from) return;
+    try {
+      helper_ = std::thread([this, &area, from, to] { run(area, from, to); });
+    } catch (const std::system_error&) {
+      // No thread to be had: the reads make the pages.
+    }
+  }
+  Preparer(const Preparer&) = delete;
+  Preparer& operator=(const Preparer&) = delete;
+  // Stops the thread: before the area may move.
+  ~Preparer() {
+    if (!helper_.joinable()) return;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    moved_.notify_one();
+    helper_.join();
+  }
+
+  // The reads have come to `at`.
+  void reading_at(std::size_t at) {
+    if (!helper_.joinable()) return;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      reached_ = at;
+    }
+    moved_.notify_one();
+  }
+
+ private:
+  static constexpr std::size_t step = std::size_t{4} << 20;
+
+  void run(const os::WorkArea& area, std::size_t made, std::size_t to) {
+    while (made < to) {
+      std::size_t start;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        moved_.wait(lock, [&] { return stop_ || made < reached_ + jami_detail::pages_ahead; });
+        if (stop_) return;
+        start = made > reached_ ? made : reached_;
+      }
+      const std::size_t end = to - start > step ? start + step : to;
+      if (start < end) area.ready(start, end - start);
+      made = end;
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable moved_;
+  std::size_t reached_;
+  bool stop_ = false;
+  std::thread helper_;
+};
+
 // How reading into an area ended: the count read, or what failed.
 struct Filled {
   std::size_t count = 0;
@@ -119,12 +189,15 @@ Filled fill(const Input& input, os::WorkArea& area, std::size_t at, std::size_t 
   const std::size_t known = input.known_size();
   progress.size_is(known);
   progress.phase(jami_text::phase_reading, known);
+  std::optional<Preparer> preparer;
+  preparer.emplace(area, at, area.capacity() - spare);
   for (;;) {
     const std::size_t end = at + f.count;
     SystemError error;
     std::size_t got;
     if (end + spare < area.capacity()) {
       const std::size_t room = area.capacity() - spare - end;
+      preparer->reading_at(end);
       got = os::read_some(input.handle(), reinterpret_cast<char*>(area.data() + end),
                           room < read_step ? room : read_step, error);
     } else {
@@ -133,8 +206,10 @@ Filled fill(const Input& input, os::WorkArea& area, std::size_t at, std::size_t 
       char probe;
       got = os::read_some(input.handle(), &probe, 1, error);
       if (got != 0) {
+        preparer.reset();  // done with the pages before they move
         if ((f.area_error = area.grow(2 * area.capacity())).error) return f;
         area.data()[end] = static_cast<std::uint8_t>(probe);
+        preparer.emplace(area, end + 1, area.capacity() - spare);
       }
     }
     if (error) {

@@ -51,6 +51,9 @@ struct Reporter {
   }
 };
 
+// Whether WorkArea::ready() does anything here.
+extern const bool makes_pages_ahead;
+
 // Where an output's bytes are made: a working area of memory, grown on demand, and how it
 // reaches the output.
 //
@@ -80,6 +83,11 @@ class WorkArea {
   SystemError open_scratch(std::size_t size);
   // At least `size` bytes, those held kept (the area may move). `opened` as above.
   Outcome grow(std::size_t size);
+
+  // Has the pages of bytes [from, from + size) made ahead of the writes into them, bytes
+  // unchanged, where the system can (see makes_pages_ahead). May run on a second thread while
+  // the rest of the area is written, but never while the area grows.
+  void ready(std::size_t from, std::size_t size) const;
 
   std::uint8_t* data() const { return data_; }
   std::size_t capacity() const { return capacity_; }

@@ -356,16 +356,32 @@ int connect_to(const std::string& path) {
 
 const char line_end[] = "\n";
 
+// Asks a pipe we read from for a 1 MiB buffer: its writer then runs ahead by that much and we
+// are woken a sixteenth as often. Left as it is when the system refuses.
+void widen_pipe(int fd) {
+#ifdef F_SETPIPE_SZ
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode) && ::fcntl(fd, F_GETPIPE_SZ) < (1 << 20))
+    ::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
+#else
+  (void)fd;
+#endif
+}
+
 SystemError open_for_reading(const std::string& path, Handle& handle) {
   const int fd = retry_open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return last();
+  widen_pipe(fd);
   handle = fd;
   return {};
 }
 
 void close(Handle handle) { ::close(fd_of(handle)); }
 
-Handle standard_input() { return STDIN_FILENO; }
+Handle standard_input() {
+  widen_pipe(STDIN_FILENO);
+  return STDIN_FILENO;
+}
 
 std::size_t known_size(Handle handle) {
   struct stat st {};
@@ -535,6 +551,24 @@ Outcome WorkArea::grow(std::size_t size) {
   data_ = static_cast<std::uint8_t*>(p);
   capacity_ = size;
   return {};
+#endif
+}
+
+#ifdef MADV_POPULATE_WRITE
+const bool makes_pages_ahead = true;
+#else
+const bool makes_pages_ahead = false;
+#endif
+
+void WorkArea::ready(std::size_t from, std::size_t size) const {
+#ifdef MADV_POPULATE_WRITE
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t start = from & ~(page - 1);
+  if (size != 0 && from + size <= capacity_)
+    ::madvise(data_ + start, from + size - start, MADV_POPULATE_WRITE);  // a hint: errors ignored
+#else
+  (void)from;
+  (void)size;
 #endif
 }
 

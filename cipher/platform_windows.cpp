@@ -208,6 +208,10 @@ WorkArea::~WorkArea() {
   }
 }
 
+// Windows has no call that makes a mapping's pages ahead of writes; the reads fault them in.
+const bool makes_pages_ahead = false;
+void WorkArea::ready(std::size_t, std::size_t) const {}
+
 void WorkArea::release() {
   if (data_ != nullptr) {
     if (file_ != none) {

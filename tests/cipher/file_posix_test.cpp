@@ -65,14 +65,15 @@ auto with_piped_input(const std::string& data, F f) {
 }
 
 // The file path against the in-memory members, byte for byte, at the sizes around a page, a
-// huge page and the first guess for a pipe (whose area then grows), from a file and from a
-// pipe.
+// huge page and the first guess for a pipe (whose area then grows), and one large enough that
+// a second thread makes the pages ahead of the reads, from a file and from a pipe.
 TEST(FilePosix, SameBytesAsTheMembersAtEverySize) {
   const TempDir d;
   constexpr std::size_t page = 4096, huge = std::size_t{2} << 20, guess = jami_detail::first_guess;
+  constexpr std::size_t ahead = jami_detail::pages_ahead_from + jami_detail::pages_ahead + 5;
   std::mt19937 rng(11);
   for (const std::size_t n : {std::size_t{1}, page - 1, page, page + 1, huge - 1, huge, huge + 1,
-                              guess - 7, guess - 6, guess - 5, guess + 1}) {
+                              guess - 7, guess - 6, guess - 5, guess + 1, ahead}) {
     const std::string text = random_text(n, rng), envelope = jami::encryptFiveTimes(text);
     for (const bool piped : {false, true}) {
       SCOPED_TRACE(std::to_string(n) + (piped ? " bytes from a pipe" : " bytes from a file"));
