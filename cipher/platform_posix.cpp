@@ -84,10 +84,10 @@ void advise(void* p, std::size_t size) {
 #ifdef MADV_HUGEPAGE
   // 2 MiB pages: a 4 KiB fault per page costs more than the passes themselves.
   ::madvise(p, size, MADV_HUGEPAGE);
-#else
-  (void)p;
-  (void)size;
 #endif
+  // The encrypting passes walk the area from front to back: when memory is short, pages read
+  // ahead and dropped once passed serve them better than the least recently used.
+  ::posix_madvise(p, size, POSIX_MADV_SEQUENTIAL);
 }
 
 #ifdef __linux__
