@@ -247,6 +247,7 @@ bool convert(bool encrypt, const jami::End& in, const jami::End& out, bool show)
       report(area_problem(encrypt, out.path, o));
       return false;
     }
+    area.give_back_old(input.handle());
     const Filled f = fill(input, area, encrypt ? text_offset : 0,
                           encrypt ? envelope_growth - text_offset : 0, progress);
     input.close();

@@ -89,6 +89,13 @@ class WorkArea {
   // the rest of the area is written, but never while the area grows.
   void ready(std::size_t from, std::size_t size) const;
 
+  // When this area replaces a file whose cached pages are all clean and that is not `input`,
+  // lets the system have those pages back before the area's own are made: they are then made
+  // from memory just freed rather than memory the system has long left alone (on a virtual
+  // machine that may have given it back to its host), and replacing a file never holds both
+  // in the cache. Only the cache goes: the old file is as it was until deliver().
+  void give_back_old(Handle input) const;
+
   std::uint8_t* data() const { return data_; }
   std::size_t capacity() const { return capacity_; }
 
@@ -109,11 +116,13 @@ class WorkArea {
   Handle file_ = -1;                     // the file behind the area; -1: anonymous memory
   [[maybe_unused]] Handle section_ = 0;  // Windows: the file-mapping object
   Kind kind_ = Kind::none;
-  SystemError refused_;       // Kind::refused: why the output can't be written
-  Handle descriptor_ = -1;    // Kind::descriptor: where the bytes go
-  std::string path_;          // the output as given (in place)
-  std::string dir_, base_;    // Kind::replace: where the new file goes, and its name
-  std::string temp_;          // the new file's visible name, while it has one
+  SystemError refused_;     // Kind::refused: why the output can't be written
+  Handle descriptor_ = -1;  // Kind::descriptor: where the bytes go
+  std::string path_;        // the output as given (in place)
+  std::string dir_, base_;  // Kind::replace: where the new file goes, and its name
+  std::string temp_;        // the new file's visible name, while it has one
+  std::string old_;         // Kind::replace: the file replaced, when there is one
+  [[maybe_unused]] std::uint64_t old_dev_ = 0, old_ino_ = 0;  // and which file it was
   bool output_file_ = false;  // the area is the output's new file (its errors are "cannot write")
   [[maybe_unused]] bool existed_ = false;  // Windows, Kind::replace: an old file to replace
 };

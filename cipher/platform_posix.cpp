@@ -15,7 +15,14 @@
 #include <random>
 
 #ifdef __linux__
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+// cachestat (Linux 6.5) is newer than some C libraries' headers; the number is the same on
+// these machines.
+#if !defined(SYS_cachestat) && \
+    (defined(__aarch64__) || (defined(__x86_64__) && !defined(__ILP32__)))
+#define SYS_cachestat 451
+#endif
 #endif
 
 #include "cipher/platform.h"
@@ -515,6 +522,11 @@ Outcome WorkArea::open_for_output(const std::string& path, bool standard, std::s
   }
   kind_ = Kind::replace;
   output_file_ = true;
+  if (e.exists) {
+    old_ = e.file;
+    old_dev_ = e.st.st_dev;
+    old_ino_ = e.st.st_ino;
+  }
   return map(size);
 }
 
@@ -552,6 +564,40 @@ Outcome WorkArea::grow(std::size_t size) {
   capacity_ = size;
   return {};
 #endif
+}
+
+namespace {
+// Whether the file's cached pages are all clean: dropping them then writes nothing. False
+// where the system can't tell.
+bool cache_is_clean([[maybe_unused]] int fd) {
+#ifdef SYS_cachestat
+  struct {
+    std::uint64_t from, length;  // length 0: to the end
+  } range{0, 0};
+  struct {
+    std::uint64_t cached, dirty, writeback, evicted, recently_evicted;
+  } state{};
+  return ::syscall(SYS_cachestat, fd, &range, &state, 0) == 0 && state.dirty == 0 &&
+         state.writeback == 0 && state.cached != 0;
+#else
+  return false;
+#endif
+}
+}  // namespace
+
+void WorkArea::give_back_old(Handle input) const {
+  if (old_.empty()) return;
+  const int fd =
+      retry_open(old_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return;
+  struct stat st {
+  }, in{};
+  const bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == old_dev_ &&
+                    st.st_ino == old_ino_;
+  const bool is_input =
+      ::fstat(fd_of(input), &in) == 0 && in.st_dev == st.st_dev && in.st_ino == st.st_ino;
+  if (same && !is_input && cache_is_clean(fd)) ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
 }
 
 #ifdef MADV_POPULATE_WRITE

@@ -211,6 +211,8 @@ WorkArea::~WorkArea() {
 // Windows has no call that makes a mapping's pages ahead of writes; the reads fault them in.
 const bool makes_pages_ahead = false;
 void WorkArea::ready(std::size_t, std::size_t) const {}
+// The system cache of a replaced file is left to the system here.
+void WorkArea::give_back_old(Handle) const {}
 
 void WorkArea::release() {
   if (data_ != nullptr) {
