@@ -1,7 +1,5 @@
 #include "app/progress.h"
 
-#include <ostream>
-
 #include "app/texts.h"
 #include "base/message.h"
 #include "console/console.h"
@@ -13,7 +11,7 @@ constexpr auto redraw_interval = std::chrono::milliseconds(100);  // ten times a
 }  // namespace
 
 Progress::Progress(std::uint64_t total, bool show, std::ostream& screen, const char* format)
-    : screen_(screen),
+    : line_(screen),
       format_(format != nullptr ? format : text::progress),
       total_(total),
       show_(show),
@@ -52,20 +50,9 @@ void Progress::draw(clock::time_point now) {
         text::progress_rate,
         {std::to_string(static_cast<std::uint64_t>(rate)),
          std::to_string(static_cast<std::uint64_t>(static_cast<double>(left) / rate + 0.5))});
-  put(line);
-}
-
-void Progress::put(const std::string& line) {
-  // Carriage return and blanks over what is left of the longer line before: no terminal
-  // sequences needed, so it works the same on a Windows console.
-  std::string out = "\r" + line;
-  if (line.size() < on_screen_) out.append(on_screen_ - line.size(), ' ').append("\r" + line);
-  on_screen_ = line.size();
-  screen_ << out << std::flush;
+  line_.put(line);
 }
 
 void Progress::clear() {
-  if (!show_ || on_screen_ == 0) return;
-  screen_ << '\r' << std::string(on_screen_, ' ') << '\r' << std::flush;
-  on_screen_ = 0;
+  if (show_) line_.wipe();
 }

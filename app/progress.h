@@ -7,6 +7,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "base/screen_line.h"
+
 class Progress {
  public:
   // Trees larger than this get a progress line (when standard error is a terminal).
@@ -41,9 +43,8 @@ class Progress {
 
   bool check(std::uint64_t done);
   void draw(clock::time_point now);
-  void put(const std::string& line);
 
-  std::ostream& screen_;
+  ScreenLine line_;
   const char* format_;
   std::uint64_t total_;
   std::atomic<std::uint64_t> done_{0};
@@ -51,7 +52,6 @@ class Progress {
   std::atomic_flag checking_ = ATOMIC_FLAG_INIT;  // held by the thread that checks
   bool show_;
   std::atomic<bool> stopped_{false};
-  std::size_t on_screen_ = 0;  // bytes of the line now shown
   clock::time_point start_;
   clock::time_point next_draw_;
 };

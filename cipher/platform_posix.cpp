@@ -43,7 +43,7 @@ int retry_open(const char* path, int flags, mode_t mode = 0) {
 }
 
 // Writes all of `data`, from `offset` on when `offset` >= 0, else at the file's position.
-// `progress` hears of every megabyte or so.
+// `progress` hears of every 64 MiB.
 bool write_all(int fd, const std::uint8_t* data, std::size_t size, off_t offset,
                Reporter progress = {}) {
   constexpr std::size_t step = std::size_t{64} << 20;
@@ -359,10 +359,6 @@ int connect_to(const std::string& path) {
   return s;
 }
 
-}  // namespace
-
-const char line_end[] = "\n";
-
 // Asks a pipe we read from for a 1 MiB buffer: its writer then runs ahead by that much and we
 // are woken a sixteenth as often. Left as it is when the system refuses.
 void widen_pipe(int fd) {
@@ -374,6 +370,27 @@ void widen_pipe(int fd) {
   (void)fd;
 #endif
 }
+
+// Whether the file's cached pages are all clean: dropping them then writes nothing. False
+// where the system can't tell.
+bool cache_is_clean([[maybe_unused]] int fd) {
+#ifdef SYS_cachestat
+  struct {
+    std::uint64_t from, length;  // length 0: to the end
+  } range{0, 0};
+  struct {
+    std::uint64_t cached, dirty, writeback, evicted, recently_evicted;
+  } state{};
+  return ::syscall(SYS_cachestat, fd, &range, &state, 0) == 0 && state.dirty == 0 &&
+         state.writeback == 0 && state.cached != 0;
+#else
+  return false;
+#endif
+}
+
+}  // namespace
+
+const char line_end[] = "\n";
 
 SystemError open_for_reading(const std::string& path, Handle& handle) {
   const int fd = retry_open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -566,34 +583,14 @@ Outcome WorkArea::grow(std::size_t size) {
 #endif
 }
 
-namespace {
-// Whether the file's cached pages are all clean: dropping them then writes nothing. False
-// where the system can't tell.
-bool cache_is_clean([[maybe_unused]] int fd) {
-#ifdef SYS_cachestat
-  struct {
-    std::uint64_t from, length;  // length 0: to the end
-  } range{0, 0};
-  struct {
-    std::uint64_t cached, dirty, writeback, evicted, recently_evicted;
-  } state{};
-  return ::syscall(SYS_cachestat, fd, &range, &state, 0) == 0 && state.dirty == 0 &&
-         state.writeback == 0 && state.cached != 0;
-#else
-  return false;
-#endif
-}
-}  // namespace
-
 void WorkArea::give_back_old(Handle input) const {
   if (old_.empty()) return;
   const int fd =
       retry_open(old_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return;
-  struct stat st {
-  }, in{};
-  const bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == old_dev_ &&
-                    st.st_ino == old_ino_;
+  struct stat st {};
+  struct stat in {};
+  const bool same = ::fstat(fd, &st) == 0 && st.st_dev == old_dev_ && st.st_ino == old_ino_;
   const bool is_input =
       ::fstat(fd_of(input), &in) == 0 && in.st_dev == st.st_dev && in.st_ino == st.st_ino;
   if (same && !is_input && cache_is_clean(fd)) ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);

@@ -1,7 +1,5 @@
 #include "cipher/progress.h"
 
-#include <ostream>
-
 #include "base/message.h"
 #include "cipher/texts.h"
 
@@ -45,18 +43,7 @@ void ProgressLine::draw(clock::time_point now) {
   } else {
     line = message(jami_text::progress_of, {name_, mib(done_), mib(total_)});
   }
-  // Carriage return and blanks over the rest of a longer line before: no terminal sequences,
-  // so it works the same on a Windows console.
-  std::string out = "\r" + line;
-  if (line.size() < on_screen_) out.append(on_screen_ - line.size(), ' ').append("\r" + line);
-  on_screen_ = line.size();
-  screen_ << out << std::flush;
-}
-
-void ProgressLine::clear() {
-  if (on_screen_ == 0) return;
-  screen_ << '\r' << std::string(on_screen_, ' ') << '\r' << std::flush;
-  on_screen_ = 0;
+  line_.put(line);
 }
 
 }  // namespace jami_detail

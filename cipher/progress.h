@@ -9,6 +9,8 @@
 #include <string>
 #include <utility>
 
+#include "base/screen_line.h"
+
 namespace jami_detail {
 
 class ProgressLine {
@@ -18,7 +20,7 @@ class ProgressLine {
   static constexpr std::uint64_t worth_showing = std::uint64_t{1} << 30;
 
   // Draws on `screen` once shown; nothing until then.
-  explicit ProgressLine(std::ostream& screen) : screen_(screen) {}
+  explicit ProgressLine(std::ostream& screen) : line_(screen) {}
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
   ~ProgressLine() { clear(); }
@@ -34,17 +36,16 @@ class ProgressLine {
   // drawing.
   void at(std::uint64_t done, clock::time_point now = clock::now());
   // Wipes the line.
-  void clear();
+  void clear() { line_.wipe(); }
 
  private:
   void draw(clock::time_point now);
 
-  std::ostream& screen_;
+  ScreenLine line_;
   bool shown_ = false;
   std::string name_;
   std::uint64_t total_ = 0, done_ = 0;
   clock::time_point start_{}, next_draw_{};
-  std::size_t on_screen_ = 0;  // bytes of the line now shown
 };
 
 }  // namespace jami_detail
