@@ -1,4 +1,4 @@
-// One line of a terminal redrawn in place, such as a progress line.
+// Inside the project: one line of a terminal redrawn in place, such as a progress line.
 #pragma once
 
 #include <cstddef>
