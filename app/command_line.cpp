@@ -1,6 +1,6 @@
 #include "app/command_line.h"
 
-#include <CLI/CLI.hpp>
+#include <array>
 #include <cstdlib>
 #include <limits>
 #include <ostream>
@@ -10,6 +10,7 @@
 #include "app/shown.h"
 #include "app/texts.h"
 #include "base/message.h"
+#include "base/system_error.h"
 
 std::optional<std::uint64_t> parse_size(std::string_view text, bool* out_of_range) {
   if (out_of_range != nullptr) *out_of_range = false;
@@ -64,81 +65,203 @@ std::optional<std::uint32_t> parse_jobs(std::string_view text) {
 
 namespace {
 
+// The options, in the order --help lists them. A switch has no value name: it takes no value,
+// so "--dry-run=0" is refused rather than read as a yes. Conventions as getopt_long's: "--name
+// VALUE" or "--name=VALUE", "-j VALUE" or "-jVALUE", switches clustered ("-nv"), "--" ending the
+// options; a word starting with '-' and a digit is a value (a negative count), never an option.
+enum Id { help, version, files, file_size, sparse, jobs, dry_run, verbose, id_count };
+struct Spec {
+  char short_name;  // 0: none
+  const char* long_name;
+  const char* value_name;  // nullptr: a switch
+  const char* help;
+};
+const std::array<Spec, id_count> specs = {{
+    {'h', "help", nullptr, text::help_help},
+    {0, "version", nullptr, text::version_help},
+    {0, "files", "N", text::files_help},
+    {0, "file-size", "SIZE", text::file_size_help},
+    {0, "sparse", nullptr, text::sparse_help},
+    {'j', "jobs", "N", text::jobs_help},
+    {'n', "dry-run", nullptr, text::dry_run_help},
+    {'v', "verbose", nullptr, text::verbose_help},
+}};
+
+std::string long_form(Id id) { return std::string("--") + specs[id].long_name; }
+
+// What the words of a command line say, before their values are judged.
+struct Words {
+  std::array<bool, id_count> given{};
+  std::array<std::string, id_count> values;
+  std::vector<std::string> positionals;
+};
+
+std::string shown(std::string_view s) { return shown_start(s, tree_fs::text_encoding()); }
+
+class Reader {
+ public:
+  Reader(int argc, const char* const* argv) : argc_(argc), argv_(argv) {}
+
+  // The words, or the line that says what is wrong with them.
+  std::optional<std::string> read(Words& w) {
+    bool options_end = false;
+    for (i_ = 1; i_ < argc_; ++i_) {
+      const std::string_view word = argv_[i_];
+      if (options_end || !is_option(word)) {
+        w.positionals.emplace_back(word);
+      } else if (word == "--") {
+        options_end = true;
+      } else if (word.starts_with("--")) {
+        if (auto wrong = long_option(word, w)) return wrong;
+      } else if (auto wrong = short_options(word, w)) {
+        return wrong;
+      }
+    }
+    return std::nullopt;
+  }
+
+ private:
+  static bool is_option(std::string_view word) {
+    return word.size() > 1 && word[0] == '-' && !(word[1] >= '0' && word[1] <= '9');
+  }
+
+  std::optional<std::string> long_option(std::string_view word, Words& w) {
+    const std::size_t eq = word.find('=');
+    const std::string_view name = word.substr(2, eq == std::string_view::npos ? eq : eq - 2);
+    for (std::size_t id = 0; id < id_count; ++id)
+      if (name == specs[id].long_name) {
+        std::optional<std::string_view> value;
+        if (eq != std::string_view::npos) value = word.substr(eq + 1);
+        return take(static_cast<Id>(id), value, w);
+      }
+    return message(text::unexpected_argument, {shown(word.substr(0, eq))});
+  }
+
+  std::optional<std::string> short_options(std::string_view word, Words& w) {
+    for (std::size_t k = 1; k < word.size(); ++k) {
+      std::size_t id = 0;
+      while (id < id_count && specs[id].short_name != word[k]) ++id;
+      if (id == id_count)
+        return message(text::unexpected_argument, {shown(std::string("-") + word[k])});
+      if (specs[id].value_name == nullptr) {
+        if (k + 1 < word.size() && word[k + 1] == '=')  // "-n=0": a value all the same
+          return take(static_cast<Id>(id), word.substr(k + 2), w);
+        w.given[id] = true;
+        continue;
+      }
+      // The rest of the word is the value; none left: the next word.
+      const std::string_view rest = word.substr(k + 1);
+      return take(static_cast<Id>(id), rest.empty() ? std::nullopt : std::optional(rest), w);
+    }
+    return std::nullopt;
+  }
+
+  // Option `id`, with the value given after '=' or glued to it, if any.
+  std::optional<std::string> take(Id id, std::optional<std::string_view> value, Words& w) {
+    const Spec& s = specs[id];
+    if (s.value_name == nullptr) {
+      if (value) return message(text::option_takes_no_value, {long_form(id), shown(*value)});
+      w.given[id] = true;
+      return std::nullopt;
+    }
+    if (!value) {
+      if (i_ + 1 < argc_) value = argv_[++i_];
+    }
+    if (!value || value->empty()) return message(text::option_missing_value, {long_form(id)});
+    if (w.given[id]) return message(text::option_repeated, {long_form(id)});
+    w.given[id] = true;
+    w.values[id] = *value;
+    return std::nullopt;
+  }
+
+  int argc_;
+  const char* const* argv_;
+  int i_ = 0;
+};
+
 CommandLine usage_error(std::ostream& err, const std::string& line) {
   err << line << std::endl;
   return {std::nullopt, exit_usage};
 }
 
+// --help: the usage, the arguments and options in two columns (the first is ASCII, so padding
+// lines it up in either encoding), then the dialogue, the statuses and examples.
+void write_help(std::ostream& out, std::string_view program) {
+  const auto row = [&out](std::string left, const char* what) {
+    constexpr std::size_t column = 22;
+    left.insert(0, "  ");
+    left.resize(std::max(column, left.size() + 2), ' ');
+    out << left << what << '\n';
+  };
+  out << text::description << "\n\n" << message(text::help_usage, {program}) << "\n\n";
+  out << text::help_arguments << '\n';
+  row("LEVELS", text::levels_help);
+  row("CHILDREN", text::children_help);
+  row("ROOT", text::root_help);
+  out << '\n' << text::help_options << '\n';
+  for (std::size_t id = 0; id < id_count; ++id) {
+    const Spec& s = specs[id];
+    std::string left;
+    if (s.short_name != 0) (left += '-') += s.short_name, left += ", ";
+    left += long_form(static_cast<Id>(id));
+    if (s.value_name != nullptr) (left += ' ') += s.value_name;
+    row(left, s.help);
+  }
+  out << '\n' << text::help_footer;
+}
+
+// An answer written to standard output: 0, or 1 after a line that says why it did not arrive.
+int answered(std::ostream& out, std::ostream& err) {
+  out.flush();
+  if (out) return exit_success;
+  err << message(text::cannot_write_output, {describe(SystemError::last())}) << std::endl;
+  return exit_failure;
+}
+
 }  // namespace
 
 CommandLine parse_command_line(int argc, const char* const* argv, std::ostream& out,
-                               std::ostream& err) {
-  CLI::App app(text::description, "wtree");
-  app.allow_windows_style_options(false);  // "/path" is a root, never an option
-  app.allow_extras(true);                  // reported below, in the program's words
-  auto formatter = app.get_formatter();
-  formatter->label("Usage", text::usage);
-  formatter->label("OPTIONS", text::options);
-  formatter->label("Positionals", text::positionals);
-  formatter->label("POSITIONALS", text::positionals);
-  formatter->label("REQUIRED", "");
-  app.option_defaults()->group(text::options);
-  app.set_help_flag("-h,--help", text::help_help);
-  app.set_version_flag("--version", "wtree " WTREE_VERSION, text::version_help);
-  app.footer(text::help_footer);
-
-  Options o;
-  std::string levels, children, root, files, file_size, jobs;
-  app.add_option("LEVELS", levels, text::levels_help)->type_name("")->group(text::positionals);
-  app.add_option("CHILDREN", children, text::children_help)
-      ->type_name("")
-      ->group(text::positionals);
-  app.add_option("ROOT", root, text::root_help)->type_name("")->group(text::positionals);
-  app.add_option("--files", files, text::files_help)->type_name("N");
-  app.add_option("--file-size", file_size, text::file_size_help)->type_name("SIZE");
-  app.add_option("-j,--jobs", jobs, text::jobs_help)->type_name("N");
-  app.add_flag("--sparse", o.sparse, text::sparse_help);
-  app.add_flag("-n,--dry-run", o.dry_run, text::dry_run_help);
-  app.add_flag("-v,--verbose", o.verbose, text::verbose_help);
-
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return {std::nullopt, app.exit(e, out, err)};
-  } catch (const CLI::CallForVersion& e) {
-    return {std::nullopt, app.exit(e, out, err)};
-  } catch (const CLI::ParseError& e) {
-    return usage_error(err, message(text::usage_error, {e.what()}));
+                               std::ostream& err, std::string_view program) {
+  Words w;
+  if (const auto wrong = Reader(argc, argv).read(w)) return usage_error(err, *wrong);
+  if (w.given[help]) {
+    write_help(out, program);
+    return {std::nullopt, answered(out, err)};
   }
-  const auto shown = [](std::string_view s) { return shown_start(s, tree_fs::text_encoding()); };
-  for (const std::string& extra : app.remaining())
-    if (extra != "--")  // the end of options, which CLI11 leaves among the extras
-      return usage_error(err, message(text::unexpected_argument, {shown(extra)}));
+  if (w.given[version]) {
+    out << "wtree " WTREE_VERSION "\n";
+    return {std::nullopt, answered(out, err)};
+  }
 
-  std::size_t given = 0;
-  for (const auto* name : {"LEVELS", "CHILDREN", "ROOT"}) given += app.get_option(name)->count();
+  const std::size_t given = w.positionals.size();
+  if (given > 3)
+    return usage_error(err, message(text::unexpected_argument, {shown(w.positionals[3])}));
   if (given != 0 && given != 3)
     return usage_error(err, message(text::positionals_incomplete, {std::to_string(given)}));
-  if (given == 3) o.values = {levels, children, root};
 
-  if (app.get_option("--files")->count() != 0) {
-    const IntAnswer a = parse_count(files, false);
+  Options o;
+  o.values = std::move(w.positionals);
+  o.sparse = w.given[sparse];
+  o.dry_run = w.given[dry_run];
+  o.verbose = w.given[verbose];
+  if (w.given[files]) {
+    const IntAnswer a = parse_count(w.values[files], false);
     if (a.error != AnswerError::none)
-      return usage_error(err, answer_error_text(text::files_name, a.error, files));
+      return usage_error(err, answer_error_text(text::files_name, a.error, w.values[files]));
     o.files = a.value;
   }
-  if (app.get_option("--file-size")->count() != 0) {
+  if (w.given[file_size]) {
     bool too_big = false;
-    const auto size = parse_size(file_size, &too_big);
+    const auto size = parse_size(w.values[file_size], &too_big);
     if (!size)
       return usage_error(err,
                          message(too_big ? text::file_size_out_of_range : text::file_size_invalid,
-                                 {shown(file_size)}));
+                                 {shown(w.values[file_size])}));
     o.file_size = *size;
   }
-  if (app.get_option("--jobs")->count() != 0) {
-    const auto n = parse_jobs(jobs);
-    if (!n) return usage_error(err, message(text::jobs_invalid, {shown(jobs)}));
+  if (w.given[jobs]) {
+    const auto n = parse_jobs(w.values[jobs]);
+    if (!n) return usage_error(err, message(text::jobs_invalid, {shown(w.values[jobs])}));
     o.jobs = *n;
   } else if (const char* env = std::getenv("WTREE_JOBS"); env != nullptr && *env != '\0') {
     // The dialogue has no question for it: a variable reaches it from a script or a shortcut.

@@ -16,17 +16,20 @@ struct Options {
   bool dry_run = false;
   bool verbose = false;
   std::uint32_t jobs = 1;  // threads that make the tree, 1 to max_jobs
+  // Whether the dialogue may size, title and colour the console; not in a batch job (MPI).
+  bool console_effects = true;
 };
 inline constexpr std::uint32_t max_jobs = 256;
 
 // What the command line asks for: options to run with, or an exit status when it was answered
-// already (--help and --version on `out`: 0) or is wrong (one line on `err`: 2).
+// already (--help and --version on `out`: 0, or 1 when `out` could not take them) or is wrong
+// (one line on `err`: 2). `program` names the command in the usage that --help shows.
 struct CommandLine {
   std::optional<Options> options;
   int status = 0;
 };
 CommandLine parse_command_line(int argc, const char* const* argv, std::ostream& out,
-                               std::ostream& err);
+                               std::ostream& err, std::string_view program = "wtree");
 
 // A thread count, 1 to max_jobs, or nothing.
 std::optional<std::uint32_t> parse_jobs(std::string_view text);

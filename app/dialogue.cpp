@@ -12,6 +12,7 @@
 #include "app/command_line.h"
 #include "app/fit.h"
 #include "app/progress.h"
+#include "app/saturating.h"
 #include "app/shown.h"
 #include "app/texts.h"
 #include "app/tree.h"
@@ -56,8 +57,10 @@ class Wtree {
   }
 
   std::optional<Plan> ask_plan() {
-    biaoti(50, 25, text::title);
-    de(15);
+    if (options_.console_effects) {
+      biaoti(50, 25, text::title);
+      de(15);
+    }
 
     ask(text::ask_levels);
     const auto levels = count(text::levels_name, read_word(in_), false);
@@ -87,7 +90,7 @@ class Wtree {
     if (!children) return std::nullopt;
     const std::string_view root = without_blanks(v[2]);
     if (root.empty()) {
-      refuse(answer_error_text(text::root_name, AnswerError::missing, ""));
+      refuse(text::root_empty);
       return std::nullopt;
     }
     n1 = *children;
@@ -138,15 +141,17 @@ class Wtree {
       out_ << message(text::plan_deepest, {std::to_string(fit.deepest)}) << '\n';
     if (fit.capacity) {
       if (fit.bytes != 0)
-        out_ << message(text::plan_space_needed, {count_text(fit.bytes, true)}) << '\n';
+        out_ << message(text::plan_space_needed, {std::to_string(fit.bytes)}) << '\n';
       if (fit.capacity->free_inodes)
         out_ << message(text::plan_free_inodes, {std::to_string(*fit.capacity->free_inodes)})
              << '\n';
       out_ << message(text::plan_free_space, {std::to_string(fit.capacity->free_bytes)}) << '\n';
     }
-    out_ << (fit.refusal ? text::plan_refused : text::plan_fits) << std::endl;
+    // What the system can tell of the place already, for a tree that would otherwise fit.
+    const std::optional<std::string> why = fit.refusal ? fit.refusal : first_obstacle(plan, size);
+    out_ << (why ? text::plan_refused : text::plan_fits) << std::endl;
     check_output();
-    if (fit.refusal) return refuse(*fit.refusal);
+    if (why) return refuse(*why);
     return exit_success;
   }
 
@@ -164,11 +169,13 @@ class Wtree {
       make_tree_jobs(plan, sink, options_.jobs);
     progress.clear();
     const Failures& failures = sink.failures();
+    const Tally& tally = sink.tally();
     if (progress.stopped()) {
-      const std::uint64_t lost = failures.count + failures.files;
-      const std::uint64_t made = progress.done() - std::min(progress.done(), lost);
+      // What of the tree is there now, made or found; not a file cut short.
+      const std::uint64_t there =
+          tally.made_directories + tally.made_files + tally.found_directories + tally.found_files;
       err_ << message(files ? text::interrupted_files : text::interrupted,
-                      {std::to_string(made), count_text(total, size.saturated)})
+                      {std::to_string(there), count_text(total, size.saturated)})
            << std::endl;
       return exit_interrupted;
     }
@@ -187,9 +194,12 @@ class Wtree {
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       char shown[32];
       std::snprintf(shown, sizeof shown, "%.3f", seconds);
+      const std::uint64_t written = plan.sparse ? 0 : times_sat(tally.made_files, plan.file_size);
       if (asking()) out_ << '\n';
-      out_ << message(text::summary, {std::to_string(size.directories), std::to_string(size.files),
-                                      std::to_string(size.bytes), shown})
+      out_ << message(text::summary,
+                      {std::to_string(tally.made_directories), std::to_string(tally.made_files),
+                       std::to_string(written), std::to_string(tally.found_directories),
+                       std::to_string(tally.found_files), shown})
            << std::endl;
     }
     check_output();

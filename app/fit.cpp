@@ -1,6 +1,7 @@
 #include "app/fit.h"
 
 #include "app/saturating.h"
+#include "app/shown.h"
 #include "app/texts.h"
 #include "base/message.h"
 
@@ -85,7 +86,7 @@ Fit judge(const Plan& plan, const TreeSize& size) {
     fit.refusal = message(text::beyond_file_system, {dirs, std::to_string(c.total_bytes / c.unit)});
   } else if (size.files != 0 && fit.bytes > c.total_bytes) {
     fit.refusal = message(text::space_beyond_file_system,
-                          {count_text(fit.bytes, true), std::to_string(c.total_bytes)});
+                          {std::to_string(fit.bytes), std::to_string(c.total_bytes)});
   }
   if (fit.refusal) return fit;
 
@@ -97,7 +98,33 @@ Fit judge(const Plan& plan, const TreeSize& size) {
                           {dirs, std::to_string(c.unit), std::to_string(c.free_bytes)});
   } else if (size.files != 0 && fit.bytes > c.free_bytes) {
     fit.refusal = message(text::too_little_space_files,
-                          {count_text(fit.bytes, true), std::to_string(c.free_bytes)});
+                          {std::to_string(fit.bytes), std::to_string(c.free_bytes)});
   }
   return fit;
+}
+
+std::optional<std::string> first_obstacle(const Plan& plan, const TreeSize& size) {
+  if (size.directories == 0) return std::nullopt;
+  // The first directory the walk makes: the root alone, or the first child.
+  const std::string first = plan.levels == 0 ? plan.root : plan.root + "w1";
+  if (first.empty()) return std::nullopt;  // the current directory
+  // From it up to the nearest thing that exists; the current directory above a relative path.
+  std::vector<std::size_t> cuts{first.size()};
+  const auto ends = directory_ends(first);
+  for (auto it = ends.rbegin(); it != ends.rend(); ++it)
+    if (*it < cuts.back()) cuts.push_back(*it);
+  if (cuts.back() != 0) cuts.push_back(0);  // an absolute path meets its root before
+  const auto shown = [&](std::size_t cut) {
+    return shown_path(std::string_view(first).substr(0, cut), tree_fs::text_encoding());
+  };
+  for (std::size_t k = 0; k < cuts.size(); ++k) {
+    const tree_fs::Probe p = tree_fs::probe(std::string_view(first).substr(0, cuts[k]));
+    if (p.kind == tree_fs::Probe::absent) continue;
+    if (p.kind == tree_fs::Probe::other)
+      return message(text::cannot_make_there, {shown(cuts[k]), describe(p.error)});
+    // A directory: where the tree begins, or the one the first missing directory goes in.
+    if (k == 0 || p.writable) return std::nullopt;
+    return message(text::cannot_make_there, {shown(cuts[k - 1]), describe(p.error)});
+  }
+  return std::nullopt;
 }

@@ -34,3 +34,8 @@ Fit judge(const Plan& plan, const TreeSize& size);
 inline std::optional<std::string> refusal(const Plan& plan, const TreeSize& size) {
   return judge(plan, size).refusal;
 }
+
+// For a dry run: what the system tells, without anything made, of where the walk would fail
+// first: a root (or the first child) that is no directory, a dangling link or a loop in its
+// place, or a directory that the first missing one can't be made in. One line, or nothing.
+std::optional<std::string> first_obstacle(const Plan& plan, const TreeSize& size);

@@ -25,6 +25,7 @@ Dir current_directory();
 struct Made {
   SystemError error;            // none: the directory exists now, new or not
   bool parent_missing = false;  // the error is that a directory above it is missing
+  bool found = false;           // it was there already
 };
 // One attempt at one directory: a single system call when it is new. A path that exists but is
 // no directory (a file, a dangling link, a link loop) fails with the system's reason for that.
@@ -47,13 +48,20 @@ struct StopCheck {
   bool operator()() const { return stop != nullptr && stop(context); }
 };
 
+struct Written {
+  SystemError error;       // none: the file is there, whole unless cut short
+  bool found = false;      // it was there already, of the right size, and was left alone
+  bool cut_short = false;  // `stop` said to stop before it was whole
+};
 // One attempt at one regular file of `size` bytes: a fresh file costs one exclusive create, one
 // write per chunk of `data` (written over and over; never empty when `size` is not 0) and one
 // close; `sparse` sets its size without writing, leaving a hole. Only when the create finds the
-// file there is its size looked at: the right size is left alone, a wrong one (a write cut off
-// by a crash or a full disk) is written anew. Something else in its place fails.
-SystemError make_file(Dir at, std::string_view path, std::uint64_t size, bool sparse,
-                      std::string_view data, StopCheck stop = {});
+// file there is it looked at: a regular file of the right size is left alone; one of a wrong
+// size (a write cut off by a crash or a full disk) is written anew, but only when it has a
+// single link (a hard link's other names are outside the tree). Anything else in its place (a
+// link, a device, a FIFO, a hard-linked file, a directory) fails.
+Written make_file(Dir at, std::string_view path, std::uint64_t size, bool sparse,
+                  std::string_view data, StopCheck stop = {});
 
 // How the walk should use the calls above.
 struct Limits {
@@ -85,6 +93,18 @@ PathRoom path_room(std::string_view root);
 // Whether `path` names something that exists (followed through links).
 enum class Presence { absent, present, unknown };
 Presence presence(std::string_view path);
+
+// What stands at `path`, followed through links, as far as the system tells without changing
+// anything: nothing, a directory (and whether this process may make entries in it, where the
+// system can tell), or something that is no directory, with the reason a directory can't be
+// made or used there (a file: not a directory; a dangling link: no such file; a loop; no
+// permission to look).
+struct Probe {
+  enum Kind { absent, directory, other } kind = absent;
+  bool writable = true;
+  SystemError error;  // why it is no directory, or why it is not writable
+};
+Probe probe(std::string_view path);
 
 // What the file system holding the existing directory `path` can still take; nothing when
 // `path` is no existing directory or the system does not say.

@@ -69,9 +69,13 @@ std::uint64_t as_number(std::int64_t n) { return static_cast<std::uint64_t>(n); 
 std::int64_t as_signed(std::uint64_t n) { return static_cast<std::int64_t>(n); }
 
 // The failures of every rank's part gathered on rank 0 and merged into its sink.
-void gather(const Failures& mine, TreeSink& sink, int rank, int ranks) {
+void gather(const Failures& mine, const Tally& tally, TreeSink& sink, int rank, int ranks) {
   Packed p;
   if (rank != 0) {
+    p.put(tally.made_directories);
+    p.put(tally.made_files);
+    p.put(tally.found_directories);
+    p.put(tally.found_files);
     p.put(mine.count);
     p.put(mine.files);
     p.put(mine.first_path);
@@ -97,6 +101,11 @@ void gather(const Failures& mine, TreeSink& sink, int rank, int ranks) {
   for (std::size_t r = 1; r < sizes.size(); ++r) {
     const auto from = all.begin() + offsets[r];
     Packed q(std::vector<char>(from, from + sizes[r]));
+    Tally t;
+    t.made_directories = q.number();
+    t.made_files = q.number();
+    t.found_directories = q.number();
+    t.found_files = q.number();
     Failures f;
     f.count = q.number();
     f.files = q.number();
@@ -104,7 +113,7 @@ void gather(const Failures& mine, TreeSink& sink, int rank, int ranks) {
     f.first_error.code = static_cast<int>(as_signed(q.number()));
     f.first_at.resize(static_cast<std::size_t>(q.number()));
     for (std::int64_t& i : f.first_at) i = as_signed(q.number());
-    sink.merge(f);
+    sink.merge(f, t);
   }
 }
 
@@ -129,9 +138,8 @@ Failures unseen_share(const Plan& plan, const Split& split, int rank, int ranks,
   subtree.levels = plan.levels - split.depth;
   const TreeSize each = measure(subtree);
   Failures f;
-  // measure() counts the directories below a top for one level or more, the top alone for none.
-  const std::uint64_t per_subtree = each.directories + (subtree.levels > 0 ? 1 : 0);
-  f.count = times_sat(per_subtree, mine);
+  // Below each top, which rank 0 made (those it could not are in `skip`).
+  f.count = times_sat(each.directories, mine);
   f.files = times_sat(each.files, mine);
   f.first_path = plan.root;
   f.first_error.code = static_cast<int>(std::errc::no_such_file_or_directory);
@@ -160,12 +168,12 @@ void make_share(const Plan& plan, TreeSink& sink, std::uint32_t jobs, int rank, 
   for (std::uint64_t& n : skip) n = skipped.number();
   TreeSink mine;
   if (rank != 0 && !sees_the_levels(plan, split)) {
-    gather(unseen_share(plan, split, rank, ranks, skip), sink, rank, ranks);
+    gather(unseen_share(plan, split, rank, ranks, skip), {}, sink, rank, ranks);
     return;
   }
   make_subtrees(plan, rank == 0 ? sink : mine, jobs, split, static_cast<std::uint32_t>(rank),
                 static_cast<std::uint32_t>(ranks), skip);
-  gather(mine.failures(), sink, rank, ranks);
+  gather(mine.failures(), mine.tally(), sink, rank, ranks);
 }
 
 }  // namespace
@@ -181,8 +189,10 @@ int main(int argc, char** argv) {
   int status = exit_usage;
   if (rank == 0) {
     bool made = false;
-    const CommandLine command = parse_command_line(argc, argv, std::cout, std::cerr);
+    CommandLine command = parse_command_line(argc, argv, std::cout, std::cerr, "wtree-mpi");
     if (command.options) {
+      // A batch job: Open MPI may hand rank 0 a terminal, but the output is the job's log.
+      command.options->console_effects = false;
       status = run_wtree(*command.options, std::cin, std::cout, std::cerr,
                          [&](const Plan& plan, TreeSink& sink, std::uint32_t jobs) {
                            made = true;

@@ -67,7 +67,7 @@ Made make_directory(Dir at, std::string_view path) {
   struct stat st;
   if (::fstatat(fd(at), p.c_str(), &st, 0) != 0) return {SystemError::last(), false};
   if (!S_ISDIR(st.st_mode)) return {{ENOTDIR}, false};
-  return {};
+  return {{}, false, true};
 }
 
 Opened open_directory(Dir at, std::string_view path) {
@@ -83,48 +83,70 @@ void close_directory(Dir dir) { ::close(fd(dir)); }
 namespace {
 
 // Gives `fd` its `size`: written from `data` over and over, or, sparse, set without writing.
-SystemError fill(int file, std::uint64_t size, bool sparse, std::string_view data, StopCheck stop) {
+Written fill(int file, std::uint64_t size, bool sparse, std::string_view data, StopCheck stop) {
   if (sparse)
-    return ::ftruncate(file, static_cast<off_t>(size)) == 0 ? SystemError{} : SystemError::last();
+    return {::ftruncate(file, static_cast<off_t>(size)) == 0 ? SystemError{} : SystemError::last()};
   for (std::uint64_t left = size; left != 0;) {
     const std::size_t n = left < data.size() ? static_cast<std::size_t>(left) : data.size();
     const ssize_t w = ::write(file, data.data(), n);
     if (w < 0) {
       if (errno == EINTR) continue;
-      return SystemError::last();
+      return {SystemError::last()};
     }
     left -= static_cast<std::uint64_t>(w);
-    if (left != 0 && stop()) break;
+    if (left != 0 && stop()) return {{}, false, true};
   }
   return {};
 }
 
-SystemError fill_and_close(int file, std::uint64_t size, bool sparse, std::string_view data,
-                           StopCheck stop) {
-  const SystemError e = fill(file, size, sparse, data, stop);
+Written fill_and_close(int file, std::uint64_t size, bool sparse, std::string_view data,
+                       StopCheck stop) {
+  Written w = fill(file, size, sparse, data, stop);
   // A failed close can be the first word of a write that did not reach the disk.
-  if (::close(file) != 0 && !e) return SystemError::last();
-  return e;
+  if (::close(file) != 0 && !w.error) w.error = SystemError::last();
+  return w;
 }
 
 }  // namespace
 
-SystemError make_file(Dir at, std::string_view path, std::uint64_t size, bool sparse,
-                      std::string_view data, StopCheck stop) {
+Written make_file(Dir at, std::string_view path, std::uint64_t size, bool sparse,
+                  std::string_view data, StopCheck stop) {
   const Native p(path);
-  constexpr int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
-  const int file = ::openat(fd(at), p.c_str(), flags | O_EXCL, 0666);
+  constexpr int flags = O_WRONLY | O_CLOEXEC;
+  const int file = ::openat(fd(at), p.c_str(), flags | O_CREAT | O_EXCL, 0666);
   if (file >= 0) return fill_and_close(file, size, sparse, data, stop);
-  if (errno != EEXIST) return SystemError::last();
-  // A link in a file's place is never followed: rewriting it would write outside the tree.
+  if (errno != EEXIST) return {SystemError::last()};
+  // Only the walk's own kind of file is rewritten: never a link (that would write outside the
+  // tree), nor a hard link (its other names are outside the tree too), nor anything that is no
+  // regular file, which is not even opened (a device may act on being opened). What was looked
+  // at is looked at again through the descriptor, so nothing put there meanwhile is written.
+  const auto own = [](const struct stat& st) -> SystemError {
+    if (S_ISDIR(st.st_mode)) return {EISDIR};
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return {EEXIST};
+    return {};
+  };
+  struct stat before;
+  if (::fstatat(fd(at), p.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0) return {SystemError::last()};
+  if (const SystemError e = own(before)) return {e};
+  if (static_cast<std::uint64_t>(before.st_size) == size) return {{}, true};
+  const int again = ::openat(fd(at), p.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (again < 0)
+    return {errno == ELOOP || errno == ENXIO ? SystemError{EEXIST} : SystemError::last()};
   struct stat st;
-  if (::fstatat(fd(at), p.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return SystemError::last();
-  if (S_ISDIR(st.st_mode)) return {EISDIR};
-  if (!S_ISREG(st.st_mode)) return {EEXIST};
-  if (static_cast<std::uint64_t>(st.st_size) == size) return {};
-  const int again = ::openat(fd(at), p.c_str(), flags | O_TRUNC | O_NOFOLLOW, 0666);
-  if (again < 0) return SystemError::last();
-  return fill_and_close(again, size, sparse, data, stop);
+  Written w;
+  if (::fstat(again, &st) != 0) {
+    w.error = SystemError::last();
+  } else if (const SystemError e = own(st)) {
+    w.error = e;
+  } else if (static_cast<std::uint64_t>(st.st_size) == size) {
+    w.found = true;
+  } else if (::ftruncate(again, 0) != 0) {
+    w.error = SystemError::last();
+  } else {
+    return fill_and_close(again, size, sparse, data, stop);
+  }
+  ::close(again);
+  return w;
 }
 
 Limits limits() {
@@ -145,6 +167,26 @@ Presence presence(std::string_view path) {
   struct stat st;
   if (::stat(p.c_str(), &st) == 0) return Presence::present;
   return errno == ENOENT ? Presence::absent : Presence::unknown;
+}
+
+Probe probe(std::string_view path) {
+  const Native p(path.empty() ? std::string_view(".") : path);
+  struct stat st;
+  if (::stat(p.c_str(), &st) == 0) {
+    if (!S_ISDIR(st.st_mode)) return {Probe::other, false, {ENOTDIR}};
+    // As the process's effective ids: those that mkdir is judged by.
+    if (::faccessat(AT_FDCWD, p.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+      return {Probe::directory, false, SystemError::last()};
+    return {Probe::directory, true, {}};
+  }
+  const int e = errno;
+  if (e != ENOENT) return {Probe::other, false, {e}};
+  // Nothing there, or a link that leads nowhere, which a directory can't be made in place of.
+  // (Without its final separators: with them the link would be followed.)
+  std::string_view name = path;
+  while (name.size() > 1 && (name.back() == '/' || name.back() == '\\')) name.remove_suffix(1);
+  if (::lstat(Native(name).c_str(), &st) == 0) return {Probe::other, false, {ENOENT}};
+  return {};
 }
 
 std::optional<Capacity> capacity(std::string_view path) {

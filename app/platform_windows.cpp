@@ -105,7 +105,7 @@ Made make_directory(Dir at, std::string_view path) {
   // A directory that is there counts as made, whatever the error: a drive's root gives access
   // denied, an existing directory already exists.
   const SystemError there = directory_check(target);
-  if (!there) return {};
+  if (!there) return {{}, false, true};
   if (e == ERROR_ALREADY_EXISTS)
     return {there, false};  // what is there, and why it is no directory
   return {{e}, e == ERROR_PATH_NOT_FOUND};
@@ -125,58 +125,70 @@ namespace {
 
 // Gives the open file its `size`: written from `data` over and over, or, sparse, marked sparse
 // (where the file system can) and its end set without writing.
-SystemError fill(HANDLE file, std::uint64_t size, bool sparse, std::string_view data,
-                 StopCheck stop) {
+Written fill(HANDLE file, std::uint64_t size, bool sparse, std::string_view data, StopCheck stop) {
   if (sparse) {
     DWORD returned = 0;
     DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
     LARGE_INTEGER end;
     end.QuadPart = static_cast<LONGLONG>(size);
     if (!SetFilePointerEx(file, end, nullptr, FILE_BEGIN) || !SetEndOfFile(file))
-      return SystemError::last();
+      return {SystemError::last()};
     return {};
   }
   for (std::uint64_t left = size; left != 0;) {
     const DWORD n = static_cast<DWORD>(left < data.size() ? left : data.size());
     DWORD written = 0;
-    if (!WriteFile(file, data.data(), n, &written, nullptr)) return SystemError::last();
+    if (!WriteFile(file, data.data(), n, &written, nullptr)) return {SystemError::last()};
     left -= written;
-    if (left != 0 && stop()) break;
+    if (left != 0 && stop()) return {{}, false, true};
   }
   return {};
 }
 
-SystemError fill_and_close(HANDLE file, std::uint64_t size, bool sparse, std::string_view data,
-                           StopCheck stop) {
-  const SystemError e = fill(file, size, sparse, data, stop);
-  if (!CloseHandle(file) && !e) return SystemError::last();
-  return e;
+Written fill_and_close(HANDLE file, std::uint64_t size, bool sparse, std::string_view data,
+                       StopCheck stop) {
+  Written w = fill(file, size, sparse, data, stop);
+  if (!CloseHandle(file) && !w.error) w.error = SystemError::last();
+  return w;
 }
 
-HANDLE create(const std::wstring& path, DWORD disposition) {
-  return CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
-                     nullptr);
+HANDLE create(const std::wstring& path, DWORD disposition, DWORD flags = FILE_ATTRIBUTE_NORMAL) {
+  return CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition, flags, nullptr);
 }
 
 }  // namespace
 
-SystemError make_file(Dir at, std::string_view path, std::uint64_t size, bool sparse,
-                      std::string_view data, StopCheck stop) {
+Written make_file(Dir at, std::string_view path, std::uint64_t size, bool sparse,
+                  std::string_view data, StopCheck stop) {
   const std::wstring target = for_call(at, path);
   const HANDLE file = create(target, CREATE_NEW);
   if (file != INVALID_HANDLE_VALUE) return fill_and_close(file, size, sparse, data, stop);
   const DWORD e = GetLastError();
-  if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS) return {static_cast<int>(e)};
-  WIN32_FILE_ATTRIBUTE_DATA info;
-  if (!GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &info))
-    return SystemError::last();
-  // A link in a file's place is never followed: rewriting it would write outside the tree.
-  if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
-    return {static_cast<int>(e)};
-  if ((std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow) == size) return {};
-  const HANDLE again = create(target, TRUNCATE_EXISTING);
-  if (again == INVALID_HANDLE_VALUE) return SystemError::last();
-  return fill_and_close(again, size, sparse, data, stop);
+  if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS) return {{static_cast<int>(e)}};
+  // Only the walk's own kind of file is rewritten: never a link (that would write outside the
+  // tree), nor a file with other names (hard links outside the tree). It is looked at through
+  // the handle that would write it, opened on the link itself, not on what it leads to.
+  const HANDLE again = create(target, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+  if (again == INVALID_HANDLE_VALUE) {
+    const DWORD why = GetLastError();
+    return {{static_cast<int>(why == ERROR_ACCESS_DENIED ? e : why)}};  // a directory: denied
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  Written w;
+  if (!GetFileInformationByHandle(again, &info)) {
+    w.error = SystemError::last();
+  } else if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+             info.nNumberOfLinks != 1 || GetFileType(again) != FILE_TYPE_DISK) {
+    w.error = {static_cast<int>(e)};
+  } else if ((std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow) == size) {
+    w.found = true;
+  } else if (!SetEndOfFile(again)) {  // at its start: emptied
+    w.error = SystemError::last();
+  } else {
+    return fill_and_close(again, size, sparse, data, stop);
+  }
+  CloseHandle(again);
+  return w;
 }
 
 Limits limits() { return {256, extended_limit, 16}; }
@@ -193,6 +205,21 @@ Presence presence(std::string_view path) {
   const std::wstring target = for_call(0, path.empty() ? std::string_view(".") : path);
   if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) return Presence::present;
   return not_found(GetLastError()) ? Presence::absent : Presence::unknown;
+}
+
+Probe probe(std::string_view path) {
+  std::wstring target = for_call(0, path.empty() ? std::string_view(".") : path);
+  trim_separators(target);  // as a directory is made: "file\" is the file
+  if (const SystemError e = directory_check(target)) {
+    if (!not_found(static_cast<DWORD>(e.code))) return {Probe::other, false, e};
+    // Nothing there, or a link that leads nowhere.
+    if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES)
+      return {Probe::other, false, e};
+    return {};
+  }
+  // Whether entries may be made is the directory's access list's to say, which only the attempt
+  // tells reliably: taken as yes.
+  return {Probe::directory, true, {}};
 }
 
 std::optional<Capacity> capacity(std::string_view path) {

@@ -37,6 +37,8 @@ const char space_beyond_file_system[] =
 const char too_little_space_files[] =
     "错误：空间不足：这棵树至少占用 %1 字节，但文件系统只剩 %2 字节";
 
+const char cannot_make_there[] = "错误：无法创建 %1：%2";
+
 const char ellipsis[] = "…";
 
 const char not_made[] = "错误：有 %1 个目录未能创建，第一个是 %2：%3";
@@ -55,9 +57,9 @@ const char cannot_write_output[] = "错误：无法写入标准输出：%1";
 const char description[] =
     "wtree：生成一棵完整的目录树：根目录下每一层的每个目录都有相同数量的子目录 w1、w2、……，"
     "叶子目录里可以再放文件";
-const char usage[] = "用法";
-const char options[] = "选项";
-const char positionals[] = "参数";
+const char help_usage[] = "用法：%1 [选项] [--] [LEVELS CHILDREN ROOT]";
+const char help_arguments[] = "参数：";
+const char help_options[] = "选项：";
 const char levels_help[] = "层数：根目录下的层数（0 或更大的整数；0 只生成根目录本身）";
 const char children_help[] = "每个目录的子目录数（0 或更小时什么也不生成）";
 const char root_help[] = "输出位置：以 \\ 或 / 结尾时树在它里面，否则子目录名直接接在它后面";
@@ -93,8 +95,11 @@ const char help_footer[] =
     "  wtree --files 4 --file-size 4K 3 10 t/   再在每个叶子目录里放 4 个 4 KiB 的文件\n"
     "  wtree --dry-run 10 5 t/                  只显示计划和能否生成\n"
     "  wtree --jobs 16 3 12 /mnt/nfs/t/         在网络文件系统上用 16 个线程生成\n";
-const char usage_error[] = "错误：命令行有误：%1（用法见 wtree --help）";
 const char unexpected_argument[] = "错误：无法识别的参数“%1”（用法见 wtree --help）";
+const char option_takes_no_value[] = "错误：选项“%1”不带值，这里给了“%2”（用法见 wtree --help）";
+const char option_missing_value[] = "错误：选项“%1”缺少值（用法见 wtree --help）";
+const char option_repeated[] = "错误：选项“%1”只能给一次（用法见 wtree --help）";
+const char root_empty[] = "错误：输出位置（ROOT）是空的（用法见 wtree --help）";
 const char positionals_incomplete[] =
     "错误：LEVELS CHILDREN ROOT 要么三个都给，要么都不给，这里只给了 %1 个（用法见 wtree --help）";
 const char files_name[] = "文件数（--files）";
@@ -116,7 +121,8 @@ const char plan_free_space[] = "可用空间：%1 字节";
 const char plan_fits[] = "可以生成";
 const char plan_refused[] = "不能生成";
 
-const char summary[] = "已生成 %1 个目录和 %2 个文件（%3 字节数据），用时 %4 秒";
+const char summary[] =
+    "已生成 %1 个目录和 %2 个文件（%3 字节数据），已存在 %4 个目录和 %5 个文件，用时 %6 秒";
 
 const char press_a_key[] = "按任意键退出……";
 

@@ -41,6 +41,9 @@ extern const char too_many_items[];
 extern const char space_beyond_file_system[];
 extern const char too_little_space_files[];
 
+// A dry run finds that the walk would fail: %1 the path, %2 the system's reason.
+extern const char cannot_make_there[];
+
 // Put where an answer or a path shown in a message is cut.
 extern const char ellipsis[];
 
@@ -63,9 +66,10 @@ extern const char cannot_write_output[];
 
 // The command line (--help, usage errors).
 extern const char description[];
-extern const char usage[];
-extern const char options[];
-extern const char positionals[];
+// %1 the program's name.
+extern const char help_usage[];
+extern const char help_arguments[];
+extern const char help_options[];
 extern const char levels_help[];
 extern const char children_help[];
 extern const char root_help[];
@@ -78,10 +82,14 @@ extern const char verbose_help[];
 extern const char help_help[];
 extern const char version_help[];
 extern const char help_footer[];
-// %1 what the command-line parser says.
-extern const char usage_error[];
 // %1 the argument.
 extern const char unexpected_argument[];
+// %1 the option (its long form); %2 the value given to a switch.
+extern const char option_takes_no_value[];
+extern const char option_missing_value[];
+extern const char option_repeated[];
+// The root given on the command line is empty (or all blanks).
+extern const char root_empty[];
 // %1 how many of the three were given.
 extern const char positionals_incomplete[];
 extern const char files_name[];
@@ -104,7 +112,8 @@ extern const char plan_free_space[];
 extern const char plan_fits[];
 extern const char plan_refused[];
 
-// -v: %1 directories, %2 files, %3 bytes of data, %4 seconds.
+// -v: %1 directories and %2 files made, %3 bytes of data written, %4 directories and %5 files
+// found there already, %6 seconds.
 extern const char summary[];
 
 // Windows, in a console of its own: before waiting for a key at the end.

@@ -93,12 +93,14 @@ class Walker {
     prefix_ = prefix;
     if (plan_.levels == 0) {
       const std::size_t end = path_.size();
-      if (end != 0)  // the empty root is the current directory
-        if (const SystemError e = make(end)) {
-          sink_.failed(path_, e, 1, files(), at());
-          sink_.done(add_sat(1, files()));
-          return;
-        }
+      // The empty root is the current directory, there already.
+      const tree_fs::Made m = end != 0 ? make(end) : tree_fs::Made{{}, false, true};
+      if (m.error) {
+        sink_.failed(path_, m.error, 1, files(), at());
+        sink_.done(add_sat(1, files()));
+        return;
+      }
+      sink_.dealt_with_directory(m.found);
       if (sink_.done(1)) make_files(end, end != 0 && (ends_.empty() || ends_.back() != end));
       return;
     }
@@ -129,14 +131,16 @@ class Walker {
       path_.resize(depth == 1 ? plan_.root.size() : ends_.back());
       append_name(index);
       const std::size_t end = path_.size();
-      if (const SystemError e = make(end)) {
+      if (const tree_fs::Made m = make(end); m.error) {
         // Nothing below a directory that failed can exist: its subtree is passed over.
         const auto left = static_cast<std::int64_t>(levels - depth);
         const std::uint64_t subtree = add_sat(1, directories_below(left, plan_.children));
         const std::uint64_t files_below = times_sat(leaves_below(left, plan_.children), files());
-        sink_.failed(path_, e, subtree, files_below, at());
+        sink_.failed(path_, m.error, subtree, files_below, at());
         if (!sink_.done(add_sat(subtree, files_below))) return;
         continue;
+      } else {
+        sink_.dealt_with_directory(m.found);
       }
       if (!sink_.done(1)) return;
       if (depth < levels) {
@@ -189,12 +193,18 @@ class Walker {
       path_ += 'f';
       char digits[20];
       path_.append(digits, std::to_chars(digits, digits + sizeof digits, i).ptr);
-      SystemError e = place(path_.size());
-      if (!e)
-        e = tree_fs::make_file(
+      tree_fs::Written w{place(path_.size())};
+      if (!w.error)
+        w = tree_fs::make_file(
             top().dir, between(top().at, path_.size()), plan_.file_size, plan_.sparse, data_,
             {[](void* sink) { return static_cast<TreeSink*>(sink)->stop_now(); }, &sink_});
-      if (e) sink_.failed(path_, e, 0, 1, at(i));
+      if (w.error) {
+        sink_.failed(path_, w.error, 0, 1, at(i));
+      } else if (w.cut_short) {
+        return false;  // stopped: neither made nor done
+      } else {
+        sink_.dealt_with_file(w.found);
+      }
       if (!sink_.done(1)) return false;
     }
     path_.resize(end);
@@ -202,29 +212,30 @@ class Walker {
   }
 
   // Makes the directory path_[0, end), and the missing directories above it.
-  SystemError make(std::size_t end) {
-    if (const SystemError e = place(end)) return e;
+  tree_fs::Made make(std::size_t end) {
+    if (const SystemError e = place(end)) return {e};
     return make_here(end);
   }
 
   // Makes path_[0, end) relative to the anchor: one call when the parent exists; otherwise up to
   // the first ancestor that exists (or can't be made: its reason is the reason), then down.
-  SystemError make_here(std::size_t end) {
+  tree_fs::Made make_here(std::size_t end) {
     const Anchor& a = top();
     const tree_fs::Made first = tree_fs::make_directory(a.dir, between(a.at, end));
-    if (!first.error || !first.parent_missing) return first.error;
+    if (!first.error || !first.parent_missing) return first;
     std::vector<std::size_t> missing{end};
     for (;;) {
       const std::size_t parent = end_before(missing.back());
-      if (parent <= a.at) return first.error;  // the anchor itself has gone
+      if (parent <= a.at) return {first.error};  // the anchor itself has gone
       const tree_fs::Made m = tree_fs::make_directory(a.dir, between(a.at, parent));
       if (!m.error) break;
-      if (!m.parent_missing) return m.error;
+      if (!m.parent_missing) return {m.error};
       missing.push_back(parent);
     }
+    tree_fs::Made last;
     for (auto it = missing.rbegin(); it != missing.rend(); ++it)
-      if (const SystemError e = tree_fs::make_directory(a.dir, between(a.at, *it)).error) return e;
-    return {};
+      if ((last = tree_fs::make_directory(a.dir, between(a.at, *it))).error) return {last.error};
+    return last;
   }
 
   // The end of the directory above path_[0, end) on the current path; 0 when there is none.
@@ -279,7 +290,7 @@ class Walker {
     };
     tree_fs::Opened o = open();
     if (o.error && o.missing) {
-      if (const SystemError e = make_here(b)) return e;
+      if (const SystemError e = make_here(b).error) return e;
       o = open();
     }
     if (o.error) return o.error;
@@ -363,7 +374,15 @@ void TreeSink::failed(std::string_view path, SystemError error, std::uint64_t n,
   failures_.files = add_sat(failures_.files, files);
 }
 
-void TreeSink::merge(const Failures& other) {
+void Tally::add(const Tally& other) {
+  made_directories = add_sat(made_directories, other.made_directories);
+  made_files = add_sat(made_files, other.made_files);
+  found_directories = add_sat(found_directories, other.found_directories);
+  found_files = add_sat(found_files, other.found_files);
+}
+
+void TreeSink::merge(const Failures& other, const Tally& tally) {
+  tally_.add(tally);
   if (other.count == 0 && other.files == 0) return;
   if ((failures_.count == 0 && failures_.files == 0) ||
       std::lexicographical_compare(other.first_at.begin(), other.first_at.end(),
@@ -464,7 +483,7 @@ std::vector<std::uint64_t> make_levels(const Plan& plan, TreeSink& sink, std::ui
         if (!go_on) shared.stop = true;
       }
       std::lock_guard lock(shared.mutex);
-      sink.merge(part.failures());
+      sink.merge(part.failures(), part.tally());
     });
     if (shared.stop) return {};
     std::sort(made.begin(), made.end());
@@ -502,7 +521,7 @@ void make_subtrees(const Plan& plan, TreeSink& sink, std::uint32_t jobs, const S
       if (!part.done(0)) shared.stop = true;
     }
     std::lock_guard lock(shared.mutex);
-    sink.merge(part.failures());
+    sink.merge(part.failures(), part.tally());
   });
 }
 

@@ -51,6 +51,15 @@ struct Failures {
   std::vector<std::int64_t> first_at;
 };
 
+// What walks found there already, and what they made, of what the tree wants: a directory or
+// a file of the right size is found; a file written anew, even over one of the wrong size, is
+// made; a file cut short by Ctrl-C is neither.
+struct Tally {
+  std::uint64_t made_directories = 0, made_files = 0;    // saturating
+  std::uint64_t found_directories = 0, found_files = 0;  // saturating
+  void add(const Tally& other);
+};
+
 // Where a walk reports: each directory or file dealt with (made, found, or failed), which also
 // tells the walk to stop after Ctrl-C, and each failure.
 class TreeSink {
@@ -63,6 +72,12 @@ class TreeSink {
   void failed(std::string_view path, SystemError error, std::uint64_t n, std::uint64_t files = 0,
               std::span<const std::int64_t> at = {});
   const Failures& failures() const { return failures_; }
+  // A directory or file of the tree that is there now: `found` there already, else made.
+  void dealt_with_directory(bool found) {
+    ++(found ? tally_.found_directories : tally_.made_directories);
+  }
+  void dealt_with_file(bool found) { ++(found ? tally_.found_files : tally_.made_files); }
+  const Tally& tally() const { return tally_; }
   Progress* progress() const { return progress_; }
   // Whether the walk must stop, looked at now rather than at the next check.
   bool stop_now();
@@ -71,13 +86,14 @@ class TreeSink {
   void collect_last_indices(std::vector<std::int64_t>* last) { last_ = last; }
   // Takes in what another sink of the same tree collected: counts added, the first failure the
   // one first in depth-first order.
-  void merge(const Failures& other);
+  void merge(const Failures& other, const Tally& tally = {});
   // `n` more directories and `files` files that will not exist, below the last failure.
   void passed_over(std::uint64_t n, std::uint64_t files);
 
  private:
   Progress* progress_;
   Failures failures_;
+  Tally tally_;
   std::vector<std::int64_t>* last_ = nullptr;
 };
 

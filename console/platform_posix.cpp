@@ -481,6 +481,9 @@ bool take_press(std::int32_t virtual_key) {
 }
 
 void catch_interrupts() {
+  // Ignored by whoever started us (a background job of a non-interactive shell): it stays so.
+  struct sigaction old {};
+  if (sigaction(SIGINT, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
   interrupts_caught = 1;
   struct sigaction sa {};
   sa.sa_handler = on_terminate;

@@ -69,6 +69,13 @@ TEST(CommandLine, TakesOptionsAndTheThreeValues) {
   ASSERT_TRUE(after_dashes.command.options) << after_dashes.err;
   EXPECT_EQ(after_dashes.command.options->values[2], "--files");
 
+  const Parsed clustered = parse({"-nvj4", "--file-size", "1K", "--files=-0", "2", "3", "-"});
+  ASSERT_TRUE(clustered.command.options) << clustered.err;
+  EXPECT_TRUE(clustered.command.options->dry_run && clustered.command.options->verbose);
+  EXPECT_EQ(clustered.command.options->jobs, 4u);
+  EXPECT_EQ(clustered.command.options->file_size, 1024u);
+  EXPECT_EQ(clustered.command.options->values[2], "-");  // a root named "-"
+
   const Parsed only_options = parse({"--files", "2"});  // the dialogue, with files
   ASSERT_TRUE(only_options.command.options);
   EXPECT_TRUE(only_options.command.options->values.empty());
@@ -88,7 +95,27 @@ TEST(CommandLine, UsageErrorsAreOneLine) {
       {{"--file-size", "4X"}, "错误：文件大小（--file-size）无效：“4X”不是字节数"},
       {{"--file-size", "99999999999999999999"},
        "错误：文件大小（--file-size）无效：“99999999999999999999”超过"},
-      {{"--files"}, "错误：命令行有误："},
+      // A switch takes no value, whatever it says: none is read as a yes or a no.
+      {{"--dry-run=0", "2", "3", "r"}, "错误：选项“--dry-run”不带值，这里给了“0”"},
+      {{"--dry-run=false", "2", "3", "r"}, "错误：选项“--dry-run”不带值，这里给了“false”"},
+      {{"--dry-run=", "2", "3", "r"}, "错误：选项“--dry-run”不带值，这里给了“”"},
+      {{"-n=0", "2", "3", "r"}, "错误：选项“--dry-run”不带值，这里给了“0”"},
+      {{"-vn=off", "2", "3", "r"}, "错误：选项“--dry-run”不带值，这里给了“off”"},
+      {{"--verbose=0"}, "错误：选项“--verbose”不带值"},
+      {{"--sparse=false"}, "错误：选项“--sparse”不带值"},
+      {{"--help=1"}, "错误：选项“--help”不带值"},
+      {{"--version=x"}, "错误：选项“--version”不带值"},
+      // A value missing, empty or given twice; an option or a switch unknown.
+      {{"--files"}, "错误：选项“--files”缺少值"},
+      {{"-j"}, "错误：选项“--jobs”缺少值"},
+      {{"--jobs=", "2", "3", "r"}, "错误：选项“--jobs”缺少值"},
+      {{"--jobs", "", "2", "3", "r"}, "错误：选项“--jobs”缺少值"},
+      {{"--files", "1", "--files=2", "2", "3", "r"}, "错误：选项“--files”只能给一次"},
+      {{"-j2", "--jobs", "2"}, "错误：选项“--jobs”只能给一次"},
+      {{"-x", "2", "3", "r"}, "错误：无法识别的参数“-x”"},
+      {{"-nq", "2", "3", "r"}, "错误：无法识别的参数“-q”"},
+      {{"--dry", "2", "3", "r"}, "错误：无法识别的参数“--dry”"},
+      {{"--bogus=1", "2", "3", "r"}, "错误：无法识别的参数“--bogus”"},
   };
   for (const auto& c : cases) {
     const Parsed p = parse(c.args);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "app/command_line.h"
@@ -235,7 +237,7 @@ TEST_F(Arguments, BadValuesAreRefusedInOneLineAndNothingIsMade) {
       {values("-1", "1", "r"), "错误：层数无效：“-1”是负数，不能小于 0\n"},
       {values("1", "2147483648", "r"),
        "错误：文件的数量无效：“2147483648”超出 -2147483648 到 2147483647 的范围\n"},
-      {values("1", "1", " \t"), "错误：缺少输出位置：输入已结束\n"},
+      {values("1", "1", " \t"), "错误：输出位置（ROOT）是空的（用法见 wtree --help）\n"},
   };
   for (const auto& c : cases) {
     reset();
@@ -280,6 +282,69 @@ TEST_F(Arguments, DryRunShowsThePlanAndMakesNothing) {
   }
 }
 
+// What the system tells of the place without anything made: where the walk would fail first.
+TEST_F(Arguments, DryRunJudgesTheRootsPlace) {
+  const struct {
+    const char* what;
+    const char* root;
+    std::set<std::string> files, dirs, read_only;  // what is there
+    std::map<std::string, int> broken;
+    std::string err;  // empty: it can be made
+  } cases[] = {
+      {"the root is a file",
+       "t/",
+       {"t"},
+       {},
+       {},
+       {},
+       "错误：无法创建 t/w1：" + describe({fake_fs::not_a_dir})},
+      {"the root is a dangling link",
+       "t/",
+       {},
+       {},
+       {},
+       {{"t", fake_fs::no_entry}},
+       "错误：无法创建 t/：" + describe({fake_fs::no_entry})},
+      {"the root is a link loop",
+       "t/",
+       {},
+       {},
+       {},
+       {{"t", fake_fs::link_loop}},
+       "错误：无法创建 t/w1：" + describe({fake_fs::link_loop})},
+      {"a glued root in a file",
+       "f/t",
+       {"f"},
+       {},
+       {},
+       {},
+       "错误：无法创建 f/tw1：" + describe({fake_fs::not_a_dir})},
+      {"the root goes in a directory that can't be written",
+       "ro/t/",
+       {},
+       {"ro"},
+       {"ro"},
+       {},
+       "错误：无法创建 ro/t/：" + describe({fake_fs::denied})},
+      {"a tree begun there", "ro/t/", {}, {"ro", "ro/t", "ro/t/w1"}, {"ro"}, {}, ""},
+      {"nothing there yet", "new/t/", {}, {}, {}, {}, ""},
+  };
+  for (const auto& k : cases) {
+    reset();
+    fs().files = k.files;
+    fs().dirs = k.dirs;
+    fs().read_only = k.read_only;
+    fs().broken = k.broken;
+    Options o = values("2", "3", k.root);
+    o.dry_run = true;
+    const Run r = run_with(o);
+    EXPECT_EQ(r.status, k.err.empty() ? exit_success : exit_usage) << k.what;
+    EXPECT_TRUE(r.out.ends_with(k.err.empty() ? "可以生成\n" : "不能生成\n")) << k.what << r.out;
+    EXPECT_EQ(r.err, k.err.empty() ? "" : k.err + "\n") << k.what;
+    EXPECT_TRUE(fs().calls.empty()) << k.what;
+  }
+}
+
 TEST_F(Arguments, FilesAreMadeCheckedAndReported) {
   tree_fs::Capacity c;
   c.free_inodes = 1000;
@@ -316,7 +381,12 @@ TEST_F(Arguments, FilesAreMadeCheckedAndReported) {
   fs().refuse.clear();
   r = run_with(o);
   EXPECT_EQ(r.status, exit_success);
-  EXPECT_EQ(r.out.rfind("已生成 3 个目录和 6 个文件（24576 字节数据），用时 ", 0), 0u) << r.out;
+  // What this run made (the file refused before), and what it found there.
+  EXPECT_EQ(
+      r.out.rfind("已生成 0 个目录和 1 个文件（4096 字节数据），已存在 3 个目录和 5 个文件，用时 ",
+                  0),
+      0u)
+      << r.out;
 }
 
 TEST_F(Arguments, CtrlCCountsFiles) {

@@ -22,6 +22,10 @@ TEST(Fit, RefusesOnlyWhatCannotBe) {
   ntfs.total_bytes = 1ull << 50;
   ntfs.free_bytes = 1ull << 50;
   ntfs.file_limit = 4294967295u;
+  tree_fs::Capacity tight = ext4;
+  tight.free_bytes = 8 * 4096;
+  tree_fs::Capacity tighter = tight;
+  tighter.free_bytes = tight.free_bytes - 1;
   const std::string many = "错误：目录过多：需要创建 ";
   const struct {
     const char* what;
@@ -30,6 +34,7 @@ TEST(Fit, RefusesOnlyWhatCannotBe) {
     tree_fs::Capacity capacity;
     std::set<std::string> dirs;  // what exists already
     std::string refusal;         // empty: made
+    std::int32_t files = 0;      // a leaf's, of 4096 bytes each
   } cases[] = {
       {"fits the free inodes", 2, 9, "t\\", ext4, {}, ""},
       {"more than the free inodes",
@@ -79,12 +84,22 @@ TEST(Fit, RefusesOnlyWhatCannotBe) {
        {"t"},
        many + "至少 18446744073709551615 个目录，但这个文件系统最多只能容纳 4294967295 个"},
       {"nothing to make", 3, 0, "t\\", ext4, {}, ""},
+      // Eight files of one unit each: 32768 bytes, against as much free space and one byte less.
+      {"files that take the free space exactly", 1, 4, "t\\", tight, {}, "", 2},
+      {"files that take one byte more than is free",
+       1,
+       4,
+       "t\\",
+       tighter,
+       {},
+       "错误：空间不足：这棵树至少占用 32768 字节，但文件系统只剩 32767 字节",
+       2},
   };
   for (const auto& c : cases) {
     fake_fs::reset();
     fake_fs::state().capacity = c.capacity;
     fake_fs::state().dirs = c.dirs;
-    const Plan plan{c.levels, c.children, c.root};
+    const Plan plan{c.levels, c.children, c.root, c.files, 4096};
     EXPECT_EQ(refusal(plan, measure(plan)).value_or(""), c.refusal) << c.what;
   }
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "app/fs.h"
 #include "tests/support/deep_tree.h"
@@ -41,10 +42,49 @@ TEST(PlatformPosix, ALinkInAFilesPlaceIsNotFollowed) {
   ASSERT_EQ(symlink(d.at("outside").c_str(), d.at("f1").c_str()), 0);
   ASSERT_EQ(symlink("nowhere", d.at("f2").c_str()), 0);
   for (const char* name : {"f1", "f2"}) {
-    EXPECT_EQ(make_file(current_directory(), d.at(name), 3, false, "abc").code, EEXIST) << name;
+    EXPECT_EQ(make_file(current_directory(), d.at(name), 3, false, "abc").error.code, EEXIST)
+        << name;
   }
   EXPECT_EQ(read_file(d.at("outside")), "keep");
   EXPECT_EQ(presence(d.at("nowhere")), Presence::absent);
+}
+
+TEST(PlatformPosix, ProbeSaysWhatStandsWhereADirectoryGoes) {
+  const TempDir d;
+  write_file(d.at("file"), "");
+  std::filesystem::create_directory(d.at("dir"));
+  std::filesystem::create_directory(d.at("locked"));
+  std::filesystem::permissions(
+      d.at("locked"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  ASSERT_EQ(symlink("nowhere", d.at("dangling").c_str()), 0);
+  ASSERT_EQ(symlink("loop", d.at("loop").c_str()), 0);
+  const struct {
+    std::string name;
+    Probe::Kind kind;
+    int error;
+  } cases[] = {
+      {"dir", Probe::directory, 0},
+      {"dir/", Probe::directory, 0},
+      {"missing", Probe::absent, 0},
+      {"dir/missing/", Probe::absent, 0},
+      {"file", Probe::other, ENOTDIR},
+      {"file/", Probe::other, ENOTDIR},
+      {"file/w1", Probe::other, ENOTDIR},
+      {"dangling", Probe::other, ENOENT},
+      {"dangling\\", Probe::other, ENOENT},
+      {"loop", Probe::other, ELOOP},
+      // Root may write anywhere; anyone else is refused by the mode.
+      {"locked", Probe::directory, geteuid() == 0 ? 0 : EACCES},
+  };
+  for (const auto& c : cases) {
+    const Probe p = probe(d.at(c.name));
+    EXPECT_EQ(p.kind, c.kind) << c.name;
+    EXPECT_EQ(p.error.code, c.error) << c.name;
+    if (c.kind == Probe::directory) {
+      EXPECT_EQ(p.writable, c.error == 0) << c.name;
+    }
+  }
+  std::filesystem::permissions(d.at("locked"), std::filesystem::perms::owner_all);
 }
 
 TEST(PlatformPosix, NoLimitOnTheWholePathOnlyOnEachCall) {

@@ -71,32 +71,39 @@ TEST(Platform, MakesFilesOfTheirSizeAndCompletesWrongOnes) {
   std::filesystem::create_directory(d.at("dir"));
   write_file(d.at("short"), "cut off");
   write_file(d.at("right"), "12345");
+  write_file(d.at("outside"), "not the tree's");  // another name of "linked"
+  std::filesystem::create_hard_link(d.at("outside"), d.at("linked"));
   const std::string data = "abc";  // written over and over
   const struct {
     const char* what;
     std::string name;
     std::uint64_t size;
-    bool sparse, fails;
+    bool sparse, fails, found;
     std::string content;  // afterwards
   } cases[] = {
-      {"new, several chunks", "new", 8, false, false, "abcabcab"},
-      {"empty", "empty", 0, false, false, ""},
-      {"there, of the right size: left alone", "right", 5, false, false, "12345"},
-      {"there, of a wrong size: written anew", "short", 4, false, false, "abca"},
-      {"sparse: a hole", "hole", 6, true, false, std::string(6, '\0')},
-      {"a directory in the way", "dir", 1, false, true, ""},
-      {"its directory missing", "gone/f1", 1, false, true, ""},
+      {"new, several chunks", "new", 8, false, false, false, "abcabcab"},
+      {"empty", "empty", 0, false, false, false, ""},
+      {"there, of the right size: left alone", "right", 5, false, false, true, "12345"},
+      {"there, of a wrong size: written anew", "short", 4, false, false, false, "abca"},
+      {"sparse: a hole", "hole", 6, true, false, false, std::string(6, '\0')},
+      {"a directory in the way", "dir", 1, false, true, false, ""},
+      {"its directory missing", "gone/f1", 1, false, true, false, ""},
+      {"a hard link of a wrong size: never written", "linked", 3, false, true, false,
+       "not the tree's"},
   };
   for (const auto& c : cases) {
-    const SystemError e = make_file(current_directory(), d.at(c.name), c.size, c.sparse, data);
-    EXPECT_EQ(static_cast<bool>(e), c.fails) << c.what;
-    if (!c.fails) {
+    const Written w = make_file(current_directory(), d.at(c.name), c.size, c.sparse, data);
+    EXPECT_EQ(static_cast<bool>(w.error), c.fails) << c.what;
+    EXPECT_EQ(w.found, c.found) << c.what;
+    EXPECT_FALSE(w.cut_short) << c.what;
+    if (!c.fails || c.name == "linked") {
       EXPECT_EQ(read_file(d.at(c.name)), c.content) << c.what;
     }
   }
+  EXPECT_EQ(read_file(d.at("outside")), "not the tree's");
   const Opened o = open_directory(current_directory(), d.path());
   ASSERT_FALSE(o.error);
-  EXPECT_FALSE(make_file(o.dir, "dir\\f1", 3, false, data));  // relative to it
+  EXPECT_FALSE(make_file(o.dir, "dir\\f1", 3, false, data).error);  // relative to it
   close_directory(o.dir);
   EXPECT_EQ(read_file(d.at("dir/f1")), "abc");
 }

@@ -439,6 +439,14 @@ TEST(WtreeArgs, UsageErrorsAreOneLineWithStatus2AndMakeNothing) {
       {{"--file-size", "4Q", "2", "3", "out"}, "错误：文件大小（--file-size）无效：“4Q”"},
       {{"--jobs", "0", "2", "3", "out"}, "错误：线程数（--jobs）无效：“0”不是 1 到 256 之间的整数"},
       {{"-j", "257", "2", "3", "out"}, "错误：线程数（--jobs）无效：“257”"},
+      // A switch takes no value: none of these is a way to say "no".
+      {{"--dry-run=0", "2", "3", "out"}, "错误：选项“--dry-run”不带值，这里给了“0”"},
+      {{"--dry-run=no", "2", "3", "out"}, "错误：选项“--dry-run”不带值，这里给了“no”"},
+      {{"--verbose=0", "2", "3", "out"}, "错误：选项“--verbose”不带值"},
+      {{"--sparse=false", "2", "3", "out"}, "错误：选项“--sparse”不带值"},
+      {{"--jobs=", "2", "3", "out"}, "错误：选项“--jobs”缺少值"},
+      {{"--files", "1", "--files", "2", "2", "3", "out"}, "错误：选项“--files”只能给一次"},
+      {{"2", "3", " "}, "错误：输出位置（ROOT）是空的"},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -461,7 +469,93 @@ TEST(WtreeArgs, HelpAndVersion) {
   const Outcome version = run_args({"--version"}, dir.path());
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("wtree 0.", 0), 0u) << version.out;
+  // An answer that can't be written is a failure like any other.
+  for (const char* option : {"--help", "--version"}) {
+    const Outcome lost = run_args({option}, dir.path(), {.stdout_closed = true});
+    EXPECT_EQ(lost.status, 1) << option;
+    EXPECT_EQ(lost.err.rfind(native("错误：无法写入标准输出："), 0), 0u) << option << lost.err;
+  }
   EXPECT_TRUE(list_tree(dir.path()).empty());
+}
+
+// What the system tells of the root's place before anything is made: the dry run says that the
+// tree can't be made where the real run would fail.
+TEST(WtreeArgs, DryRunJudgesTheRootsPlace) {
+  const struct {
+    const char* what;
+    void (*fixture)(const TempDir&);
+    const char* root;
+    std::string reason;  // natively
+  } cases[] = {
+      {"the root is a file", [](const TempDir& d) { write_file(d.at("t"), ""); }, "t/",
+       "t/w1：" + std::string(std::strerror(ENOTDIR))},
+      {"the root is a dangling link",
+       [](const TempDir& d) { ASSERT_EQ(symlink("nowhere", d.at("t").c_str()), 0); }, "t/",
+       "t/：" + std::string(std::strerror(ENOENT))},
+      {"the root is a link loop",
+       [](const TempDir& d) { ASSERT_EQ(symlink("t", d.at("t").c_str()), 0); }, "t/",
+       "t/w1：" + std::string(std::strerror(ELOOP))},
+      {"the root goes in a directory that can't be written",
+       [](const TempDir& d) {
+         std::filesystem::create_directory(d.at("ro"));
+         std::filesystem::permissions(
+             d.at("ro"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+       },
+       "ro/t/", "ro/t/：" + std::string(std::strerror(EACCES))},
+  };
+  for (const auto& c : cases) {
+    const bool link = std::string(c.what).find("link") != std::string::npos;
+    if (program.windows && link) continue;  // wine makes no POSIX links of its own
+    if (geteuid() == 0 && c.reason.find(std::strerror(EACCES)) != std::string::npos)
+      continue;  // root writes anywhere
+    TempDir dir;
+    c.fixture(dir);
+    const Outcome o = run_args({"-n", "2", "3", c.root}, dir.path());
+    EXPECT_EQ(o.status, 2) << c.what << o.err;
+    EXPECT_TRUE(o.out.ends_with(native("不能生成") + (program.windows ? "\r\n" : "\n")))
+        << c.what << o.out;
+    if (!program.windows) {
+      EXPECT_EQ(o.err, native("错误：无法创建 ") + c.reason + "\n") << c.what;
+    }
+    if (std::filesystem::exists(dir.at("ro")))
+      std::filesystem::permissions(dir.at("ro"), std::filesystem::perms::owner_all);
+  }
+}
+
+// -v says what this run made and what it found there already.
+TEST(WtreeArgs, VerboseTellsMadeFromFound) {
+  TempDir dir;
+  const std::vector<std::string> args = {"-v", "--files", "1", "--file-size", "3", "2", "3", "t/"};
+  const Outcome first = run_args(args, dir.path());
+  EXPECT_EQ(
+      first.out.rfind(native("已生成 12 个目录和 9 个文件（27 字节数据），已存在 0 个目录和 0 "
+                             "个文件，用时 "),
+                      0),
+      0u)
+      << first.out;
+  std::filesystem::remove(dir.at("t/w3/w3/f1"));
+  const Outcome again = run_args(args, dir.path());
+  EXPECT_EQ(again.out.rfind(native("已生成 0 个目录和 1 个文件（3 字节数据），已存在 12 个目录和 8 "
+                                   "个文件，用时 "),
+                            0),
+            0u)
+      << again.out;
+}
+
+// A file at a file's place that is not the tree's own is never written: a rerun that wants
+// another size reports it and leaves it, and the file it shares its data with, alone.
+TEST(WtreeArgs, AHardLinkedFileInTheTreeIsNeverWritten) {
+  TempDir dir;
+  ASSERT_EQ(run_args({"--files", "1", "1", "2", "t/"}, dir.path()).status, 0);
+  write_file(dir.at("outside"), "keep me");
+  std::filesystem::remove(dir.at("t/w1/f1"));
+  std::filesystem::create_hard_link(dir.at("outside"), dir.at("t/w1/f1"));
+  const Outcome o = run_args({"--files", "1", "1", "2", "t/"}, dir.path());
+  EXPECT_EQ(o.status, 1) << o.err;
+  EXPECT_EQ(o.err.rfind(native("错误：有 0 个目录和 1 个文件未能创建，第一个是 t/w1\\f1："), 0), 0u)
+      << o.err;
+  EXPECT_EQ(read_file(dir.at("outside")), "keep me");
+  EXPECT_EQ(std::filesystem::file_size(dir.at("t/w2/f1")), 0u);
 }
 
 TEST(WtreeArgs, DryRunMakesNothingAndSaysWhetherItFits) {
@@ -563,6 +657,18 @@ TEST(WtreeArgs, CtrlCStopsAndARerunCompletes) {
     for (const auto& [path, size] : sizes) ASSERT_EQ(size, c.file_size) << path;
     EXPECT_EQ(directories_in(list_tree(dir.path())), c.directories) << c.total;
   }
+}
+
+// Started with SIGINT ignored (a background job of a non-interactive shell), wtree keeps it so:
+// the interrupt changes nothing and the tree is made whole.
+TEST(WtreeArgs, AnInheritedIgnoredInterruptStaysIgnored) {
+  if (program.windows) GTEST_SKIP() << "SIGINT does not reach a program under wine as Ctrl-C";
+  TempDir dir;
+  const Outcome o =
+      run_args({"--files", "2", "2", "80", "t/"}, dir.path(),
+               {.stderr_on_terminal = true, .interrupt_on_output = true, .sigint_ignored = true});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(file_sizes(dir.path()).size(), 12800u);
 }
 
 // Sets an environment variable for the programs run while it lives.

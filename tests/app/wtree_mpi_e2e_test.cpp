@@ -89,8 +89,9 @@ TEST(WtreeMpi, RanksThatDoNotSeeTheRootReportTheirSharesAsFailed) {
   argv.insert(argv.end(), rest.begin(), rest.end());
   const Outcome o = run_program(argv, "", here.path());
   EXPECT_EQ(o.status, 1) << o.err;
-  // Split below w1 ... w4 (5 directories and 4 files each): ranks 1 and 2 own w2 and w3.
-  EXPECT_NE(o.err.find("10 个目录和 8 个文件"), std::string::npos) << o.err;
+  // Split below w1 ... w4, which rank 0 made: ranks 1 and 2 own what is below w2 and w3, four
+  // directories and four files each.
+  EXPECT_NE(o.err.find("有 8 个目录和 8 个文件"), std::string::npos) << o.err;
   EXPECT_NE(o.err.find("t/"), std::string::npos) << o.err;
   EXPECT_EQ(list_tree(elsewhere.path()), std::vector<std::string>{});
 }

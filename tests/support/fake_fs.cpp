@@ -109,7 +109,7 @@ Made make_directory(Dir at, std::string_view path) {
   const auto p = resolve(at, path, "mkdir");
   if (!p) return {{bad_handle}, false};
   if (path.size() > s.limits.call_path) return {{name_too_long}, false};
-  if (s.dirs.count(*p) || is_root(*p)) return {};
+  if (s.dirs.count(*p) || is_root(*p)) return {{}, false, true};
   if (s.files.count(*p)) return {{not_a_dir}, false};
   if (const auto b = s.broken.find(*p); b != s.broken.end()) return {{b->second}, false};
   if (const auto [e, missing] = ancestors(*p); e) return {{e}, missing};
@@ -147,17 +147,17 @@ void close_directory(Dir dir) {
   if (s.open.erase(dir) == 0) s.misuse.push_back("close of handle " + std::to_string(dir));
 }
 
-SystemError make_file(Dir at, std::string_view path, std::uint64_t size, bool sparse,
-                      std::string_view data, StopCheck stop) {
+Written make_file(Dir at, std::string_view path, std::uint64_t size, bool sparse,
+                  std::string_view data, StopCheck stop) {
   const auto lock = one_at_a_time();
   auto& s = state();
   const auto p = resolve(at, path, "file");
-  if (!p) return {bad_handle};
-  if (path.size() > s.limits.call_path) return {name_too_long};
-  if (s.dirs.count(*p) || is_root(*p)) return {not_a_dir};
-  if (const auto [e, missing] = ancestors(*p); e) return {e};
-  if (const auto r = s.refuse.find(*p); r != s.refuse.end()) return {r->second};
-  if (const auto f = s.sizes.find(*p); f != s.sizes.end() && f->second == size) return {};
+  if (!p) return {{bad_handle}};
+  if (path.size() > s.limits.call_path) return {{name_too_long}};
+  if (s.dirs.count(*p) || is_root(*p)) return {{not_a_dir}};
+  if (const auto [e, missing] = ancestors(*p); e) return {{e}};
+  if (const auto r = s.refuse.find(*p); r != s.refuse.end()) return {{r->second}};
+  if (const auto f = s.sizes.find(*p); f != s.sizes.end() && f->second == size) return {{}, true};
   if (size != 0 && data.empty()) s.misuse.push_back("no data to write " + *p);
   s.sizes[*p] = size;
   if (sparse) {
@@ -171,7 +171,7 @@ SystemError make_file(Dir at, std::string_view path, std::uint64_t size, bool sp
       left -= n;
       if (left != 0 && stop()) {
         s.sizes[*p] = size - left;
-        break;
+        return {{}, false, true};
       }
     }
   }
@@ -188,6 +188,20 @@ Presence presence(std::string_view path) {
   const auto& s = state();
   const std::string p = normal(path);
   return s.dirs.count(p) || s.files.count(p) || is_root(p) ? Presence::present : Presence::absent;
+}
+
+Probe probe(std::string_view path) {
+  const auto& s = state();
+  const std::string p = normal(path);
+  if (s.dirs.count(p) || is_root(p)) {
+    if (s.read_only.count(p)) return {Probe::directory, false, {denied}};
+    return {Probe::directory, true, {}};
+  }
+  if (s.files.count(p)) return {Probe::other, false, {not_a_dir}};
+  if (const auto b = s.broken.find(p); b != s.broken.end())
+    return {Probe::other, false, {b->second}};
+  if (const auto [e, missing] = ancestors(p); e && !missing) return {Probe::other, false, {e}};
+  return {};
 }
 
 std::optional<Capacity> capacity(std::string_view path) {

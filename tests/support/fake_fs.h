@@ -32,6 +32,7 @@ struct State {
   std::map<std::string, int> broken;
   std::map<std::string, int> refuse;       // directories whose creation fails with this code
   std::map<std::string, int> refuse_open;  // directories that can't be opened
+  std::set<std::string> read_only;         // directories that entries can't be made in (probe)
   // Regular files made or found by make_file, with their sizes ("files" above stand in the way
   // of directories); whether they were made sparse; how many bytes were written in all.
   std::map<std::string, std::uint64_t> sizes;

@@ -44,6 +44,8 @@ Outcome run_once(const std::vector<std::string>& argv, const std::string& input,
     for (const int fd : fds)
       if (fd > 2) close(fd);
     if (options.stdout_closed) close(STDOUT_FILENO);
+    // Whatever this test runner was started with, the program gets the disposition asked for.
+    signal(SIGINT, options.sigint_ignored ? SIG_IGN : SIG_DFL);
     if (master >= 0) close(master);
     if (chdir(directory.c_str()) != 0) _exit(126);
     std::vector<char*> args;

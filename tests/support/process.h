@@ -16,6 +16,7 @@ struct RunOptions {
   bool interrupt_on_output = false;  // send SIGINT once the terminal shows something
   std::string stdout_path = {};      // standard output goes there instead of into `out`
   bool stdout_closed = false;        // the program starts with no standard output at all
+  bool sigint_ignored = false;       // it starts with SIGINT ignored, as a background job does
 };
 
 Outcome run_program(const std::vector<std::string>& argv, const std::string& input,

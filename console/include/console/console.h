@@ -21,7 +21,8 @@ std::string in_str(std::int64_t number);
 
 // Ctrl-C handling for long work: after catch_interrupts(), an interrupt only sets the flag
 // that interrupted() reads; end_interrupted() restores the terminal and ends the process as
-// interrupted (status 130 in a POSIX shell).
+// interrupted (status 130 in a POSIX shell). An interrupt that the process was started with
+// ignored (a background job of a non-interactive shell) stays ignored.
 void catch_interrupts();
 bool interrupted();
 [[noreturn]] void end_interrupted();
