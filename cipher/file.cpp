@@ -48,11 +48,12 @@ class Input {
       handle_ = os::standard_input();
       return true;
     }
-    if (!os::open_for_reading(in.path, handle_)) {
+    const SystemError e = os::open_for_reading(in.path, handle_);
+    if (!e) {
       owned_ = true;
       return true;
     }
-    if (!quiet) report(message(jami_text::cannot_open_input, {in.path}));
+    if (!quiet) report(message(jami_text::cannot_open_input, {in.path, describe(e)}));
     return false;
   }
   ~Input() { close(); }
@@ -227,8 +228,8 @@ const char* failure_text(bool encrypt) {
   return encrypt ? jami_text::encrypt_error : jami_text::decrypt_error;
 }
 
-// The message for an area that could not be had or grown: the output's new file failing is
-// a write error; anything else is memory.
+// The message for an area that could not be had or grown: the output's new file failing to
+// get its room is a write error; anything else is memory.
 std::string area_problem(bool encrypt, const std::string& output, const os::Outcome& o) {
   return o.opened ? message(jami_text::cannot_write_output, {output, describe(o.error)})
                   : message(failure_text(encrypt), {describe(o.error)});

@@ -76,8 +76,8 @@ class WorkArea {
   // An area of at least `size` bytes for the output at `path` (standard output when
   // `standard`). A problem with the output itself (a missing directory, a directory, a file
   // that may not be written) is kept and reported by deliver(), so that problems of the
-  // input are told first. An error here: `opened` when the output's new file was made (a
-  // full disk), otherwise no area could be had (memory).
+  // input are told first. An error here: `opened` when the output's new file could not get
+  // its room (a full disk), otherwise no area could be had (memory, or mapping it).
   Outcome open_for_output(const std::string& path, bool standard, std::size_t size);
   // An area of at least `size` bytes that is never delivered: a temporary file, or memory.
   SystemError open_scratch(std::size_t size);
@@ -119,10 +119,17 @@ class WorkArea {
   SystemError refused_;     // Kind::refused: why the output can't be written
   Handle descriptor_ = -1;  // Kind::descriptor: where the bytes go
   std::string path_;        // the output as given (in place)
-  std::string dir_, base_;  // Kind::replace: where the new file goes, and its name
-  std::string temp_;        // the new file's visible name, while it has one
-  std::string old_;         // Kind::replace: the file replaced, when there is one
+  // POSIX, Kind::replace: the directory where the new file goes, which every name below is
+  // relative to (so that no path made here is longer than the output's), and the output's
+  // name in it.
+  [[maybe_unused]] Handle dir_handle_ = -1;
+  std::string base_;
+  std::string temp_;  // the new file's visible name, while it has one
+  std::string old_;   // POSIX, Kind::replace: the file replaced, when there is one
   [[maybe_unused]] std::uint64_t old_dev_ = 0, old_ino_ = 0;  // and which file it was
+  // Windows: the output (absolute, when replaced) and the new file's name, in the wide form
+  // that the system's calls take.
+  [[maybe_unused]] std::wstring wide_path_, wide_temp_;
   bool output_file_ = false;  // the area is the output's new file (its errors are "cannot write")
   [[maybe_unused]] bool existed_ = false;  // Windows, Kind::replace: an old file to replace
 };

@@ -34,10 +34,10 @@ int fd_of(Handle handle) { return static_cast<int>(handle); }
 
 SystemError last() { return SystemError::last(); }
 
-int retry_open(const char* path, int flags, mode_t mode = 0) {
+int retry_open(const char* path, int flags, mode_t mode = 0, int at = AT_FDCWD) {
   int fd;
   do {
-    fd = ::open(path, flags, mode);
+    fd = ::openat(at, path, flags, mode);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -148,32 +148,39 @@ std::string name_of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string random_suffix() {
+// A name for a new file of ours beside the output: hidden, and of a fixed length whatever the
+// output's name, so that it fits wherever the output's name fits (it is made relative to the
+// directory, so the directory's path adds nothing to it).
+std::string temporary_name() {
   static std::mt19937_64 rng{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid())};
   constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::string s(8, '0');
-  for (auto& c : s) c = digits[rng() % 36];
+  std::string s = ".jami-000000000000";
+  for (std::size_t i = 6; i < s.size(); ++i) s[i] = digits[rng() % 36];
   return s;
 }
 
 // A new file's visible name is removed if SIGINT, SIGTERM or SIGHUP ends the process while it
 // exists; then the signal takes its course. One name at a time (the container makes one file
-// at a time).
-char guarded_name[4096];
+// at a time), relative to its directory's descriptor.
+char guarded_name[64];
+volatile sig_atomic_t guarded_dir = -1;
 volatile sig_atomic_t guarding = 0;
 constexpr int guarded_signals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction previous[3];
 
 extern "C" void remove_guarded(int sig) {
-  if (guarding) ::unlink(guarded_name);
+  if (guarding) ::unlinkat(guarded_dir, guarded_name, 0);
   for (int i = 0; i < 3; ++i)
     if (guarded_signals[i] == sig) ::sigaction(sig, &previous[i], nullptr);
   ::raise(sig);  // delivered once the handler returns
 }
 
-void guard(const std::string& name) {
-  if (name.size() >= sizeof guarded_name) return;  // mkstemp would have refused it anyway
+// Guards `name` in `dir` from before it is made: a signal between making it and guarding it
+// would leave it behind.
+void guard(int dir, const std::string& name) {
+  if (name.size() >= sizeof guarded_name) return;
   std::memcpy(guarded_name, name.c_str(), name.size() + 1);
+  guarded_dir = dir;
   guarding = 1;
   struct sigaction sa {};
   sa.sa_handler = remove_guarded;
@@ -184,8 +191,10 @@ void guard(const std::string& name) {
 
 void unguard() {
   if (!guarding) return;
+  const int e = errno;
   for (int i = 0; i < 3; ++i) ::sigaction(guarded_signals[i], &previous[i], nullptr);
   guarding = 0;
+  errno = e;
 }
 
 // The descriptor N that a path such as /dev/fd/N or /proc/self/fd/N names, else -1: writing
@@ -316,25 +325,37 @@ mode_t current_umask() {
   return m;
 }
 
-// A new file in `dir` that has no name, or (where the system can't do that) a named one whose
-// name goes to `temp`. -1 with errno on failure.
-int new_file(const std::string& dir, const std::string& base, std::string& temp) {
+// A new file in the directory `dir` that has no name, or (where the system can't do that) a
+// named one, guarded, whose name goes to `temp`. -1 with errno on failure.
+int new_file(int dir, std::string& temp) {
 #ifdef O_TMPFILE
-  const int fd = retry_open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+  const int unnamed = retry_open(".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600, dir);
+  if (unnamed >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return unnamed;
 #endif
-  temp = dir + "/." + base + ".jami-XXXXXX";
-  int named = ::mkstemp(temp.data());
-  if (named < 0 && errno == ENAMETOOLONG) {
-    temp = dir + "/.jami-XXXXXX";
-    named = ::mkstemp(temp.data());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = temporary_name();
+    guard(dir, name);
+    const int fd =
+        retry_open(name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600, dir);
+    if (fd >= 0) {
+      temp = name;
+      return fd;
+    }
+    unguard();
+    if (errno != EEXIST) return -1;
   }
-  if (named < 0) {
-    temp.clear();
-    return -1;
-  }
-  ::fcntl(named, F_SETFD, FD_CLOEXEC);
-  return named;
+  errno = EEXIST;
+  return -1;
+}
+
+// A directory's descriptor for making names in it: open for reading, so that it can be
+// flushed, or where reading is not allowed, for naming alone. -1 with errno on failure.
+int open_directory(const std::string& path) {
+  const int fd = retry_open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#ifdef O_PATH
+  if (fd < 0 && errno == EACCES) return retry_open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+#endif
+  return fd;
 }
 
 bool no_access(int error) { return error == EACCES || error == EPERM || error == EROFS; }
@@ -437,9 +458,10 @@ WorkArea::~WorkArea() {
   release();
   if (file_ >= 0) ::close(fd_of(file_));
   if (!temp_.empty()) {
-    ::unlink(temp_.c_str());
+    ::unlinkat(fd_of(dir_handle_), temp_.c_str(), 0);
     unguard();
   }
+  if (dir_handle_ >= 0) ::close(fd_of(dir_handle_));
 }
 
 void WorkArea::release() {
@@ -462,7 +484,7 @@ Outcome WorkArea::map(std::size_t size) {
   void* at = nullptr;
 #endif
   void* p = ::mmap(at, size, PROT_READ | PROT_WRITE, flags, fd_of(file_), 0);
-  if (p == MAP_FAILED) return {last(), output_file_};
+  if (p == MAP_FAILED) return {last(), false};  // memory, not the output
   advise(p, size);
   data_ = static_cast<std::uint8_t*>(p);
   capacity_ = size;
@@ -472,11 +494,15 @@ Outcome WorkArea::map(std::size_t size) {
 // An unnamed file in the system's temporary directory, else memory.
 Outcome WorkArea::scratch(std::size_t size) {
   const char* tmp = ::getenv("TMPDIR");
-  const std::string dir = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+  const int dir = open_directory(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp");
   std::string named;
-  const int fd = new_file(dir, "scratch", named);
+  const int fd = dir >= 0 ? new_file(dir, named) : -1;
+  if (!named.empty()) {  // never delivered: no name needed
+    ::unlinkat(dir, named.c_str(), 0);
+    unguard();
+  }
+  if (dir >= 0) ::close(dir);
   if (fd >= 0) {
-    if (!named.empty()) ::unlink(named.c_str());  // never delivered: no name needed
     file_ = fd;
     if (!map(size).error) return {};
     ::close(fd);  // the temporary directory is full: memory, then
@@ -510,9 +536,10 @@ Outcome WorkArea::open_for_output(const std::string& path, bool standard, std::s
     case Examined::replace:
       break;
   }
-  dir_ = directory_of(e.file);
   base_ = name_of(e.file);
-  const int fd = new_file(dir_, base_, temp_);
+  const int dir = open_directory(directory_of(e.file));
+  if (dir >= 0) dir_handle_ = dir;
+  const int fd = dir >= 0 ? new_file(dir, temp_) : -1;
   if (fd < 0) {
     const SystemError error = last();
     if (e.exists && no_access(error.code)) {  // a directory we may not write: in place
@@ -523,14 +550,13 @@ Outcome WorkArea::open_for_output(const std::string& path, bool standard, std::s
     }
     return scratch(size);
   }
-  if (!temp_.empty()) guard(temp_);
   file_ = fd;
   if (e.exists ? !carry_over(fd, e.file, e.st) : ::fchmod(fd, 0666 & ~current_umask()) != 0) {
     // Replacing would lose the owner or something else of the old file: in place.
     ::close(fd);
     file_ = -1;
     if (!temp_.empty()) {
-      ::unlink(temp_.c_str());
+      ::unlinkat(dir, temp_.c_str(), 0);
       unguard();
       temp_.clear();
     }
@@ -540,7 +566,7 @@ Outcome WorkArea::open_for_output(const std::string& path, bool standard, std::s
   kind_ = Kind::replace;
   output_file_ = true;
   if (e.exists) {
-    old_ = e.file;
+    old_ = base_;
     old_dev_ = e.st.st_dev;
     old_ino_ = e.st.st_ino;
   }
@@ -562,7 +588,7 @@ Outcome WorkArea::grow(std::size_t size) {
   if (p == MAP_FAILED) {
     const SystemError e = last();
     if (at != nullptr) ::munmap(at, size);
-    return {e, output_file_};
+    return {e, false};  // memory, not the output
   }
   advise(p, size);
   data_ = static_cast<std::uint8_t*>(p);
@@ -585,8 +611,8 @@ Outcome WorkArea::grow(std::size_t size) {
 
 void WorkArea::give_back_old(Handle input) const {
   if (old_.empty()) return;
-  const int fd =
-      retry_open(old_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  const int fd = retry_open(old_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY,
+                            0, fd_of(dir_handle_));
   if (fd < 0) return;
   struct stat st {};
   struct stat in {};
@@ -650,19 +676,14 @@ Outcome WorkArea::deliver(std::size_t size, Reporter progress) {
   if (::ftruncate(fd, static_cast<off_t>(size)) != 0) return {last(), true};
   if (const SystemError e = flush(fd, size, progress)) return {e, true};
   release();
-  const int dir = retry_open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return {last(), true};
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{dir};
+  const int dir = fd_of(dir_handle_);
   if (temp_.empty()) {
     // Give the unnamed file a name beside the output, then move it over the output.
     const std::string proc = "/proc/self/fd/" + std::to_string(fd);
     for (int attempt = 0; attempt < 100 && temp_.empty(); ++attempt) {
-      const std::string name = dir_ + "/." + base_ + ".jami-" + random_suffix();
-      guard(name);
-      if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      const std::string name = temporary_name();
+      guard(dir, name);
+      if (::linkat(AT_FDCWD, proc.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         temp_ = name;
       } else {
         const SystemError e = last();
@@ -672,11 +693,12 @@ Outcome WorkArea::deliver(std::size_t size, Reporter progress) {
     }
     if (temp_.empty()) return {{EEXIST}, true};
   }
-  if (::rename(temp_.c_str(), (dir_ + "/" + base_).c_str()) != 0) return {last(), true};
+  if (::renameat(dir, temp_.c_str(), dir, base_.c_str()) != 0) return {last(), true};
   temp_.clear();
   unguard();
   // The rename reaches the disk with the directory; not every file system can sync a
-  // directory, and the new content is in place either way.
+  // directory (nor a directory open for naming alone), and the new content is in place
+  // either way.
   ::fsync(dir);
   kind_ = Kind::none;
   return {{}, true};

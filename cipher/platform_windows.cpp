@@ -1,5 +1,7 @@
-// The file container's system calls on Windows (narrow, code-page paths, as the rest of the
-// program). Handles carry bytes unchanged: there is no text mode below the C runtime.
+// The file container's system calls on Windows. Paths arrive in the ANSI code page, as the
+// rest of the program has them, and go to the wide API: as given while the narrow API could
+// take them, beyond that absolute in the extended-length form "\\?\", which reaches 32,767
+// characters. Handles carry bytes unchanged: there is no text mode below the C runtime.
 //
 // The same rules as on other systems: a disk file with one link, not read-only, in a
 // directory we may write (through a symbolic link: its target) is replaced by a new file made
@@ -55,19 +57,63 @@ std::size_t size_of(HANDLE h) {
   return GetFileSizeEx(h, &size) ? static_cast<std::size_t>(size.QuadPart) : 0;
 }
 
+std::wstring widen(const std::string& s) {
+  std::wstring w;
+  if (s.empty()) return w;
+  const int n = MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+  w.resize(static_cast<std::size_t>(n));
+  MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+  for (wchar_t& c : w)
+    if (c == L'/') c = L'\\';
+  return w;
+}
+
+bool starts_with(const std::wstring& s, const wchar_t* prefix) { return s.rfind(prefix, 0) == 0; }
+
+// The absolute form of `path`, as the narrow API makes it ("." and ".." resolved, trailing
+// dots and blanks dropped); an extended-length path is taken as it is.
+std::wstring full_path(const std::wstring& path) {
+  if (path.empty() || starts_with(path, L"\\\\?\\")) return path;
+  DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return path;
+  std::wstring full(n, L'\0');
+  n = GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
+  full.resize(n);
+  return full;
+}
+
+std::wstring extended(const std::wstring& full) {
+  if (starts_with(full, L"\\\\?\\")) return full;
+  if (starts_with(full, L"\\\\.\\")) return L"\\\\?\\" + full.substr(4);
+  if (starts_with(full, L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);  // \\server\share
+  return L"\\\\?\\" + full;
+}
+
+// A path for the wide calls: as given while its absolute form is short enough for the narrow
+// API (device names such as NUL and CON among them), else extended.
+std::wstring for_call(const std::string& path) {
+  const std::wstring given = widen(path), full = full_path(given);
+  return full.size() < MAX_PATH ? given : extended(full);
+}
+
+// The same for an absolute path of ours.
+std::wstring for_call(const std::wstring& full) {
+  return full.size() < MAX_PATH ? full : extended(full);
+}
+
 // The new file's name is deleted if Ctrl-C or the console closing ends the process while it
 // exists (the file goes once the process's handles close).
-char guarded_name[MAX_PATH * 4];
+wchar_t guarded_name[32768];
 volatile LONG guarding = 0;
 
 BOOL WINAPI remove_guarded(DWORD) {
-  if (guarding) DeleteFileA(guarded_name);
+  if (guarding) DeleteFileW(guarded_name);
   return FALSE;  // the process ends as it would have
 }
 
-void guard(const std::string& name) {
-  if (name.size() >= sizeof guarded_name) return;
-  std::memcpy(guarded_name, name.c_str(), name.size() + 1);
+void guard(const std::wstring& name) {
+  if (name.size() >= sizeof guarded_name / sizeof guarded_name[0]) return;
+  std::memcpy(guarded_name, name.c_str(), (name.size() + 1) * sizeof(wchar_t));
   guarding = 1;
   SetConsoleCtrlHandler(remove_guarded, TRUE);
 }
@@ -78,27 +124,22 @@ void unguard() {
   guarding = 0;
 }
 
-std::string full_path(const std::string& path) {
-  char full[MAX_PATH * 4];
-  const DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  return n == 0 || n >= sizeof full ? path : std::string(full, n);
+// A fresh name in `dir` (absolute, ending with a separator), of a bounded length
+// whatever the output's name (at most 31 characters).
+std::wstring unique_name(const std::wstring& dir, unsigned attempt) {
+  return dir + L".jami-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+         std::to_wstring(GetTickCount() + attempt) + L".tmp";
 }
 
-std::string unique_name(const std::string& dir, const std::string& base, unsigned attempt) {
-  return dir + "." + base + ".jami-" + std::to_string(GetCurrentProcessId()) + "-" +
-         std::to_string(GetTickCount() + attempt) + ".tmp";
-}
-
-// A new file at a fresh name in `dir` (ending with a separator or empty), open for reading,
+// A new file at a fresh name in `dir` (absolute, ending with a separator), open for reading,
 // writing and deleting; `temporary`: gone when closed.
-HANDLE new_file(const std::string& dir, const std::string& base, bool temporary,
-                std::string& name) {
+HANDLE new_file(const std::wstring& dir, bool temporary, std::wstring& name) {
   HANDLE h = INVALID_HANDLE_VALUE;
   for (unsigned attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
-    name = unique_name(dir, base, attempt);
-    h = CreateFileA(
-        name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-        nullptr, CREATE_NEW,
+    name = unique_name(dir, attempt);
+    h = CreateFileW(
+        for_call(name).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+        FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
         temporary ? FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE : FILE_ATTRIBUTE_NORMAL,
         nullptr);
     if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
@@ -110,16 +151,17 @@ HANDLE new_file(const std::string& dir, const std::string& base, bool temporary,
 // What the output at `path` is, and so how it is written.
 struct Examined {
   enum { replace, in_place, refused } how = replace;
-  std::string file;  // replace: the file to replace or make (a symbolic link's target)
+  std::wstring file;  // replace: the file to replace or make (a symbolic link's target), absolute
   bool exists = false;
   SystemError error;  // refused
 };
 
 Examined examine(const std::string& path) {
   Examined e;
-  e.file = path;
+  e.file = full_path(widen(path));
+  const std::wstring call = for_call(path);
   const HANDLE h =
-      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      CreateFileW(call.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
@@ -144,14 +186,16 @@ Examined examine(const std::string& path) {
     e.error = {ERROR_ACCESS_DENIED};
   } else if (info.nNumberOfLinks != 1) {
     e.how = Examined::in_place;
-  } else if (GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) {
+  } else if (GetFileAttributesW(call.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) {
     // A symbolic link: its target is the file replaced.
-    char final_path[MAX_PATH * 4];
-    const DWORD n = GetFinalPathNameByHandleA(h, final_path, sizeof final_path, 0);
-    if (n == 0 || n >= sizeof final_path) {
+    std::wstring final_path(32768, L'\0');
+    const DWORD n =
+        GetFinalPathNameByHandleW(h, final_path.data(), static_cast<DWORD>(final_path.size()), 0);
+    if (n == 0 || n >= final_path.size()) {
       e.how = Examined::in_place;
     } else {
-      e.file.assign(final_path, n);
+      final_path.resize(n);
+      e.file = final_path;
     }
   }
   return e;
@@ -163,8 +207,9 @@ const char line_end[] = "\r\n";
 
 SystemError open_for_reading(const std::string& path, Handle& handle) {
   // Others may read and write the file meanwhile, as with the C runtime's fopen.
-  const HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  const HANDLE h =
+      CreateFileW(for_call(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (h == INVALID_HANDLE_VALUE) return last();
   handle = handle_from(h);
   return {};
@@ -202,8 +247,8 @@ bool standard_error_is_terminal() {
 WorkArea::~WorkArea() {
   release();
   if (file_ != none) CloseHandle(handle_of(file_));
-  if (!temp_.empty()) {
-    DeleteFileA(temp_.c_str());
+  if (!wide_temp_.empty()) {
+    DeleteFileW(for_call(wide_temp_).c_str());
     unguard();
   }
 }
@@ -242,12 +287,12 @@ Outcome WorkArea::map(std::size_t size) {
   const HANDLE f = handle_of(file_);
   if (!set_size(f, size)) return {last(), output_file_};
   const HANDLE s = CreateFileMappingA(f, nullptr, PAGE_READWRITE, 0, 0, nullptr);
-  if (s == nullptr) return {last(), output_file_};
+  if (s == nullptr) return {last(), false};  // memory, not the output
   void* p = MapViewOfFile(s, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, size);
   if (p == nullptr) {
     const SystemError e = last();
     CloseHandle(s);
-    return {e, output_file_};
+    return {e, false};
   }
   section_ = handle_from(s);
   data_ = static_cast<std::uint8_t*>(p);
@@ -256,11 +301,11 @@ Outcome WorkArea::map(std::size_t size) {
 }
 
 Outcome WorkArea::scratch(std::size_t size) {
-  char dir[MAX_PATH + 1];
-  const DWORD n = GetTempPathA(sizeof dir, dir);
-  std::string name;
+  wchar_t dir[MAX_PATH + 1];
+  const DWORD n = GetTempPathW(MAX_PATH + 1, dir);
+  std::wstring name;
   const HANDLE h = n == 0 || n > MAX_PATH ? INVALID_HANDLE_VALUE
-                                          : new_file(std::string(dir, n), "scratch", true, name);
+                                          : new_file(full_path(std::wstring(dir, n)), true, name);
   if (h != INVALID_HANDLE_VALUE) {
     file_ = handle_from(h);
     if (!map(size).error) return {};
@@ -286,23 +331,21 @@ Outcome WorkArea::open_for_output(const std::string& path, bool standard, std::s
     refused_ = e.error;
     return scratch(size);
   }
-  const auto cut = e.file.find_last_of("\\/:");
-  dir_ = cut == std::string::npos ? "" : e.file.substr(0, cut + 1);
-  base_ = cut == std::string::npos ? e.file : e.file.substr(cut + 1);
-  path_ = e.file;
-  const HANDLE h = new_file(dir_, base_, false, temp_);
+  const auto cut = e.file.find_last_of(L'\\');
+  const std::wstring dir = cut == std::wstring::npos ? L"" : e.file.substr(0, cut + 1);
+  const HANDLE h = new_file(dir, false, wide_temp_);
   if (h == INVALID_HANDLE_VALUE) {
     const SystemError error = last();
     if (e.exists && error.code == ERROR_ACCESS_DENIED) {  // a directory we may not write
       kind_ = Kind::in_place;
-      path_ = path;
     } else {
       kind_ = Kind::refused;
       refused_ = error;
     }
     return scratch(size);
   }
-  guard(temp_);
+  wide_path_ = e.file;
+  guard(for_call(wide_temp_));
   file_ = handle_from(h);
   kind_ = Kind::replace;
   output_file_ = true;
@@ -335,8 +378,9 @@ Outcome WorkArea::deliver(std::size_t size, Reporter progress) {
       if (!write_all(handle_of(descriptor_), data_, size, progress)) return {last(), true};
       return {{}, true};
     case Kind::in_place: {
-      const HANDLE h = CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      const HANDLE h =
+          CreateFileW(for_call(path_).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (h == INVALID_HANDLE_VALUE) return {last(), false};
       SystemError e;
       if (GetFileType(h) == FILE_TYPE_DISK) {
@@ -360,13 +404,13 @@ Outcome WorkArea::deliver(std::size_t size, Reporter progress) {
   progress(size);
   CloseHandle(f);
   file_ = none;
-  // ReplaceFile takes full paths (wine's refuses relative ones).
-  const bool moved = existed_
-                         ? ReplaceFileA(full_path(path_).c_str(), full_path(temp_).c_str(), nullptr,
-                                        REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
-                         : MoveFileExA(temp_.c_str(), path_.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+  // ReplaceFile takes full paths (wine's refuses relative ones): both are.
+  const std::wstring to = for_call(wide_path_), from = for_call(wide_temp_);
+  const bool moved = existed_ ? ReplaceFileW(to.c_str(), from.c_str(), nullptr,
+                                             REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
+                              : MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
   if (!moved) return {last(), true};
-  temp_.clear();
+  wide_temp_.clear();
   unguard();
   kind_ = Kind::none;
   return {{}, true};

@@ -4,6 +4,7 @@
 
 #include "base/message.h"
 #include "cipher/jami.h"
+#include "cipher/platform.h"
 #include "cipher/texts.h"
 
 namespace {
@@ -21,32 +22,42 @@ std::string t6() {
          std::string(1000, 'A');
 }
 
-bool line(int number, bool passed) {
-  std::cout << message(jami_text::test_lines[number - 1],
-                       {passed ? jami_text::passed : jami_text::failed})
-            << std::endl;
-  return passed;
+// One line to standard output, as the commands write theirs: false after one line on
+// standard error when it can't be written.
+bool write_line(const std::string& text) {
+  const jami_platform::Outcome w =
+      jami_platform::write_standard_output(text + jami_platform::line_end);
+  if (!w.error) return true;
+  std::cerr << message(jami_text::cannot_write_output, {"-", describe(w.error)}) << std::endl;
+  return false;
 }
 
 }  // namespace
 
 bool jami::test() {
-  std::cout << jami_text::test_header << std::endl;
+  std::cout.flush();  // what the stream holds goes first
+  if (!write_line(jami_text::test_header)) return false;
   bool all = true;
+  // A result that can't be written fails the test: nobody would see it.
+  auto line = [&all](int number, bool passed) {
+    all = all && passed;
+    return write_line(message(jami_text::test_lines[number - 1],
+                              {passed ? jami_text::passed : jami_text::failed}));
+  };
 
   const std::string e = encryptFiveTimes(t1);
   const std::string h = toHex(e);
-  all &= line(1, decryptFiveTimes(e) == t1);
-  all &= line(2, canDecryptHex(h));
-  all &= line(3, !canDecryptHex(t3));
+  if (!line(1, decryptFiveTimes(e) == t1) || !line(2, canDecryptHex(h)) ||
+      !line(3, !canDecryptHex(t3)))
+    return false;
 
   std::string tampered = h;
   if (tampered.size() > 4) tampered[2] = tampered[2] == '0' ? '1' : '0';
-  all &= line(4, !canDecryptHex(tampered));
+  if (!line(4, !canDecryptHex(tampered))) return false;
 
-  all &= line(5, !canDecryptHex(toHex(encryptFiveTimes(std::string()))));
+  if (!line(5, !canDecryptHex(toHex(encryptFiveTimes(std::string()))))) return false;
 
   const std::string long_text = t6();
-  all &= line(6, decryptFiveTimes(encryptFiveTimes(long_text)) == long_text);
+  if (!line(6, decryptFiveTimes(encryptFiveTimes(long_text)) == long_text)) return false;
   return all;
 }

@@ -2,7 +2,7 @@
 
 namespace jami_text {
 
-const char cannot_open_input[] = "无法打开输入文件: %1";
+const char cannot_open_input[] = "无法打开输入文件: %1: %2";
 const char cannot_read_input[] = "无法读取输入文件: %1: %2";
 const char input_empty[] = "输入文件为空";
 const char tampered[] = "文件可能已被篡改或不是有效的加密文件";

@@ -4,11 +4,13 @@
 
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/message.h"
+#include "platform.h"
 #include "texts.h"
 
 namespace {
@@ -24,12 +26,56 @@ const jami::End standard_input{"-", true};
 
 int status(bool ok) { return ok ? exit_ok : exit_failure; }
 
+// Help and version go to standard output as every output of the program does: status 1, and
+// one line on standard error, when they can't be written.
+int print(const std::string& text) {
+  std::string lines;
+  for (const char c : text) {
+    if (c == '\n') {
+      lines += cli_platform::line_end;
+    } else {
+      lines += c;
+    }
+  }
+  return status(jami::writeAll({"-", true}, lines));
+}
+
 // A usage error: what is wrong, then the usage of the command it concerns.
 int usage_error(const std::string& what, const CLI::App& usage) {
   // A command's usage is named after the program as well: "jami encrypt".
   const std::string help = usage.get_parent() != nullptr ? usage.help("jami") : usage.help();
   std::cerr << message(cli_text::usage_error, {what}) << '\n' << help << std::flush;
   return exit_usage;
+}
+
+// What the parser found wrong, in the program's own words (the parser's are English): the
+// kind of error, and what it concerns where the parser leaves that to be found.
+std::string parse_problem(const CLI::ParseError& e, const CLI::App& app) {
+  if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr) {
+    for (const auto& a : app.remaining())
+      return message(
+          a.size() > 1 && a[0] == '-' ? cli_text::unknown_option : cli_text::unexpected_argument,
+          {a});
+  }
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr) return cli_text::value_count;
+  if (dynamic_cast<const CLI::ConversionError*>(&e) != nullptr ||
+      dynamic_cast<const CLI::ValidationError*>(&e) != nullptr)
+    return cli_text::wrong_value;
+  return cli_text::unreadable;
+}
+
+// The switch that `arg` gives a value ("--help=0", "-h1"), or nothing; --version is the
+// program's alone, not a command's. The parser would read a switch's value as on or off; a
+// switch takes none.
+std::string switch_with_value(const std::string& arg, bool program) {
+  if (arg.rfind("--", 0) == 0) {
+    const std::string name = arg.substr(0, arg.find('='));
+    if (name.size() < arg.size() && (name == "--help" || (program && name == "--version")))
+      return name;
+  } else if (arg.size() > 2 && arg.rfind("-h", 0) == 0) {
+    return "-h";
+  }
+  return {};
 }
 
 // A command: its name, its texts and its arguments.
@@ -83,8 +129,17 @@ int run(int argc, char** argv) {
               ->required());
   }
 
-  // A first word that is no command is named before the parser looks.
+  // A switch given a value, or a first word that is no command, is named before the parser
+  // looks.
   if (argc < 2) return usage_error(cli_text::missing_command, app);
+  for (int i = 1; i < argc && std::string(argv[i]) != "--"; ++i) {
+    const std::string name = switch_with_value(argv[i], i == 1);
+    if (name.empty()) continue;
+    const CLI::App* usage = &app;
+    for (const Command& c : commands)
+      if (i > 1 && c.name == std::string(argv[1])) usage = c.app;
+    return usage_error(message(cli_text::switch_value, {name}), *usage);
+  }
   {
     const std::string first = argv[1];
     if (first != "-h" && first != "--help" && first != "--version") {
@@ -98,16 +153,14 @@ int run(int argc, char** argv) {
   app.require_subcommand(1);
   try {
     app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::CallForAllHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::CallForVersion& e) {
-    return app.exit(e);
+  } catch (const CLI::Success& e) {  // help or version
+    std::ostringstream text;
+    app.exit(e, text);
+    return print(text.str());
   } catch (const CLI::RequiredError&) {
     // An argument is missing: named below.
   } catch (const CLI::ParseError& e) {
-    return usage_error(e.what(), app);
+    return usage_error(parse_problem(e, app), app);
   }
 
   int which = 0;
@@ -141,6 +194,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  cli_platform::hold_standard_streams();
   // Running out of memory anywhere is a failure like any other, never an abort.
   try {
     return run(argc, argv);

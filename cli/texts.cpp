@@ -27,6 +27,10 @@ const char unknown_command[] = "没有这个子命令: %1";
 const char unknown_option[] = "没有这个选项: %1";
 const char missing_argument[] = "缺少参数 %1";
 const char unexpected_argument[] = "多余的参数: %1";
+const char switch_value[] = "选项 %1 不带值";
+const char value_count[] = "选项的值的个数不对 (选项重复或缺少值)";
+const char wrong_value[] = "选项的值不对";
+const char unreadable[] = "无法识别的命令行";
 const char failure[] = "出错: %1";
 const char statuses[] =
     "退出状态:\n"

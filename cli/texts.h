@@ -21,13 +21,19 @@ extern const char options[];
 extern const char positionals[];
 extern const char subcommand[];
 extern const char subcommands[];
-extern const char usage_error[];  // %1 what is wrong: one of the four below, or the parser's
+extern const char usage_error[];  // %1 what is wrong: one of those below
 extern const char missing_command[];
 extern const char unknown_command[];      // %1 the word
 extern const char unknown_option[];       // %1 the option
 extern const char missing_argument[];     // %1 the argument's name (IN, OUT, FILE)
 extern const char unexpected_argument[];  // %1 the first one too many
-extern const char failure[];              // %1 the reason (running out of memory)
+extern const char switch_value[];         // %1 the switch given a value
+// What else the parser can find wrong: a value missing or too many (an option given twice),
+// a value of the wrong kind, anything else.
+extern const char value_count[];
+extern const char wrong_value[];
+extern const char unreadable[];
+extern const char failure[];  // %1 the reason (running out of memory)
 // The exit statuses: all commands' (the main help), then each command's.
 extern const char statuses[];
 extern const char statuses_files[];

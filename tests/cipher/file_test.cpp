@@ -62,8 +62,8 @@ TEST(File, Failures) {
     s[at] = static_cast<char>(s[at] ^ 0x10);
     return s;
   };
-  const std::string cannot_open_input = message(jami_text::cannot_open_input, {d.at("in")});
   // The system's reason follows; its words differ between systems.
+  const std::string cannot_open_input = message(jami_text::cannot_open_input, {d.at("in"), ""});
   auto cannot_open_output = [&](const std::string& path) {
     return message(jami_text::cannot_open_output, {d.at(path), ""});
   };
@@ -145,7 +145,9 @@ TEST(File, CommandForms) {
 
   Captured r = capture([&] { return jami::readAll(missing).has_value(); });
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.err, message(jami_text::cannot_open_input, {missing.path}) + "\n");
+  EXPECT_TRUE(r.err.starts_with(message(jami_text::cannot_open_input, {missing.path, ""})) &&
+              r.err.size() > message(jami_text::cannot_open_input, {missing.path, ""}).size() + 1)
+      << r.err;
   r = capture([&] { return jami::writeAll(missing, "x"); });
   EXPECT_FALSE(r.ok);
   EXPECT_TRUE(r.err.starts_with(message(jami_text::cannot_open_output, {missing.path, ""})))

@@ -2,7 +2,12 @@
 // exit status and the files it leaves. With --wine the Windows build runs under wine: its
 // texts are expected in GBK with CRLF line ends, the bytes it carries unchanged.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -81,8 +86,8 @@ TEST(JamiE2e, FileFailures) {
     std::vector<std::string> args;
     std::string err;
   } cases[] = {
-      {{"encrypt", "missing", "out"}, "无法打开输入文件: missing\n"},
-      {{"decrypt", "missing", "out"}, "无法打开输入文件: missing\n"},
+      {{"encrypt", "missing", "out"}, "无法打开输入文件: missing: "},  // and the reason
+      {{"decrypt", "missing", "out"}, "无法打开输入文件: missing: "},
       {{"encrypt", "empty", "out"}, "输入文件为空\n"},
       {{"decrypt", "-", "out"}, "输入文件为空\n"},
       {{"decrypt", "text", "out"}, "文件可能已被篡改或不是有效的加密文件\n"},
@@ -94,7 +99,9 @@ TEST(JamiE2e, FileFailures) {
     EXPECT_EQ(o.status, 1) << c.args[1];
     EXPECT_EQ(o.out, "") << c.args[1];
     if (c.err.ends_with(": ")) {
-      EXPECT_TRUE(o.err.starts_with(native(c.err)) && o.err.size() > c.err.size() + 2) << o.err;
+      EXPECT_TRUE(o.err.starts_with(native(c.err)) && o.err.size() > native(c.err).size() + 2 &&
+                  o.err.find('\n') == o.err.size() - 1)
+          << o.err;
     } else {
       EXPECT_EQ(o.err, native(c.err)) << c.args[1];
     }
@@ -182,7 +189,16 @@ TEST(JamiE2e, HelpVersionAndUsageErrors) {
       {{"check"}, "缺少参数 FILE"},
       {{"check", "a", "b"}, "多余的参数: b"},
       {{"decrypt", "-q", "a", "b"}, "没有这个选项: -q"},
+      {{"encrypt", "--in=a", "b"}, "没有这个选项: --in=a"},
       {{"selftest", "extra"}, "多余的参数: extra"},
+      // A switch takes no value, neither one that would turn it on nor off.
+      {{"--help=1"}, "选项 --help 不带值"},
+      {{"--version=x"}, "选项 --version 不带值"},
+      {{"--version="}, "选项 --version 不带值"},
+      {{"-h=0"}, "选项 -h 不带值"},
+      {{"encrypt", "--help=0", "a", "b"}, "选项 --help 不带值"},
+      {{"check", "-h1", "a"}, "选项 -h 不带值"},
+      {{"selftest", "--version=1"}, "没有这个选项: --version=1"},  // the program's switch
   };
   for (const auto& c : usage_errors) {
     o = jami_run(c.args, "", dir);
@@ -192,6 +208,121 @@ TEST(JamiE2e, HelpVersionAndUsageErrors) {
     EXPECT_NE(o.err.find(native("用法: jami")), std::string::npos) << c.what;
   }
   EXPECT_TRUE(list_tree(dir.path()).empty());
+}
+
+// Every command that writes to standard output fails when it can't: started without one, or
+// with one that takes nothing (a device like the system's full one, made here). Status 1, one
+// line with the system's reason, and nothing written anywhere else.
+TEST(JamiE2e, StandardOutputThatCannotBeWritten) {
+  TempDir dir;
+  const std::string sealed = jami::encryptFiveTimes(plain);
+  write_file(dir.path() + "/plain", plain);
+  write_file(dir.path() + "/sealed", sealed);
+  const std::string full = dir.path() + "/full";
+  const bool have_full = geteuid() == 0 && mknod(full.c_str(), S_IFCHR | 0600, makedev(1, 7)) == 0;
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+  } commands[] = {
+      {{"encrypt-hex"}, "abc"},
+      {{"decrypt-hex"}, "050EB4E7CA9053C094"},
+      {{"selftest"}, ""},
+      {{"encrypt", "plain", "-"}, ""},
+      {{"decrypt", "sealed", "-"}, ""},
+      {{"encrypt", "-", "-"}, "abc"},
+      {{"--help"}, ""},
+      {{"--version"}, ""},
+      {{"decrypt", "--help"}, ""},
+  };
+  const std::vector<std::string> files = list_tree(dir.path());
+  for (const bool closed : {true, false}) {
+    if (!closed && !have_full) {
+      std::cout << "[ SKIPPED  ] a full standard output: making a device needs root\n";
+      continue;
+    }
+    SCOPED_TRACE(closed ? "closed" : "full");
+    RunOptions options;
+    options.stdout_closed = closed;
+    if (!closed) options.stdout_path = full;
+    const std::string reason = std::strerror(closed ? EBADF : ENOSPC);
+    for (const auto& c : commands) {
+      const Outcome o = run_program(
+          [&] {
+            std::vector<std::string> argv = program.argv;
+            argv.insert(argv.end(), c.args.begin(), c.args.end());
+            return argv;
+          }(),
+          c.input, dir.path(), options);
+      EXPECT_EQ(o.status, 1) << c.args[0];
+      // The Windows build says it in the system's words (GBK).
+      const std::string said = native("无法写入输出文件: -: ");
+      if (program.windows) {
+        EXPECT_TRUE(o.err.starts_with(said) && o.err.size() > said.size() + 2 &&
+                    o.err.find('\n') == o.err.size() - 1)
+            << c.args[0] << ": " << o.err;
+      } else {
+        EXPECT_EQ(o.err, said + reason + "\n") << c.args[0];
+      }
+      EXPECT_EQ(list_tree(dir.path()), files) << c.args[0];
+    }
+  }
+}
+
+// Output names at the system's limits work as any other: jami's own names beside them never
+// pass a limit that the output's name does not. On Linux a name of 255 bytes is the longest;
+// on Windows a path of 260 characters or more takes the extended-length form, and one of 253
+// to 259 characters whose new file's name would pass 259. Each output is made, then replaced.
+TEST(JamiE2e, OutputNamesAtTheLimits) {
+  TempDir dir;
+  write_file(dir.path() + "/plain", plain);
+  const std::string sealed = jami::encryptFiveTimes(plain);
+  if (!program.windows) {
+    for (const std::size_t length : {240u, 241u, 255u, 256u}) {
+      SCOPED_TRACE(length);
+      const std::string name(length, 'n');
+      for (int time = 0; time < 2; ++time) {
+        const Outcome o = jami_run({"encrypt", "plain", name}, "", dir);
+        if (length > 255) {  // the system's own limit
+          EXPECT_EQ(o.status, 1);
+          EXPECT_EQ(o.err, "无法打开输出文件: " + name + ": " + std::strerror(ENAMETOOLONG) + "\n");
+          continue;
+        }
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.err, "");
+        EXPECT_EQ(read_file(dir.path() + "/" + name), sealed);
+      }
+      EXPECT_EQ(list_tree(dir.path()), (length > 255 ? std::vector<std::string>{"plain"}
+                                                     : std::vector<std::string>{name, "plain"}));
+      std::error_code ignored;
+      std::filesystem::remove(dir.path() + "/" + name, ignored);
+    }
+    return;
+  }
+  // Under wine the directory is Z: followed by its path. The output is "out" in directories
+  // of 200 characters at most (Linux's own limit for one name is 255 bytes).
+  const std::size_t base = 2 + dir.path().size() + 1;
+  for (const std::size_t length : {252u, 253u, 259u, 260u, 300u}) {
+    SCOPED_TRACE(length);
+    std::string path;
+    for (std::size_t left = length - base - 3; left > 0;) {
+      std::size_t part = left - 1 < 200 ? left - 1 : 200;
+      if (left - part - 1 == 1) --part;  // never a last directory of no name
+      path += std::string(part, static_cast<char>('a' + path.size() % 26)) + "/";
+      left -= part + 1;
+    }
+    std::filesystem::create_directories(dir.path() + "/" + path);
+    path += "out";
+    ASSERT_EQ(base + path.size(), length);
+    for (int time = 0; time < 2; ++time) {
+      const Outcome o = jami_run({"encrypt", "plain", path}, "", dir);
+      EXPECT_EQ(o.status, 0) << o.err;
+      EXPECT_EQ(o.err, "");
+      EXPECT_EQ(read_file(dir.path() + "/" + path), sealed);
+    }
+    const std::string parent = dir.path() + "/" + path.substr(0, path.size() - 4);
+    EXPECT_EQ(list_tree(parent), std::vector<std::string>{"out"});  // nothing left beside it
+    std::filesystem::remove_all(dir.path() + "/" + path.substr(0, path.find('/')));
+  }
 }
 
 // Windows' device names are written to, never replaced by a file.

@@ -38,6 +38,7 @@ struct Child {
   std::vector<std::string> args;
   std::string dir;
   int in = -1, out = -1;     // standard input and output; /dev/null-like files of ours if -1
+  bool in_closed = false;    // started without a standard input
   bool as_nobody = false;    // setuid to nobody first (the test runs as root)
   rlim_t address_space = 0;  // a limit on the child's memory, when not 0
 };
@@ -52,6 +53,7 @@ pid_t start(const Child& c, const std::string& err) {
                       c.out >= 0 ? c.out : open(sink.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
                       open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666)};
   for (int i = 0; i < 3; ++i) dup2(fds[i], i);
+  if (c.in_closed) close(0);
   if (c.address_space != 0) {
     const rlimit limit{c.address_space, c.address_space};
     setrlimit(RLIMIT_AS, &limit);
@@ -296,6 +298,19 @@ TEST(JamiOutputs, EveryKindOfOutput) {
   }
 }
 
+// A standard stream that the program was started without is never taken by a file it opens:
+// reading a closed standard input fails as on a closed descriptor, never from the output's
+// directory or new file in its place.
+TEST(JamiOutputs, ClosedStandardInput) {
+  const TempDir d;
+  Child c{{"encrypt", "-", "out"}, d.path()};
+  c.in_closed = true;
+  const Ran r = run(c);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "无法读取输入文件: -: " + std::string(std::strerror(EBADF)) + "\n");
+  EXPECT_TRUE(names_in(d.path()).empty());
+}
+
 // Whether a file of jami's being made in `dir` is open in `pid` (an unnamed one shows as
 // "dir/#inode (deleted)").
 bool working_in(pid_t pid, const std::string& dir) {
@@ -374,9 +389,10 @@ TEST(JamiOutputs, FullDisk) {
   }
 }
 
-// Running out of memory in the hex commands: status 1 and the command's message, never an
-// abort. The input keeps coming through a pipe until jami gives up.
-TEST(JamiOutputs, HexCommandsOutOfMemory) {
+// Running out of memory: status 1 and the command's message (what failed is the memory, not
+// the output), never an abort, and no file left. The input keeps coming through a pipe until
+// jami gives up.
+TEST(JamiOutputs, OutOfMemory) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under a memory limit";
 #elif defined(__has_feature)
@@ -386,16 +402,21 @@ TEST(JamiOutputs, HexCommandsOutOfMemory) {
 #endif
   signal(SIGPIPE, SIG_IGN);
   const struct {
-    const char* command;
+    std::vector<std::string> args;
     char fill;  // the input, over and over
     const char* message;
-  } cases[] = {{"encrypt-hex", 'x', "加密文件时出错: "}, {"decrypt-hex", '0', "解密文件时出错: "}};
+  } cases[] = {
+      {{"encrypt-hex"}, 'x', "加密文件时出错: "},
+      {{"decrypt-hex"}, '0', "解密文件时出错: "},
+      {{"encrypt", "-", "out"}, 'x', "加密文件时出错: "},
+      {{"decrypt", "-", "out"}, 'x', "解密文件时出错: "},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.command);
+    SCOPED_TRACE(c.args[0]);
     const TempDir d, io;
     int pipe_fds[2];
     ASSERT_EQ(pipe(pipe_fds), 0);
-    Child child{{c.command}, d.path()};
+    Child child{c.args, d.path()};
     child.in = pipe_fds[0];
     child.address_space = rlim_t{128} << 20;
     const pid_t pid = start(child, io.at("err"));
@@ -406,7 +427,7 @@ TEST(JamiOutputs, HexCommandsOutOfMemory) {
     close(pipe_fds[1]);
     EXPECT_EQ(wait_for(pid), 1);
     const std::string err = read_file(io.at("err"));
-    EXPECT_TRUE(err.starts_with(c.message)) << err;
+    EXPECT_TRUE(err.starts_with(c.message) && err.find('\n') == err.size() - 1) << err;
     EXPECT_TRUE(names_in(d.path()).empty());
   }
 }
@@ -419,6 +440,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s JAMI\n", argv[0]);
     return 2;
   }
-  jami_path = fs::absolute(argv[1]).string();
+  // The rows that run as nobody run a copy of the program that every user may reach: the
+  // build itself may sit below a directory that only its owner may enter (a clone in root's
+  // home, or in a directory made by mktemp -d).
+  const TempDir reachable;
+  chmod(reachable.path().c_str(), 0755);
+  jami_path = reachable.at("jami");
+  fs::copy_file(argv[1], jami_path);
+  chmod(jami_path.c_str(), 0755);
   return RUN_ALL_TESTS();
 }

@@ -99,8 +99,9 @@ class jami {
   std::string jiemi(std::string text) const;
   void jiemi_zj();
 
-  // The self-test: a header and six result lines on standard output, each flushed; true
-  // when all six cases pass.
+  // The self-test: a header and six result lines on standard output, each written as it
+  // comes; true when all six cases pass. A line that can't be written ends it: false, after
+  // one line on standard error.
   static bool test();
 
  private:
