@@ -242,8 +242,8 @@ TEST(WtreeE2e, GiantTreesAreRefusedBeforehandBegunOrNot) {
 }
 
 std::size_t directories_in(const std::vector<std::string>& tree) {
-  return std::count_if(tree.begin(), tree.end(),
-                       [](const std::string& e) { return e.back() == '/'; });
+  return static_cast<std::size_t>(
+      std::count_if(tree.begin(), tree.end(), [](const std::string& e) { return e.back() == '/'; }));
 }
 
 TEST(WtreeE2e, LargeTreeShowsProgressOnATerminalOnly) {
