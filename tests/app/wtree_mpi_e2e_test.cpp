@@ -48,6 +48,10 @@ TEST(WtreeMpi, ThreeRanksMakeTheTreeAndReportOfOneProcess) {
       {"two jobs a rank", {"--jobs", "2", "3", "7", "t/"}, {"t/w1/w1/w7"}, 1},
       {"too few for a split", {"2", "1", "t/"}, {}, 0},
       {"refused on rank 0", {"3", "x", "t/"}, {}, 2},
+      // The command line's own errors, in the program's words, on rank 0 alone.
+      {"a switch given a value", {"--dry-run=0", "3", "6", "t/"}, {}, 2},
+      {"a value given twice", {"--files", "1", "--files", "1", "3", "6", "t/"}, {}, 2},
+      {"a value missing", {"3", "6", "t/", "--jobs"}, {}, 2},
       {"a dry run", {"--dry-run", "3", "6", "t/"}, {}, 0},
   };
   for (const auto& c : cases) {
