@@ -2,10 +2,11 @@
 """What --jobs buys: the same tree made with 1, 2, 4, 8 and 16 jobs side by side on a mount of
 bench/latency_fs (a passthrough file system that sleeps a fixed time in mkdir, create, getattr,
 open and write, as a network share would), every tree checked identical, and the speed-ups; then
-one job against two on the local disk.
+one job against more on the local disk (with files in the leaves when asked).
 
 Usage: bench/jobs_bench.py [--build build/native] [--latency-us 1000] [--tree 3x12]
                            [--jobs 1,2,4,8,16] [--runs 3] [--local-tree 5x10] [--local-runs 5]
+                           [--local-jobs 1,2,4] [--local-files N --local-file-size SIZE]
                            [--dir DIR] [--skip-fuse] [--skip-local]
 A tree LxC is L levels of C children (wtree L C ROOT). Mounting needs root or fusermount3.
 Prints the median wall time of each job count and its speed-up over one job."""
@@ -87,6 +88,9 @@ def main():
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--local-tree", default="5x10")
     ap.add_argument("--local-runs", type=int, default=5)
+    ap.add_argument("--local-jobs", default="1,2,4")
+    ap.add_argument("--local-files", type=int, default=0)
+    ap.add_argument("--local-file-size", default="0")
     ap.add_argument("--dir", default=None, help="where to work (the local disk's figures)")
     ap.add_argument("--skip-fuse", action="store_true")
     ap.add_argument("--skip-local", action="store_true")
@@ -123,22 +127,29 @@ def main():
                 unmount(proc, mnt)
         if not a.skip_local:
             levels, children = shape(a.local_tree)
-            times = {1: [], 2: []}
+            local_jobs = [int(j) for j in a.local_jobs.split(",")]
+            extra = ("--files", str(a.local_files), "--file-size", a.local_file_size)
+            times = {j: [] for j in local_jobs}
             reference = None
             for r in range(a.local_runs):
-                for j in (1, 2) if r % 2 == 0 else (2, 1):  # alternate who goes first
+                # Each run in another order, so that no job count always goes first.
+                order = local_jobs[r % len(local_jobs):] + local_jobs[:r % len(local_jobs)]
+                for j in order:
                     root = os.path.join(work, f"local{r}j{j}")
-                    times[j].append(run_wtree(wtree, j, levels, children, root))
+                    times[j].append(run_wtree(wtree, j, levels, children, root, extra))
                     tree = listing(root)
                     if reference is None:
                         reference = tree
                     elif tree != reference:
                         sys.exit(f"the local tree of {j} jobs differs")
                     shutil.rmtree(root)
-            table(f"{a.local_tree} ({len(reference) - 1} directories below the root), local disk",
-                  [(1, times[1]), (2, times[2])])
-            ratio = statistics.median(times[2]) / statistics.median(times[1])
-            print(f"\n--jobs 2 takes {ratio:.3f} × the time of one job")
+            files = (f", {a.local_files} files of {a.local_file_size} bytes a leaf"
+                     if a.local_files else "")
+            table(f"{a.local_tree} ({len(reference) - 1} entries below the root{files}), "
+                  "local disk", [(j, times[j]) for j in local_jobs])
+            for j in local_jobs[1:]:
+                ratio = statistics.median(times[j]) / statistics.median(times[local_jobs[0]])
+                print(f"--jobs {j} takes {ratio:.3f} × the time of {local_jobs[0]} job(s)")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
