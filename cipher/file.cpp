@@ -15,6 +15,7 @@
 #include "base/message.h"
 #include "cipher/file_layout.h"
 #include "cipher/hex_reader.h"
+#include "cipher/internal/command.h"
 #include "cipher/jami.h"
 #include "cipher/kernels.h"
 #include "cipher/platform.h"
@@ -25,6 +26,7 @@
 namespace {
 
 namespace os = jami_platform;
+using jami_command::End;
 using jami_detail::ProgressLine;
 
 using jami_detail::envelope_growth;
@@ -43,7 +45,7 @@ void report(const std::string& line) {
 class Input {
  public:
   // Opens `in`; false after the message when it can't be opened.
-  bool open(const jami::End& in, bool quiet) {
+  bool open(const End& in, bool quiet) {
     if (in.standard) {
       handle_ = os::standard_input();
       return true;
@@ -235,7 +237,7 @@ std::string area_problem(bool encrypt, const std::string& output, const os::Outc
                   : message(failure_text(encrypt), {describe(o.error)});
 }
 
-bool convert(bool encrypt, const jami::End& in, const jami::End& out, bool show) {
+bool convert(bool encrypt, const End& in, const End& out, bool show) {
   try {
     Progress progress(show);
     Input input;
@@ -288,7 +290,7 @@ bool convert(bool encrypt, const jami::End& in, const jami::End& out, bool show)
 
 // An area of scratch with all of `in` read into it from `at` on; false after the message
 // (none when `quiet`).
-bool read_scratch(const jami::End& in, os::WorkArea& area, std::size_t at, std::size_t spare,
+bool read_scratch(const End& in, os::WorkArea& area, std::size_t at, std::size_t spare,
                   bool encrypt, bool quiet, Filled& f) {
   Input input;
   if (!input.open(in, quiet)) return false;
@@ -323,13 +325,17 @@ bool jami::decryptFile(const std::string& in, const std::string& out) {
   return convert(false, {in}, {out}, false);
 }
 
-bool jami::encryptFile(const End& in, const End& out) { return convert(true, in, out, true); }
+bool jami::isEncryptedFileValid(const std::string& path) {
+  return jami_command::is_encrypted_file_valid(End{path});
+}
 
-bool jami::decryptFile(const End& in, const End& out) { return convert(false, in, out, true); }
+namespace jami_command {
 
-bool jami::isEncryptedFileValid(const std::string& path) { return isEncryptedFileValid(End{path}); }
+bool encrypt_file(const End& in, const End& out) { return convert(true, in, out, true); }
 
-bool jami::isEncryptedFileValid(const End& in) {
+bool decrypt_file(const End& in, const End& out) { return convert(false, in, out, true); }
+
+bool is_encrypted_file_valid(const End& in) {
   try {
     os::WorkArea area;
     Filled f;
@@ -340,7 +346,7 @@ bool jami::isEncryptedFileValid(const End& in) {
   }
 }
 
-bool jami::encryptToHexLine(const End& in, std::string_view when_empty) {
+bool encrypt_to_hex_line(const End& in, std::string_view when_empty) {
   try {
     os::WorkArea area;
     Filled f;
@@ -369,7 +375,7 @@ bool jami::encryptToHexLine(const End& in, std::string_view when_empty) {
   }
 }
 
-bool jami::decryptHexText(const End& in) {
+bool decrypt_hex_text(const End& in) {
   try {
     Input input;
     if (!input.open(in, false)) return false;
@@ -415,14 +421,14 @@ bool jami::decryptHexText(const End& in) {
   }
 }
 
-std::optional<std::string> jami::readAll(const End& in) {
+std::optional<std::string> read_all(const End& in) {
   os::WorkArea area;
   Filled f;
   if (!read_scratch(in, area, 0, 0, false, false, f)) return std::nullopt;
   return std::string(reinterpret_cast<const char*>(area.data()), f.count);
 }
 
-bool jami::writeAll(const End& out, std::string_view bytes) {
+bool write_all(const End& out, std::string_view bytes) {
   os::WorkArea area;
   os::Outcome o = area.open_for_output(out.path, out.standard, bytes.size());
   if (!o.error) {
@@ -436,8 +442,10 @@ bool jami::writeAll(const End& out, std::string_view bytes) {
   return false;
 }
 
-bool jami::writeLine(const End& out, std::string_view text) {
+bool write_line(const End& out, std::string_view text) {
   std::string line(text);
-  line += jami_platform::line_end;
-  return writeAll(out, line);
+  line += os::line_end;
+  return write_all(out, line);
 }
+
+}  // namespace jami_command

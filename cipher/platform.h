@@ -1,5 +1,6 @@
 // Inside the cipher: the file container's needs of the operating system, as plain functions
-// and one class. Exactly one of platform_posix.cpp and platform_windows.cpp is linked. Every
+// and one class. Either the platform_posix_*.cpp or the platform_windows_*.cpp files are
+// linked, one file per job (platform_posix.h and platform_windows.h say which). Every
 // error is the system's own (errno, GetLastError()), so that describe() gives the system's
 // words for it; that is why no file here goes through the C runtime's streams.
 //

@@ -3,13 +3,17 @@
 #include "cipher/jami.h"
 
 #include <CLI/CLI.hpp>
+#include <array>
 #include <iostream>
+#include <iterator>
+#include <optional>
+#include <span>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "base/message.h"
+#include "cipher/internal/command.h"
 #include "platform.h"
 #include "texts.h"
 
@@ -20,9 +24,11 @@ constexpr int exit_failure = 1;
 constexpr int exit_usage = 2;
 constexpr char version[] = "jami " JAMI_VERSION;
 
+using jami_command::End;
+
 // "-" stands for standard input or output.
-jami::End end_of(const std::string& path) { return {path, path == "-"}; }
-const jami::End standard_input{"-", true};
+End end_of(const std::string& path) { return {path, path == "-"}; }
+const End standard_input{"-", true}, standard_output{"-", true};
 
 int status(bool ok) { return ok ? exit_ok : exit_failure; }
 
@@ -37,7 +43,7 @@ int print(const std::string& text) {
       lines += c;
     }
   }
-  return status(jami::writeAll({"-", true}, lines));
+  return status(jami_command::write_all(standard_output, lines));
 }
 
 // A usage error: what is wrong, then the usage of the command it concerns.
@@ -78,19 +84,65 @@ std::string switch_with_value(const std::string& arg, bool program) {
   return {};
 }
 
-// A command: its name, its texts and its arguments.
+// The values of a command's arguments, in the order it names them.
+using Values = std::vector<std::string>;
+
+// What each command does with its values; the statuses are the program's.
+int encrypt_files(const Values& v) {
+  return status(jami_command::encrypt_file(end_of(v[0]), end_of(v[1])));
+}
+int decrypt_files(const Values& v) {
+  return status(jami_command::decrypt_file(end_of(v[0]), end_of(v[1])));
+}
+int check_file(const Values& v) {
+  return status(jami_command::is_encrypted_file_valid(end_of(v[0])));
+}
+int encrypt_hex_line(const Values&) {
+  return status(jami_command::encrypt_to_hex_line(standard_input, cli_text::stdin_empty));
+}
+int decrypt_hex_text(const Values&) {
+  return status(jami_command::decrypt_hex_text(standard_input));
+}
+int self_test(const Values&) { return status(jami::test()); }
+
+struct Argument {
+  const char* name;
+  const char* what;
+};
+
+// A command: its name, its texts, its arguments and what runs it.
 struct Command {
   const char* name;
   const char* what;
   const char* statuses;
-  std::vector<std::pair<const char*, const char*>> arguments;  // name, what
-  CLI::App* app = nullptr;
-  std::vector<std::string> values{};  // sized before the parser takes references to them
-  std::vector<CLI::Option*> options{};
+  std::span<const Argument> arguments;
+  int (*run)(const Values& values);
 };
 
-int run(int argc, char** argv) {
-  CLI::App app(cli_text::description, "jami");
+constexpr Argument in_out[] = {{"IN", cli_text::input}, {"OUT", cli_text::output}};
+constexpr Argument one_file[] = {{"FILE", cli_text::file}};
+
+// In the order of the help.
+constexpr Command commands[] = {
+    {"encrypt", cli_text::encrypt, cli_text::statuses_files, in_out, encrypt_files},
+    {"decrypt", cli_text::decrypt, cli_text::statuses_files, in_out, decrypt_files},
+    {"check", cli_text::check, cli_text::statuses_check, one_file, check_file},
+    {"encrypt-hex", cli_text::encrypt_hex, cli_text::statuses_encrypt_hex, {}, encrypt_hex_line},
+    {"decrypt-hex", cli_text::decrypt_hex, cli_text::statuses_decrypt_hex, {}, decrypt_hex_text},
+    {"selftest", cli_text::selftest, cli_text::statuses_selftest, {}, self_test},
+};
+
+// A command as the parser knows it: its subcommand, where the parser puts the values of its
+// arguments, and whether each was given.
+struct Registered {
+  CLI::App* app = nullptr;
+  Values values;
+  std::vector<CLI::Option*> options;
+};
+using Parser = std::array<Registered, std::size(commands)>;
+
+// The program's texts and switches, in the program's words.
+void describe_program(CLI::App& app) {
   app.allow_windows_style_options(false);  // "/path" is a path, never an option
   auto formatter = app.get_formatter();
   formatter->label("Usage", cli_text::usage);
@@ -102,54 +154,51 @@ int run(int argc, char** argv) {
   app.set_help_flag("-h,--help", cli_text::help);
   app.set_version_flag("--version", version, cli_text::version);
   app.footer(cli_text::statuses);
+}
 
-  enum { encrypt, decrypt, check, encrypt_hex, decrypt_hex, selftest };
-  const std::pair<const char*, const char*> in{"IN", cli_text::input}, out{"OUT", cli_text::output};
-  Command commands[] = {
-      {"encrypt", cli_text::encrypt, cli_text::statuses_files, {in, out}},
-      {"decrypt", cli_text::decrypt, cli_text::statuses_files, {in, out}},
-      {"check", cli_text::check, cli_text::statuses_check, {{"FILE", cli_text::file}}},
-      {"encrypt-hex", cli_text::encrypt_hex, cli_text::statuses_encrypt_hex, {}},
-      {"decrypt-hex", cli_text::decrypt_hex, cli_text::statuses_decrypt_hex, {}},
-      {"selftest", cli_text::selftest, cli_text::statuses_selftest, {}},
-  };
-  // The parser reads the arguments; what is missing or too many is named below, in the
-  // command's own words.
-  for (Command& c : commands) {
-    c.app = app.add_subcommand(c.name, c.what);
-    c.app->group(cli_text::subcommands);
-    c.app->get_help_ptr()->group(cli_text::options);
-    c.app->footer(c.statuses);
-    c.app->allow_extras();
-    c.values.resize(c.arguments.size());
+// Every command, as a subcommand of `app`. The parser reads the arguments; what is missing
+// or too many is named by check_arguments, in the command's own words.
+void add_commands(CLI::App& app, Parser& parser) {
+  for (std::size_t n = 0; n < std::size(commands); ++n) {
+    const Command& c = commands[n];
+    Registered& r = parser[n];
+    r.app = app.add_subcommand(c.name, c.what);
+    r.app->group(cli_text::subcommands);
+    r.app->get_help_ptr()->group(cli_text::options);
+    r.app->footer(c.statuses);
+    r.app->allow_extras();
+    r.values.resize(c.arguments.size());  // before the parser takes references to them
     for (std::size_t i = 0; i < c.arguments.size(); ++i)
-      c.options.push_back(
-          c.app->add_option(c.arguments[i].first, c.values[i], c.arguments[i].second)
-              ->type_name("")
-              ->required());
+      r.options.push_back(r.app->add_option(c.arguments[i].name, r.values[i], c.arguments[i].what)
+                              ->type_name("")
+                              ->required());
   }
+}
 
-  // A switch given a value, or a first word that is no command, is named before the parser
-  // looks.
+// A missing command, a switch given a value, or a first word that is no command, named
+// before the parser looks: the usage error's status, or nothing when all is well.
+std::optional<int> check_words(int argc, char** argv, const CLI::App& app, const Parser& parser) {
   if (argc < 2) return usage_error(cli_text::missing_command, app);
   for (int i = 1; i < argc && std::string(argv[i]) != "--"; ++i) {
     const std::string name = switch_with_value(argv[i], i == 1);
     if (name.empty()) continue;
     const CLI::App* usage = &app;
-    for (const Command& c : commands)
-      if (i > 1 && c.name == std::string(argv[1])) usage = c.app;
+    for (std::size_t n = 0; n < std::size(commands); ++n)
+      if (i > 1 && commands[n].name == std::string(argv[1])) usage = parser[n].app;
     return usage_error(message(cli_text::switch_value, {name}), *usage);
   }
-  {
-    const std::string first = argv[1];
-    if (first != "-h" && first != "--help" && first != "--version") {
-      if (first.size() > 1 && first[0] == '-')
-        return usage_error(message(cli_text::unknown_option, {first}), app);
-      bool known = false;
-      for (const Command& c : commands) known = known || first == c.name;
-      if (!known) return usage_error(message(cli_text::unknown_command, {first}), app);
-    }
-  }
+  const std::string first = argv[1];
+  if (first == "-h" || first == "--help" || first == "--version") return std::nullopt;
+  if (first.size() > 1 && first[0] == '-')
+    return usage_error(message(cli_text::unknown_option, {first}), app);
+  for (const Command& c : commands)
+    if (first == c.name) return std::nullopt;
+  return usage_error(message(cli_text::unknown_command, {first}), app);
+}
+
+// Lets the parser read the command line: the status when that ends the program (help,
+// version, a usage error), or nothing.
+std::optional<int> parse(CLI::App& app, int argc, char** argv) {
   app.require_subcommand(1);
   try {
     app.parse(argc, argv);
@@ -158,37 +207,45 @@ int run(int argc, char** argv) {
     app.exit(e, text);
     return print(text.str());
   } catch (const CLI::RequiredError&) {
-    // An argument is missing: named below.
+    // An argument is missing: named by check_arguments.
   } catch (const CLI::ParseError& e) {
     return usage_error(parse_problem(e, app), app);
   }
+  return std::nullopt;
+}
 
-  int which = 0;
-  while (which < selftest && !*commands[which].app) ++which;
-  const Command& c = commands[which];
-  for (const auto& a : c.app->remaining())
+// The command the parser chose: check_words has seen that the first word names one (help and
+// version end in parse); were there none, the last would stand in.
+std::size_t chosen(const Parser& parser) {
+  std::size_t n = 0;
+  while (n + 1 < std::size(commands) && !*parser[n].app) ++n;
+  return n;
+}
+
+// The first argument too many, or the first one missing, as a usage error of the command;
+// nothing when its arguments are all there.
+std::optional<int> check_arguments(const Command& c, const Registered& r) {
+  for (const auto& a : r.app->remaining())
     return usage_error(message(a.size() > 1 && a[0] == '-' ? cli_text::unknown_option
                                                            : cli_text::unexpected_argument,
                                {a}),
-                       *c.app);
-  for (std::size_t i = 0; i < c.options.size(); ++i)
-    if (c.options[i]->count() == 0)
-      return usage_error(message(cli_text::missing_argument, {c.arguments[i].first}), *c.app);
+                       *r.app);
+  for (std::size_t i = 0; i < r.options.size(); ++i)
+    if (r.options[i]->count() == 0)
+      return usage_error(message(cli_text::missing_argument, {c.arguments[i].name}), *r.app);
+  return std::nullopt;
+}
 
-  switch (which) {
-    case encrypt:
-      return status(jami::encryptFile(end_of(c.values[0]), end_of(c.values[1])));
-    case decrypt:
-      return status(jami::decryptFile(end_of(c.values[0]), end_of(c.values[1])));
-    case check:
-      return status(jami::isEncryptedFileValid(end_of(c.values[0])));
-    case encrypt_hex:
-      return status(jami::encryptToHexLine(standard_input, cli_text::stdin_empty));
-    case decrypt_hex:
-      return status(jami::decryptHexText(standard_input));
-    default:
-      return status(jami::test());
-  }
+int run(int argc, char** argv) {
+  CLI::App app(cli_text::description, "jami");
+  describe_program(app);
+  Parser parser;
+  add_commands(app, parser);
+  if (const auto done = check_words(argc, argv, app, parser)) return *done;
+  if (const auto done = parse(app, argc, argv)) return *done;
+  const std::size_t n = chosen(parser);
+  if (const auto done = check_arguments(commands[n], parser[n])) return *done;
+  return commands[n].run(parser[n].values);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "base/message.h"
 #include "cipher/file_layout.h"
+#include "cipher/internal/command.h"
 #include "cipher/jami.h"
 #include "cipher/texts.h"
 #include "tests/cipher/helpers.h"
@@ -79,23 +80,26 @@ TEST(FilePosix, SameBytesAsTheMembersAtEverySize) {
       SCOPED_TRACE(std::to_string(n) + (piped ? " bytes from a pipe" : " bytes from a file"));
       auto convert = [&](bool encrypt, const std::string& input) {
         fs::remove(d.at("out"));
-        const jami::End out{d.at("out")};
+        const jami_command::End out{d.at("out")};
         if (!piped) {
           write_file(d.at("in"), input);
-          const jami::End in{d.at("in")};
-          return encrypt ? jami::encryptFile(in, out) : jami::decryptFile(in, out);
+          const jami_command::End in{d.at("in")};
+          return encrypt ? jami_command::encrypt_file(in, out)
+                         : jami_command::decrypt_file(in, out);
         }
         return with_piped_input(input, [&] {
-          const jami::End in{"-", true};
-          return encrypt ? jami::encryptFile(in, out) : jami::decryptFile(in, out);
+          const jami_command::End in{"-", true};
+          return encrypt ? jami_command::encrypt_file(in, out)
+                         : jami_command::decrypt_file(in, out);
         });
       };
       ASSERT_TRUE(convert(true, text));
       EXPECT_EQ(first_difference(read_file(d.at("out")), envelope), "");
       ASSERT_TRUE(convert(false, envelope));
       EXPECT_EQ(first_difference(read_file(d.at("out")), text), "");
-      const jami::End in{"-", true};
-      EXPECT_TRUE(with_piped_input(envelope, [&] { return jami::isEncryptedFileValid(in); }));
+      const jami_command::End in{"-", true};
+      EXPECT_TRUE(
+          with_piped_input(envelope, [&] { return jami_command::is_encrypted_file_valid(in); }));
     }
   }
 }

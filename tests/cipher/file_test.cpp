@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "base/message.h"
+#include "cipher/internal/command.h"
 #include "cipher/jami.h"
 #include "cipher/texts.h"
 #include "tests/cipher/helpers.h"
@@ -131,24 +132,25 @@ TEST(File, OutputThatIsADirectoryIsRefused) {
 // tests' part).
 TEST(File, CommandForms) {
   const TempDir d;
-  const jami::End plain{d.at("plain")}, sealed{d.at("sealed")}, missing{d.at("no/such")};
-  ASSERT_TRUE(jami::writeAll(plain, std::string("bytes\r\n\x00", 8)));
+  const jami_command::End plain{d.at("plain")}, sealed{d.at("sealed")}, missing{d.at("no/such")};
+  ASSERT_TRUE(jami_command::write_all(plain, std::string("bytes\r\n\x00", 8)));
   EXPECT_EQ(read_file(plain.path), std::string("bytes\r\n\x00", 8));
-  ASSERT_TRUE(jami::encryptFile(plain, sealed));
-  EXPECT_EQ(jami::readAll(sealed), jami::encryptFiveTimes(std::string("bytes\r\n\x00", 8)));
-  ASSERT_TRUE(jami::decryptFile(sealed, sealed));
-  EXPECT_EQ(jami::readAll(sealed), read_file(plain.path));
+  ASSERT_TRUE(jami_command::encrypt_file(plain, sealed));
+  EXPECT_EQ(jami_command::read_all(sealed),
+            jami::encryptFiveTimes(std::string("bytes\r\n\x00", 8)));
+  ASSERT_TRUE(jami_command::decrypt_file(sealed, sealed));
+  EXPECT_EQ(jami_command::read_all(sealed), read_file(plain.path));
 
-  ASSERT_TRUE(jami::writeLine(plain, "one line"));
+  ASSERT_TRUE(jami_command::write_line(plain, "one line"));
   const std::string line = read_file(plain.path);
   EXPECT_TRUE(line == "one line\n" || line == "one line\r\n") << line;
 
-  Captured r = capture([&] { return jami::readAll(missing).has_value(); });
+  Captured r = capture([&] { return jami_command::read_all(missing).has_value(); });
   EXPECT_FALSE(r.ok);
   EXPECT_TRUE(r.err.starts_with(message(jami_text::cannot_open_input, {missing.path, ""})) &&
               r.err.size() > message(jami_text::cannot_open_input, {missing.path, ""}).size() + 1)
       << r.err;
-  r = capture([&] { return jami::writeAll(missing, "x"); });
+  r = capture([&] { return jami_command::write_all(missing, "x"); });
   EXPECT_FALSE(r.ok);
   EXPECT_TRUE(r.err.starts_with(message(jami_text::cannot_open_output, {missing.path, ""})))
       << r.err;

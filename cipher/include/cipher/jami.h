@@ -1,13 +1,12 @@
-// jami: a keyless byte-shuffling envelope for texts, its hex transport and its front ends.
+// jami: a keyless byte-shuffling envelope for texts, its hex transport and its front ends
+// (whole files, the text object, the self-test).
 //
 // The envelope is obfuscation with a parity check per round, not encryption: anyone who has
 // this program (or reads this file) can open every envelope. Do not use it to keep secrets.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 
 class jami {
  public:
@@ -50,14 +49,6 @@ class jami {
   // Whole files, one envelope per file. The writing pair reports each failure as one line on
   // standard error and returns false; a failure leaves an existing output as it was, and no
   // file behind. isEncryptedFileValid is silent.
-  static bool encryptFile(const std::string& input, const std::string& output);
-  static bool decryptFile(const std::string& input, const std::string& output);
-  static bool isEncryptedFileValid(const std::string& path);
-
-  // The same for a command, whose ends may also be the process's standard streams. An End is
-  // the file at `path`, or with `standard` set standard input (read from) or standard output
-  // (written to), which messages then name by `path`. Every byte passes unchanged. A large
-  // file shows a progress line on standard error when that is a terminal.
   //
   // The output is replaced (a new file beside it, flushed to disk, renamed over it) when it
   // is a regular file with one link, in a directory that may be written, whose owner, group,
@@ -65,26 +56,9 @@ class jami {
   // for its target). Any other output (a device, a pipe, a socket, a hard-linked file,
   // another user's file, a file in a directory that may not be written, /dev/stdout) is
   // written in place, once the whole result is ready.
-  struct End {
-    std::string path;
-    bool standard = false;
-  };
-  static bool encryptFile(const End& input, const End& output);
-  static bool decryptFile(const End& input, const End& output);
-  static bool isEncryptedFileValid(const End& input);
-  // The hex transport for a command, to standard output: the envelope of all of `input` as
-  // one line of hex text, written as it is made (an empty input is refused with
-  // `when_empty`); and the bytes inside the envelope whose hex text is `input` (white space
-  // around it ignored), decoded as it is read. False after one line on standard error.
-  static bool encryptToHexLine(const End& input, std::string_view when_empty);
-  static bool decryptHexText(const End& input);
-  // The whole content of `input`; nothing, after one line on standard error, when it can't
-  // be read.
-  static std::optional<std::string> readAll(const End& input);
-  // Writes `bytes` to `output` as the file operations write theirs; false after one line on
-  // standard error. writeLine adds the system's line end to `text`.
-  static bool writeAll(const End& output, std::string_view bytes);
-  static bool writeLine(const End& output, std::string_view text);
+  static bool encryptFile(const std::string& input, const std::string& output);
+  static bool decryptFile(const std::string& input, const std::string& output);
+  static bool isEncryptedFileValid(const std::string& path);
 
   // The text object: jiami* encrypt (the held text, or the argument) to hex text; pdjiemi
   // checks a hex text; jiemi* decrypt one. The _zj forms replace the held text. A decrypting
