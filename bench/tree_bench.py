@@ -3,10 +3,10 @@
 tools a user would otherwise pick; reports median wall time, the ratios to the floor and to
 GNU mkdir -p, system calls per directory (strace -c -f) and peak memory.
 
-Usage: bench/tree_bench.py [--runs N] [--trees 10x5,3x10f4x4096,...] [--dir DIR] [--build build/native]
-A tree CxL makes L levels of C children; CxLfNxS puts N files of S bytes in every leaf, made by
-wtree on its command line against the floor that makes them with one create, one write and one
-close a file.
+Usage: bench/tree_bench.py [--runs N] [--trees 5x10,10x3f4x4096,...] [--dir DIR] [--build build/native]
+A tree LxC is L levels of C children, in the order wtree takes them (wtree L C ROOT); LxCfNxS
+puts N files of S bytes in every leaf, made by wtree on its command line against the floor that
+makes them with one create, one write and one close a file.
 Each run gets a fresh directory; tools take turns within a round, in a rotating order."""
 
 import argparse
@@ -20,30 +20,30 @@ import sys
 import tempfile
 import time
 
-# (children, levels, files per leaf, file size)
-TREES = [(10, 5, 0, 0), (3, 10, 0, 0), (2, 16, 0, 0), (1, 1000, 0, 0), (1, 5000, 0, 0),
-         (3, 10, 4, 4096)]
+# (levels, children, files per leaf, file size)
+TREES = [(5, 10, 0, 0), (10, 3, 0, 0), (16, 2, 0, 0), (1000, 1, 0, 0), (5000, 1, 0, 0),
+         (10, 3, 4, 4096)]
 
 
 def parse_tree(text):
     shape, _, files = text.partition("f")
-    children, levels = (int(x) for x in shape.split("x"))
+    levels, children = (int(x) for x in shape.split("x"))
     if not files:
-        return children, levels, 0, 0
+        return levels, children, 0, 0
     count, size = (int(x) for x in files.split("x"))
-    return children, levels, count, size
+    return levels, children, count, size
 
 
-def directories(children, levels):
+def directories(levels, children):
     return sum(children**k for k in range(1, levels + 1)) + 1  # the root too
 
 
-def leaves(root, children, levels):
+def leaves(root, levels, children):
     for idx in itertools.product(range(1, children + 1), repeat=levels):
         yield root + "".join(f"/w{i}" for i in idx)
 
 
-def tools(build, children, levels, files=0, size=0):
+def tools(build, levels, children, files=0, size=0):
     """name -> function(root) giving (argv, stdin bytes)."""
     wtree = os.path.join(build, "app", "wtree")
     floor = os.path.join(build, "bench", "mkdir_floor")
@@ -58,7 +58,7 @@ def tools(build, children, levels, files=0, size=0):
     braces = "".join(f"/w{{1..{children}}}" if children > 1 else "/w1" for _ in range(levels))
 
     def leaf_lines(root):
-        return "\n".join(leaves(root, children, levels)).encode() + b"\n"
+        return "\n".join(leaves(root, levels, children)).encode() + b"\n"
 
     return {
         "floor": lambda r: ([floor, r, str(levels), str(children)], b""),
@@ -109,14 +109,14 @@ def remove(path):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawTextHelpFormatter)
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--dir", default=None, help="where the trees are made (default: a temp dir)")
     ap.add_argument("--build", default="build/native")
     ap.add_argument("--no-strace", action="store_true")
     ap.add_argument("--trees", default=None,
-                    help="CHILDRENxLEVELS[fFILESxSIZE],... (default: "
-                    + ",".join(f"{c}x{l}" + (f"f{n}x{s}" if n else "") for c, l, n, s in TREES) + ")")
+                    help="LEVELSxCHILDREN[fFILESxSIZE],... (default: "
+                    + ",".join(f"{l}x{c}" + (f"f{n}x{s}" if n else "") for l, c, n, s in TREES) + ")")
     args = ap.parse_args()
     args.build = os.path.abspath(args.build)
     base = tempfile.mkdtemp(prefix="wtree-bench-", dir=args.dir)
@@ -127,15 +127,15 @@ def main():
         os.mkdir(d)
         return d
 
-    print("| tree | directories and files | tool | median wall time | × floor | × mkdir -p | system calls per directory or file | peak memory |")
+    print("| tree (levels × children) | directories and files | tool | median wall time | × floor | × mkdir -p | system calls per directory or file | peak memory |")
     print("|---|---|---|---|---|---|---|---|", flush=True)
     try:
         trees = TREES
         if args.trees:
             trees = [parse_tree(t) for t in args.trees.split(",")]
-        for children, levels, files, size in trees:
-            n = directories(children, levels) + files * children**levels  # directories and files
-            ts = tools(args.build, children, levels, files, size)
+        for levels, children, files, size in trees:
+            n = directories(levels, children) + files * children**levels  # directories and files
+            ts = tools(args.build, levels, children, files, size)
             times = {name: [] for name in ts}
             failed = {}
             names = list(ts)
@@ -163,7 +163,7 @@ def main():
                 return f"{med / to:.2f}" if to else ""
 
             for name in names:
-                label = f"{children} × {levels}"
+                label = f"{levels} × {children}"
                 if files:
                     label += f", {files} × {size} B files a leaf"
                 if name in failed:

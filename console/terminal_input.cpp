@@ -170,6 +170,26 @@ void mouse(const Params& p, char final, std::vector<InputEvent>& out) {
   out.push_back(m);
 }
 
+// A key from a CSI sequence: CSI [code] [; modifiers[:event type]] final, where the final
+// byte is 'u' (kitty's key codes), '~' (numbered keys) or a letter (arrows, Home, F1-F4...).
+void csi_key(const Params& p, char final, std::vector<InputEvent>& out) {
+  int key = 0;
+  if (final == 'u') {
+    key = kitty_key(p.get(0, 0, 0));
+  } else if (final == '~') {
+    key = look_up(tilde_keys, p.get(0, 0, 0));
+  } else {
+    // A cursor position report (CSI row ; column R) is no F3.
+    if (final == 'R' && p.get(0, 0, 1) != 1) return;
+    key = look_up(letter_keys, final);
+  }
+  if (key == 0) return;
+  const unsigned mods = p.get(1, 0, 1) - 1;  // the field holds 1 + the modifier bits
+  // An event type, or kitty's own final byte, means the terminal reports releases too.
+  const bool typed = p.fields.size() > 1 && p.fields[1].size() > 1;
+  out.push_back(KeyEvent{key_action(p.get(1, 1, 1)), key, mods & 0xFF, typed || final == 'u'});
+}
+
 // One complete CSI sequence: private marker ('<', '?', '>', '=') or none, parameters, final.
 void csi(char marker, std::string_view params, char final, std::vector<InputEvent>& out) {
   const Params p = split(params);
@@ -186,20 +206,96 @@ void csi(char marker, std::string_view params, char final, std::vector<InputEven
     out.push_back(FocusEvent{final == 'I'});
     return;
   }
-  int key = 0;
-  if (final == 'u') {
-    key = kitty_key(p.get(0, 0, 0));
-  } else if (final == '~') {
-    key = look_up(tilde_keys, p.get(0, 0, 0));
-  } else {
-    // A cursor position report (CSI row ; column R) is no F3.
-    if (final == 'R' && p.get(0, 0, 1) != 1) return;
-    key = look_up(letter_keys, final);
+  csi_key(p, final, out);
+}
+
+// Each grammar part below reads one piece of input that starts at `at` and answers where the
+// next piece starts, or `incomplete` when the rest of this one may still come: `feed` keeps
+// the bytes from `at` on until then.
+constexpr std::size_t incomplete = std::string_view::npos;
+
+// Text beyond ASCII: no key of its own, skipped a character at a time.
+std::size_t text(std::string_view in, std::size_t at) {
+  const auto c = static_cast<unsigned char>(in[at]);
+  const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+  if (c >= 0xC2 && c <= 0xF4 && at + length > in.size()) {
+    // Wait for the rest of a character split across reads, if what is here may start one.
+    std::size_t k = at + 1;
+    while (k < in.size() && (static_cast<unsigned char>(in[k]) & 0xC0) == 0x80) ++k;
+    if (k == in.size()) return incomplete;
   }
-  if (key == 0) return;
-  const unsigned mods = p.get(1, 0, 1) - 1;  // the field holds 1 + the modifier bits
-  const bool typed = p.fields.size() > 1 && p.fields[1].size() > 1;
-  out.push_back(KeyEvent{key_action(p.get(1, 1, 1)), key, mods & 0xFF, typed || final == 'u'});
+  const auto d = utf8::decode(in, at);
+  return at + (d ? d->length : 1);
+}
+
+// A byte typed without an escape sequence, and with Alt when an ESC came before it.
+std::size_t typed_byte(std::string_view in, std::size_t at, unsigned modifiers,
+                       std::vector<InputEvent>& out) {
+  const Key key = legacy_key(static_cast<unsigned char>(in[at]));
+  if (key.virtual_key != 0)
+    out.push_back(
+        KeyEvent{KeyEvent::Action::press, key.virtual_key, key.modifiers | modifiers, false});
+  return at + 1;
+}
+
+// An X10 mouse report (CSI M and three raw bytes), from a terminal without the SGR form:
+// skipped whole, so that its bytes are not taken for keys. `final` is the M.
+std::size_t x10_mouse(std::string_view in, std::size_t final) {
+  if (final + 3 >= in.size()) return incomplete;
+  return final + 4;
+}
+
+// CSI: ESC [, an optional private marker, parameters, intermediates, a final byte.
+std::size_t control_sequence(std::string_view in, std::size_t at, std::vector<InputEvent>& out) {
+  constexpr std::size_t max_sequence = InputParser::max_sequence;
+  std::size_t k = at + 2;
+  char marker = 0;
+  if (k < in.size() && (in[k] == '<' || in[k] == '=' || in[k] == '>' || in[k] == '?'))
+    marker = in[k++];
+  const std::size_t params_at = k;
+  while (k < in.size() && k - at < max_sequence && in[k] >= 0x30 && in[k] <= 0x3F) ++k;
+  const std::size_t params_end = k;
+  while (k < in.size() && k - at < max_sequence && in[k] >= 0x20 && in[k] <= 0x2F) ++k;
+  if (k - at >= max_sequence) return at + 2;  // runaway: drop the introducer, parse what follows
+  if (k == in.size()) return incomplete;
+  if (in[k] < 0x40 || in[k] > 0x7E) return k;  // malformed: resume at the offending byte
+  if (in[k] == 'M' && marker == 0 && params_end == params_at && k == params_at)
+    return x10_mouse(in, k);
+  if (params_end == k)  // no intermediates
+    csi(marker, in.substr(params_at, params_end - params_at), in[k], out);
+  return k + 1;
+}
+
+// SS3 letter (ESC O letter): F1-F4 and the arrows of the application keypad.
+std::size_t ss3(std::string_view in, std::size_t at, std::vector<InputEvent>& out) {
+  if (at + 2 == in.size()) return incomplete;
+  if (const int key = look_up(letter_keys, in[at + 2]); key != 0)
+    out.push_back(KeyEvent{KeyEvent::Action::press, key, 0, false});
+  return at + 3;
+}
+
+// What follows an ESC: a sequence, a second ESC, or a byte typed with Alt.
+std::size_t escape(std::string_view in, std::size_t at, std::vector<InputEvent>& out) {
+  if (at + 1 == in.size()) return incomplete;  // a lone ESC: a key, or the start of a sequence
+  switch (in[at + 1]) {
+    case '[':
+      return control_sequence(in, at, out);
+    case 'O':
+      return ss3(in, at, out);
+    case esc:  // the Escape key, then whatever the second one starts
+      out.push_back(KeyEvent{KeyEvent::Action::press, vk::escape, 0, false});
+      return at + 1;
+    default:
+      return typed_byte(in, at + 1, mod_alt, out);
+  }
+}
+
+// The ground state: what the byte at `at` starts.
+std::size_t ground(std::string_view in, std::size_t at, std::vector<InputEvent>& out) {
+  const auto c = static_cast<unsigned char>(in[at]);
+  if (c >= 0x80) return text(in, at);
+  if (c == esc) return escape(in, at, out);
+  return typed_byte(in, at, 0, out);
 }
 
 }  // namespace
@@ -207,81 +303,13 @@ void csi(char marker, std::string_view params, char final, std::vector<InputEven
 void InputParser::feed(std::string_view bytes, std::vector<InputEvent>& out) {
   pending_.append(bytes);
   const std::string_view in = pending_;
-  std::size_t i = 0;
-  while (i < in.size()) {
-    const auto c = static_cast<unsigned char>(in[i]);
-    if (c >= 0x80) {  // text beyond ASCII: no key of its own
-      const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-      if (c >= 0xC2 && c <= 0xF4 && i + length > in.size()) {
-        // Wait for the rest of a character split across reads, if what is here may start one.
-        std::size_t k = i + 1;
-        while (k < in.size() && (static_cast<unsigned char>(in[k]) & 0xC0) == 0x80) ++k;
-        if (k == in.size()) break;
-      }
-      const auto d = utf8::decode(in, i);
-      i += d ? d->length : 1;
-      continue;
-    }
-    if (c != esc) {
-      const Key key = legacy_key(c);
-      if (key.virtual_key != 0)
-        out.push_back(KeyEvent{KeyEvent::Action::press, key.virtual_key, key.modifiers, false});
-      ++i;
-      continue;
-    }
-    if (i + 1 == in.size()) break;  // a lone ESC: a key, or the start of a sequence
-    const char next = in[i + 1];
-    if (next == '[') {
-      // CSI: an optional private marker, parameters, intermediates, a final byte.
-      std::size_t k = i + 2;
-      char marker = 0;
-      if (k < in.size() && (in[k] == '<' || in[k] == '=' || in[k] == '>' || in[k] == '?'))
-        marker = in[k++];
-      const std::size_t params_at = k;
-      while (k < in.size() && k - i < max_sequence && in[k] >= 0x30 && in[k] <= 0x3F) ++k;
-      const std::size_t params_end = k;
-      while (k < in.size() && k - i < max_sequence && in[k] >= 0x20 && in[k] <= 0x2F) ++k;
-      if (k - i >= max_sequence) {  // runaway: drop the introducer, parse what follows
-        i += 2;
-        continue;
-      }
-      if (k == in.size()) break;           // incomplete
-      if (in[k] < 0x40 || in[k] > 0x7E) {  // malformed: resume at the offending byte
-        i = k;
-        continue;
-      }
-      if (in[k] == 'M' && marker == 0 && params_end == params_at && k == params_at) {
-        // An X10 mouse report (CSI M and three raw bytes), from a terminal without the SGR
-        // form: skipped whole, so that its bytes are not taken for keys.
-        if (k + 3 >= in.size()) break;
-        i = k + 4;
-        continue;
-      }
-      if (params_end == k)  // no intermediates
-        csi(marker, in.substr(params_at, params_end - params_at), in[k], out);
-      i = k + 1;
-      continue;
-    }
-    if (next == 'O') {  // SS3 letter: F1-F4 and the arrows of the application keypad
-      if (i + 2 == in.size()) break;
-      if (const int key = look_up(letter_keys, in[i + 2]); key != 0)
-        out.push_back(KeyEvent{KeyEvent::Action::press, key, 0, false});
-      i += 3;
-      continue;
-    }
-    if (next == esc) {  // ESC ESC: the Escape key, then whatever the second one starts
-      out.push_back(KeyEvent{KeyEvent::Action::press, vk::escape, 0, false});
-      ++i;
-      continue;
-    }
-    // ESC and a byte: that key with Alt.
-    const Key key = legacy_key(static_cast<unsigned char>(next));
-    if (key.virtual_key != 0)
-      out.push_back(
-          KeyEvent{KeyEvent::Action::press, key.virtual_key, key.modifiers | mod_alt, false});
-    i += 2;
+  std::size_t at = 0;
+  while (at < in.size()) {
+    const std::size_t next = ground(in, at, out);
+    if (next == incomplete) break;
+    at = next;
   }
-  pending_.erase(0, i);
+  pending_.erase(0, at);
 }
 
 void InputParser::flush(std::vector<InputEvent>& out) {
