@@ -1,11 +1,11 @@
-#include "app/answers.h"
+#include "answers.h"
 
 #include <charconv>
 #include <limits>
 
-#include "app/shown.h"
-#include "app/texts.h"
 #include "base/message.h"
+#include "shown.h"
+#include "texts.h"
 
 IntAnswer parse_int(std::string_view word) {
   if (word.empty()) return {0, AnswerError::missing};
@@ -54,7 +54,7 @@ std::optional<std::string> read_line(std::istream& in) {
 }
 
 std::string answer_error_text(std::string_view name, AnswerError error, std::string_view word) {
-  const std::string shown = shown_start(word, tree_fs::text_encoding());
+  const std::string shown = shown_start(word, fsys::text_encoding());
   switch (error) {
     case AnswerError::missing:
       return message(text::answer_missing, {name});

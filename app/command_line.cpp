@@ -1,16 +1,16 @@
-#include "app/command_line.h"
+#include "command_line.h"
 
 #include <array>
 #include <cstdlib>
 #include <limits>
 #include <ostream>
 
-#include "app/answers.h"
-#include "app/dialogue.h"
-#include "app/shown.h"
-#include "app/texts.h"
+#include "answers.h"
 #include "base/message.h"
 #include "base/system_error.h"
+#include "dialogue.h"
+#include "shown.h"
+#include "texts.h"
 
 std::optional<std::uint64_t> parse_size(std::string_view text, bool* out_of_range) {
   if (out_of_range != nullptr) *out_of_range = false;
@@ -96,7 +96,7 @@ struct Words {
   std::vector<std::string> positionals;
 };
 
-std::string shown(std::string_view s) { return shown_start(s, tree_fs::text_encoding()); }
+std::string shown(std::string_view s) { return shown_start(s, fsys::text_encoding()); }
 
 class Reader {
  public:

@@ -1,4 +1,4 @@
-#include "app/dialogue.h"
+#include "dialogue.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,16 +8,17 @@
 #include <ostream>
 #include <string>
 
-#include "app/answers.h"
-#include "app/command_line.h"
-#include "app/fit.h"
-#include "app/progress.h"
-#include "app/saturating.h"
-#include "app/shown.h"
-#include "app/texts.h"
-#include "app/tree.h"
+#include "answers.h"
+#include "base/internal/saturating.h"
 #include "base/message.h"
+#include "command_line.h"
 #include "console/console.h"
+#include "progress.h"
+#include "refusals.h"
+#include "shown.h"
+#include "texts.h"
+#include "tree/fit.h"
+#include "tree/walk.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ class Wtree {
     const TreeSize size = measure(*plan);
     const Fit fit = judge(*plan, size);
     if (options_.dry_run) return show_plan(*plan, size, fit);
-    if (fit.refusal) return refuse(*fit.refusal);
+    if (fit.refusal) return refuse(refusal_text(*fit.refusal, size));
 
     if (asking()) {
       out_ << text::generating << std::endl;
@@ -148,7 +149,11 @@ class Wtree {
       out_ << message(text::plan_free_space, {std::to_string(fit.capacity->free_bytes)}) << '\n';
     }
     // What the system can tell of the place already, for a tree that would otherwise fit.
-    const std::optional<std::string> why = fit.refusal ? fit.refusal : first_obstacle(plan, size);
+    std::optional<std::string> why;
+    if (fit.refusal)
+      why = refusal_text(*fit.refusal, size);
+    else if (const auto obstacle = first_obstacle(plan, size))
+      why = obstacle_text(*obstacle);
     out_ << (why ? text::plan_refused : text::plan_fits) << std::endl;
     check_output();
     if (why) return refuse(*why);
@@ -162,7 +167,7 @@ class Wtree {
     const std::uint64_t total = size.items();
     Progress progress(total, total > Progress::worth_showing && err_is_terminal(), err_,
                       files ? text::progress_files : nullptr);
-    TreeSink sink(&progress);
+    TreeSink sink(progress.ticker());
     if (make_)
       make_(plan, sink, options_.jobs);
     else
@@ -180,7 +185,7 @@ class Wtree {
       return exit_interrupted;
     }
     if (failures.count != 0 || failures.files != 0) {
-      const std::string first = shown_path(failures.first_path, tree_fs::text_encoding());
+      const std::string first = shown_path(failures.first_path, fsys::text_encoding());
       const std::string why = describe(failures.first_error);
       err_ << (files ? message(text::not_made_files, {std::to_string(failures.count),
                                                       std::to_string(failures.files), first, why})

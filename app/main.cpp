@@ -1,10 +1,10 @@
 // wtree: makes a complete directory tree; asks for its shape, or takes it from the command line.
 #include <iostream>
 
-#include "app/command_line.h"
-#include "app/dialogue.h"
-#include "app/session.h"
+#include "command_line.h"
 #include "console/console.h"
+#include "dialogue.h"
+#include "session.h"
 
 int main(int argc, char** argv) {
   session::begin();

@@ -14,13 +14,13 @@
 #include <iostream>
 #include <system_error>
 
-#include "app/command_line.h"
-#include "app/dialogue.h"
-#include "app/fit.h"
-#include "app/fs.h"
-#include "app/saturating.h"
-#include "app/tree.h"
+#include "base/internal/fs.h"
+#include "base/internal/saturating.h"
+#include "command_line.h"
 #include "console/console.h"
+#include "dialogue.h"
+#include "tree/fit.h"
+#include "tree/walk.h"
 
 namespace {
 
@@ -68,21 +68,64 @@ void broadcast(Packed& packed, int rank) {
 std::uint64_t as_number(std::int64_t n) { return static_cast<std::uint64_t>(n); }
 std::int64_t as_signed(std::uint64_t n) { return static_cast<std::int64_t>(n); }
 
-// The failures of every rank's part gathered on rank 0 and merged into its sink.
+// What travels between ranks, each packed and unpacked by a pair side by side, field for field
+// in the same order.
+struct Job {
+  Plan plan;
+  std::uint32_t jobs = 1;  // threads a rank
+};
+
+void pack(Packed& p, const Job& job) {
+  p.put(as_number(job.plan.levels));
+  p.put(as_number(job.plan.children));
+  p.put(job.plan.root);
+  p.put(as_number(job.plan.files));
+  p.put(job.plan.file_size);
+  p.put(job.plan.sparse ? 1 : 0);
+  p.put(job.jobs);
+}
+Job unpack_job(Packed& p) {
+  Job job;
+  job.plan.levels = static_cast<std::int32_t>(as_signed(p.number()));
+  job.plan.children = static_cast<std::int32_t>(as_signed(p.number()));
+  job.plan.root = p.text();
+  job.plan.files = static_cast<std::int32_t>(as_signed(p.number()));
+  job.plan.file_size = p.number();
+  job.plan.sparse = p.number() != 0;
+  job.jobs = static_cast<std::uint32_t>(p.number());
+  return job;
+}
+
+// A rank's report: what it made and found, and what it could not make.
+void pack(Packed& p, const Tally& tally, const Failures& failures) {
+  p.put(tally.made_directories);
+  p.put(tally.made_files);
+  p.put(tally.found_directories);
+  p.put(tally.found_files);
+  p.put(failures.count);
+  p.put(failures.files);
+  p.put(failures.first_path);
+  p.put(as_number(failures.first_error.code));
+  p.put(failures.first_at.size());
+  for (const std::int64_t i : failures.first_at) p.put(as_number(i));
+}
+void unpack(Packed& p, Tally& tally, Failures& failures) {
+  tally.made_directories = p.number();
+  tally.made_files = p.number();
+  tally.found_directories = p.number();
+  tally.found_files = p.number();
+  failures.count = p.number();
+  failures.files = p.number();
+  failures.first_path = p.text();
+  failures.first_error.code = static_cast<int>(as_signed(p.number()));
+  failures.first_at.resize(static_cast<std::size_t>(p.number()));
+  for (std::int64_t& i : failures.first_at) i = as_signed(p.number());
+}
+
+// The reports of every rank's part gathered on rank 0 and merged into its sink.
 void gather(const Failures& mine, const Tally& tally, TreeSink& sink, int rank, int ranks) {
   Packed p;
-  if (rank != 0) {
-    p.put(tally.made_directories);
-    p.put(tally.made_files);
-    p.put(tally.found_directories);
-    p.put(tally.found_files);
-    p.put(mine.count);
-    p.put(mine.files);
-    p.put(mine.first_path);
-    p.put(as_number(mine.first_error.code));
-    p.put(mine.first_at.size());
-    for (const std::int64_t i : mine.first_at) p.put(as_number(i));
-  }
+  if (rank != 0) pack(p, tally, mine);
   int size = static_cast<int>(p.bytes().size());
   std::vector<int> sizes(static_cast<std::size_t>(ranks)), offsets(sizes.size());
   MPI_Gather(&size, 1, MPI_INT, sizes.data(), 1, MPI_INT, 0, MPI_COMM_WORLD);
@@ -102,17 +145,8 @@ void gather(const Failures& mine, const Tally& tally, TreeSink& sink, int rank, 
     const auto from = all.begin() + offsets[r];
     Packed q(std::vector<char>(from, from + sizes[r]));
     Tally t;
-    t.made_directories = q.number();
-    t.made_files = q.number();
-    t.found_directories = q.number();
-    t.found_files = q.number();
     Failures f;
-    f.count = q.number();
-    f.files = q.number();
-    f.first_path = q.text();
-    f.first_error.code = static_cast<int>(as_signed(q.number()));
-    f.first_at.resize(static_cast<std::size_t>(q.number()));
-    for (std::int64_t& i : f.first_at) i = as_signed(q.number());
+    unpack(q, t, f);
     sink.merge(f, t);
   }
 }
@@ -124,7 +158,7 @@ bool sees_the_levels(const Plan& plan, const Split& split) {
   const std::string top = top_of(plan);
   // A glued root split at its first level: `top` is a subtree of rank 0's, made meanwhile.
   if (top != plan.root && split.depth < 2) return true;
-  return tree_fs::presence(top) == tree_fs::Presence::present;
+  return fsys::presence(top) == fsys::Presence::present;
 }
 
 // What a rank that does not see the levels reports: all of its subtrees, first the root.
@@ -198,13 +232,7 @@ int main(int argc, char** argv) {
                            made = true;
                            Packed p;
                            p.put(1);
-                           p.put(as_number(plan.levels));
-                           p.put(as_number(plan.children));
-                           p.put(plan.root);
-                           p.put(as_number(plan.files));
-                           p.put(plan.file_size);
-                           p.put(plan.sparse ? 1 : 0);
-                           p.put(jobs);
+                           pack(p, Job{plan, jobs});
                            broadcast(p, rank);
                            make_share(plan, sink, jobs, rank, ranks);
                          });
@@ -220,16 +248,9 @@ int main(int argc, char** argv) {
     Packed p;
     broadcast(p, rank);
     if (p.number() == 1) {
-      Plan plan;
-      plan.levels = static_cast<std::int32_t>(as_signed(p.number()));
-      plan.children = static_cast<std::int32_t>(as_signed(p.number()));
-      plan.root = p.text();
-      plan.files = static_cast<std::int32_t>(as_signed(p.number()));
-      plan.file_size = p.number();
-      plan.sparse = p.number() != 0;
-      const auto jobs = static_cast<std::uint32_t>(p.number());
+      const Job job = unpack_job(p);
       TreeSink unused;
-      make_share(plan, unused, jobs, rank, ranks);
+      make_share(job.plan, unused, job.jobs, rank, ranks);
     }
   }
   MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD);

@@ -1,5 +1,5 @@
 // POSIX terminals take the program's UTF-8 texts as they are and stay open after it ends.
-#include "app/session.h"
+#include "session.h"
 
 namespace session {
 

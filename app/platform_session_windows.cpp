@@ -4,8 +4,8 @@
 
 #include <ostream>
 
-#include "app/session.h"
-#include "app/texts.h"
+#include "session.h"
+#include "texts.h"
 
 namespace session {
 

@@ -7,7 +7,8 @@
 #include <iosfwd>
 #include <string>
 
-#include "base/screen_line.h"
+#include "base/internal/progress_meter.h"
+#include "tree/walk.h"
 
 class Progress {
  public:
@@ -34,9 +35,11 @@ class Progress {
   // Whether the walk must stop, looked at now (between the chunks of a large file).
   bool stop_now();
   std::uint64_t done() const { return done_; }
+  // What a walk is given to report to this line.
+  Ticker ticker();
 
  private:
-  using clock = std::chrono::steady_clock;
+  using clock = ProgressMeter::clock;
   // Looking at the clock and the interrupt flag once per this many directories keeps the
   // walk's cost at one system call per directory.
   static constexpr std::uint64_t check_every = 256;
@@ -44,7 +47,7 @@ class Progress {
   bool check(std::uint64_t done);
   void draw(clock::time_point now);
 
-  ScreenLine line_;
+  ProgressMeter meter_;
   const char* format_;
   std::uint64_t total_;
   std::atomic<std::uint64_t> done_{0};
@@ -52,6 +55,4 @@ class Progress {
   std::atomic_flag checking_ = ATOMIC_FLAG_INIT;  // held by the thread that checks
   bool show_;
   std::atomic<bool> stopped_{false};
-  clock::time_point start_;
-  clock::time_point next_draw_;
 };

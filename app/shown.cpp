@@ -1,12 +1,12 @@
-#include "app/shown.h"
+#include "shown.h"
 
 #include <vector>
 
-#include "app/texts.h"
+#include "texts.h"
 
 namespace {
 
-using tree_fs::Encoding;
+using fsys::Encoding;
 
 bool in(unsigned char c, unsigned lo, unsigned hi) { return c >= lo && c <= hi; }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/fs.h"
+#include "base/internal/fs.h"
 
 // How many characters of an answer or a path a message shows.
 inline constexpr std::size_t shown_characters = 64;
@@ -13,8 +13,8 @@ inline constexpr std::size_t shown_characters = 64;
 // `text` for a message: control bytes as \xNN (so that echoing it can't act on a terminal), and
 // no more than `limit` characters (an escape counts as its four) before a closing "…". Cuts fall
 // between characters of `encoding`, never inside one.
-std::string shown_start(std::string_view text, tree_fs::Encoding encoding,
+std::string shown_start(std::string_view text, fsys::Encoding encoding,
                         std::size_t limit = shown_characters);
 // The same for a path, keeping both ends: the start names the root, the end the directory.
-std::string shown_path(std::string_view text, tree_fs::Encoding encoding,
+std::string shown_path(std::string_view text, fsys::Encoding encoding,
                        std::size_t limit = shown_characters);

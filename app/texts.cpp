@@ -1,4 +1,4 @@
-#include "app/texts.h"
+#include "texts.h"
 
 namespace text {
 

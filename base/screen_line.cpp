@@ -1,4 +1,4 @@
-#include "base/screen_line.h"
+#include "base/internal/screen_line.h"
 
 #include <ostream>
 

@@ -13,15 +13,15 @@
 #include <thread>
 
 #include "base/message.h"
-#include "cipher/file_layout.h"
-#include "cipher/hex_reader.h"
+#include "file_layout.h"
+#include "hex_reader.h"
 #include "cipher/internal/command.h"
 #include "cipher/jami.h"
-#include "cipher/kernels.h"
-#include "cipher/platform.h"
-#include "cipher/progress.h"
-#include "cipher/rounds.h"
-#include "cipher/texts.h"
+#include "kernels.h"
+#include "platform.h"
+#include "progress.h"
+#include "rounds.h"
+#include "texts.h"
 
 namespace {
 

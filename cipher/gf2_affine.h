@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "cipher/byte_maps.h"
+#include "byte_maps.h"
 #include "cipher/jami.h"
 
 namespace jami_detail::gf2 {

@@ -1,10 +1,10 @@
 // The hex transport and the checks on hex text.
 #include <array>
 
-#include "cipher/hex_reader.h"
+#include "hex_reader.h"
 #include "cipher/jami.h"
-#include "cipher/kernels.h"
-#include "cipher/rounds.h"
+#include "kernels.h"
+#include "rounds.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The choice of kernel set: the fastest compiled set that this machine runs.
-#include "cipher/kernels.h"
+#include "kernels.h"
 
 namespace jami_detail {
 

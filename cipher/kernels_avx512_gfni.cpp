@@ -6,7 +6,7 @@
 #include <immintrin.h>
 
 #define JAMI_TARGET __attribute__((target("avx512f,avx512bw,gfni")))
-#include "cipher/x86_kernels.h"
+#include "x86_kernels.h"
 
 namespace jami_detail {
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "cipher/byte_maps.h"
-#include "cipher/kernels.h"
+#include "byte_maps.h"
+#include "kernels.h"
 
 namespace jami_detail {
 namespace {

@@ -5,7 +5,7 @@
 #include <immintrin.h>
 
 #define JAMI_TARGET __attribute__((target("ssse3,aes")))
-#include "cipher/x86_kernels.h"
+#include "x86_kernels.h"
 
 namespace jami_detail {
 namespace {

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "cipher/byte_maps.h"
+#include "byte_maps.h"
 #include "cipher/jami.h"
 
 namespace {

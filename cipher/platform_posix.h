@@ -10,7 +10,7 @@
 #include <string>
 
 #include "base/system_error.h"
-#include "cipher/platform.h"
+#include "platform.h"
 
 namespace jami_platform::posix {
 

@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "cipher/platform.h"
-#include "cipher/platform_posix.h"
+#include "platform.h"
+#include "platform_posix.h"
 
 namespace jami_platform {
 namespace posix {

@@ -22,8 +22,8 @@
 #endif
 #endif
 
-#include "cipher/platform.h"
-#include "cipher/platform_posix.h"
+#include "platform.h"
+#include "platform_posix.h"
 
 namespace jami_platform {
 

@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "cipher/platform.h"
-#include "cipher/platform_posix.h"
+#include "platform.h"
+#include "platform_posix.h"
 
 namespace jami_platform {
 namespace posix {

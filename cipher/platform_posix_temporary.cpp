@@ -8,7 +8,7 @@
 #include <cstring>
 #include <random>
 
-#include "cipher/platform_posix.h"
+#include "platform_posix.h"
 
 namespace jami_platform::posix {
 namespace {

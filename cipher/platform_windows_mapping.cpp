@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "cipher/platform.h"
-#include "cipher/platform_windows.h"
+#include "platform.h"
+#include "platform_windows.h"
 
 namespace jami_platform {
 

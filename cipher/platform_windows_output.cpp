@@ -7,8 +7,8 @@
 // written in place once the whole result is ready.
 #include <windows.h>
 
-#include "cipher/platform.h"
-#include "cipher/platform_windows.h"
+#include "platform.h"
+#include "platform_windows.h"
 
 namespace jami_platform {
 

@@ -1,7 +1,7 @@
 // The cipher's Windows layer: paths for the wide calls.
 #include <windows.h>
 
-#include "cipher/platform_windows.h"
+#include "platform_windows.h"
 
 namespace jami_platform::windows {
 namespace {

@@ -3,8 +3,8 @@
 // unchanged: there is no text mode below the C runtime.
 #include <windows.h>
 
-#include "cipher/platform.h"
-#include "cipher/platform_windows.h"
+#include "platform.h"
+#include "platform_windows.h"
 
 namespace jami_platform {
 namespace windows {

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "cipher/platform_windows.h"
+#include "platform_windows.h"
 
 namespace jami_platform::windows {
 namespace {

@@ -9,18 +9,18 @@
 #include <string>
 #include <utility>
 
-#include "base/screen_line.h"
+#include "base/internal/progress_meter.h"
 
 namespace jami_detail {
 
 class ProgressLine {
  public:
-  using clock = std::chrono::steady_clock;
+  using clock = ProgressMeter::clock;
   // Files smaller than this take less than a second or two: no line for them.
   static constexpr std::uint64_t worth_showing = std::uint64_t{1} << 30;
 
   // Draws on `screen` once shown; nothing until then.
-  explicit ProgressLine(std::ostream& screen) : line_(screen) {}
+  explicit ProgressLine(std::ostream& screen) : meter_(screen) {}
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
   ~ProgressLine() { clear(); }
@@ -36,16 +36,15 @@ class ProgressLine {
   // drawing.
   void at(std::uint64_t done, clock::time_point now = clock::now());
   // Wipes the line.
-  void clear() { line_.wipe(); }
+  void clear() { meter_.wipe(); }
 
  private:
   void draw(clock::time_point now);
 
-  ScreenLine line_;
+  ProgressMeter meter_;
   bool shown_ = false;
   std::string name_;
   std::uint64_t total_ = 0, done_ = 0;
-  clock::time_point start_{}, next_draw_{};
 };
 
 }  // namespace jami_detail

@@ -7,11 +7,11 @@
 // gathers on the way. In the envelope's buffer (n + 6 bytes for a text of n) the text starts
 // reversed at offset 3; rounds 2 and 4 put their parity byte in front of their input
 // (offsets 2 and 1), rounds 1, 3 and 5 behind it, and the tag goes to offset 0.
-#include "cipher/rounds.h"
+#include "rounds.h"
 
 #include <cstring>
 
-#include "cipher/byte_maps.h"
+#include "byte_maps.h"
 #include "cipher/jami.h"
 
 namespace jami_detail {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "cipher/kernels.h"
+#include "kernels.h"
 
 namespace jami_detail {
 

@@ -4,8 +4,8 @@
 
 #include "base/message.h"
 #include "cipher/jami.h"
-#include "cipher/platform.h"
-#include "cipher/texts.h"
+#include "platform.h"
+#include "texts.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "cipher/jami.h"
-#include "cipher/texts.h"
+#include "texts.h"
 
 namespace {
 

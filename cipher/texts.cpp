@@ -1,4 +1,4 @@
-#include "cipher/texts.h"
+#include "texts.h"
 
 namespace jami_text {
 

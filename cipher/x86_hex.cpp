@@ -3,7 +3,7 @@
 // validated by range, pairs joined by a multiply-add.
 #include <immintrin.h>
 
-#include "cipher/kernels.h"
+#include "kernels.h"
 
 #define JAMI_SSSE3 __attribute__((target("ssse3")))
 

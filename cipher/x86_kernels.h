@@ -20,10 +20,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cipher/byte_maps.h"
-#include "cipher/gf2_affine.h"
+#include "byte_maps.h"
+#include "gf2_affine.h"
 #include "cipher/jami.h"
-#include "cipher/kernels.h"
+#include "kernels.h"
 
 namespace jami_detail {
 

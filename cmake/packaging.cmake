@@ -1,7 +1,7 @@
 # Installing and packaging. `cmake --install` puts in place the programs, the libraries with
 # their public headers and a CMake package (find_package(wtree) gives wtree::console and
-# wtree::cipher); CPack makes a .deb of that from a Linux build and a .zip of the programs
-# from the Windows build.
+# wtree::cipher, over wtree::base, and nothing of the project's inside); CPack makes the .debs
+# of that from a Linux build and a .zip of the programs from the Windows build.
 include(CMakePackageConfigHelpers)
 
 set(WTREE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/wtree)
@@ -31,9 +31,27 @@ if(WIN32)
   set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
   set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
 else()
+  # Two packages: wtree (the programs, the libraries, their headers and the CMake package) and
+  # wtree-mpi, so that installing wtree does not pull in Open MPI.
   set(CPACK_GENERATOR DEB)
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_GROUPING ONE_PER_GROUP)
+  set(CPACK_COMPONENTS_ALL programs development)
+  if(WTREE_MPI)
+    list(APPEND CPACK_COMPONENTS_ALL mpi)
+  endif()
+  set(CPACK_DEBIAN_MAIN_PACKAGE_NAME wtree)
+  set(CPACK_DEBIAN_MPI_PACKAGE_NAME wtree-mpi)
+  set(CPACK_DEBIAN_MPI_DESCRIPTION "wtree's trees made by the ranks of an MPI job (Open MPI)")
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
 include(CPack)
+if(NOT WIN32)
+  cpack_add_component_group(main)
+  cpack_add_component_group(mpi)
+  cpack_add_component(programs GROUP main)
+  cpack_add_component(development GROUP main)
+  cpack_add_component(mpi GROUP mpi)
+endif()

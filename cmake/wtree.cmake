@@ -14,17 +14,35 @@ function(wtree_warnings)
   endforeach()
 endfunction()
 
-# wtree_library(target name): a library of the project, exported as wtree::name. Its users
-# see only the headers under include/ beside its CMakeLists (installed under include/wtree);
-# the rest of the source tree is on its own include path alone.
+# wtree_part(target): compiles against its own folder (private headers, included by their bare
+# names) and its own include/ (public headers, "<folder>/<name>.h"; internal/ headers there are
+# for the project's other libraries and are never installed), and the public include/ of what
+# it links; never the source root, so a private header of another library is out of reach.
+function(wtree_part target)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    return()
+  endif()
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    target_include_directories(
+      ${target} PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>
+                       $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/wtree>)
+  endif()
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  wtree_warnings(${target})
+endfunction()
+
+# wtree_library(target name): a library of the project, exported as wtree::name.
 function(wtree_library target name)
-  target_include_directories(
-    ${target} PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>
-                     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/wtree>)
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  wtree_part(${target})
   set_target_properties(${target} PROPERTIES EXPORT_NAME ${name})
   add_library(wtree::${name} ALIAS ${target})
-  wtree_warnings(${target})
+endfunction()
+
+# wtree_install_headers(): the public headers of the library in this folder, internal/ left out.
+function(wtree_install_headers)
+  install(DIRECTORY include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/wtree COMPONENT development
+          PATTERN internal EXCLUDE)
 endfunction()
 
 # Files that hold user-facing texts: UTF-8 in the source, GBK bytes in the Windows build.

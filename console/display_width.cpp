@@ -1,6 +1,6 @@
-#include "console/display_width.h"
+#include "display_width.h"
 
-#include "console/utf8.h"
+#include "utf8.h"
 
 namespace term {
 

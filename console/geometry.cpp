@@ -1,7 +1,7 @@
-#include "console/geometry.h"
+#include "geometry.h"
 
 #include "console/console.h"
-#include "console/platform.h"
+#include "platform.h"
 
 namespace {
 

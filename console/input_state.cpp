@@ -1,4 +1,4 @@
-#include "console/input_state.h"
+#include "input_state.h"
 
 #include <utility>
 

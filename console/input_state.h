@@ -6,8 +6,8 @@
 #include <optional>
 #include <utility>
 
-#include "console/terminal_input.h"
-#include "console/virtual_keys.h"
+#include "terminal_input.h"
+#include "virtual_keys.h"
 
 namespace term {
 

@@ -1,9 +1,9 @@
-#include "console/labels.h"
+#include "labels.h"
 
 #include "console/console.h"
-#include "console/geometry.h"
-#include "console/platform.h"
-#include "console/virtual_keys.h"
+#include "geometry.h"
+#include "platform.h"
+#include "virtual_keys.h"
 
 using geometry::wrap32;
 

@@ -1,7 +1,7 @@
 #include <vector>
 
+#include "base/internal/fs.h"
 #include "console/console.h"
-#include "console/platform.h"
 
 namespace {
 
@@ -21,19 +21,21 @@ SystemError ensure_dir(std::string_view directory) {
   if (directory.empty()) return {};  // the current directory
   // Try the directory itself first: in a growing tree its parent nearly always exists.
   // Only when the system says a parent is missing walk up, then create back down.
+  const fsys::Dir here = fsys::current_directory();
   std::vector<std::size_t> missing;
   std::size_t end = directory.size();
   for (;;) {
-    const auto r = platform::make_directory(directory.substr(0, end));
-    if (!r.error) break;
-    if (!r.parent_missing) return r.error;
+    const fsys::Made m = fsys::make_directory(here, directory.substr(0, end));
+    if (!m.error) break;
+    if (!m.parent_missing) return m.error;
     missing.push_back(end);
     end = parent_end(directory, end);
-    if (end == 0) return r.error;
+    if (end == 0) return m.error;
   }
   while (!missing.empty()) {
-    if (const auto r = platform::make_directory(directory.substr(0, missing.back())); r.error)
-      return r.error;
+    if (const fsys::Made m = fsys::make_directory(here, directory.substr(0, missing.back()));
+        m.error)
+      return m.error;
     missing.pop_back();
   }
   return {};
@@ -45,15 +47,4 @@ std::string wjcc(std::string directory, std::string file_name, SystemError* erro
   directory += '\\';
   directory += file_name;
   return directory;
-}
-
-std::size_t path_limit() { return platform::max_path_length(); }
-
-std::optional<std::uint64_t> free_inodes_for(std::string_view path) {
-  std::size_t end = path.size();
-  for (;;) {
-    const auto q = platform::free_inodes(end == 0 ? std::string_view(".") : path.substr(0, end));
-    if (q.found || end == 0) return q.free;
-    end = parent_end(path, end);
-  }
 }

@@ -81,21 +81,4 @@ bool interrupted();
 bool out_is_terminal();
 bool err_is_terminal();
 
-// File system. Paths are narrow bytes; both '\' and '/' separate components.
-struct MkdirResult {
-  SystemError error;            // none: the directory exists now, new or not
-  bool parent_missing = false;  // the error is that a parent directory is missing
-};
-// One attempt at one directory: a single system call when the directory is new.
-MkdirResult make_directory(std::string_view path);
-// The longest path, in bytes, that the file API used here accepts.
-std::size_t max_path_length();
-// Free inodes on the file system holding the existing directory `path`, when it counts them.
-// `found` is false when `path` does not exist, so that the caller can try its parent.
-struct InodeQuery {
-  bool found;
-  std::optional<std::uint64_t> free;
-};
-InodeQuery free_inodes(std::string_view path);
-
 }  // namespace platform

@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -15,12 +14,12 @@
 #include <iostream>
 #include <iterator>
 
-#include "console/display_width.h"
-#include "console/input_state.h"
-#include "console/platform.h"
-#include "console/terminal_input.h"
-#include "console/terminal_output.h"
-#include "console/virtual_keys.h"
+#include "display_width.h"
+#include "input_state.h"
+#include "platform.h"
+#include "terminal_input.h"
+#include "terminal_output.h"
+#include "virtual_keys.h"
 
 namespace platform {
 
@@ -248,13 +247,6 @@ void emit(std::string_view sequence) {
   prepare_undo();
   std::cout << sequence;
   std::cout.flush();
-}
-
-std::string native(std::string_view path) {
-  std::string p(path);
-  for (char& c : p)
-    if (c == '\\') c = '/';
-  return p;
 }
 
 std::optional<winsize> terminal_size() {
@@ -502,26 +494,5 @@ void end_interrupted() {
 }
 
 bool err_is_terminal() { return isatty(STDERR_FILENO) == 1; }
-
-MkdirResult make_directory(std::string_view path) {
-  const std::string p = native(path);
-  if (::mkdir(p.c_str(), 0777) == 0) return {};
-  const SystemError e = SystemError::last();
-  if (e.code == ENOENT) return {e, true};
-  if (e.code == EEXIST) {
-    struct stat st;
-    if (::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
-  }
-  return {e, false};
-}
-
-std::size_t max_path_length() { return PATH_MAX - 1; }
-
-InodeQuery free_inodes(std::string_view path) {
-  struct statvfs s;
-  if (::statvfs(native(path).c_str(), &s) != 0) return {errno != ENOENT, std::nullopt};
-  if (s.f_files == 0) return {true, std::nullopt};  // the file system does not count inodes
-  return {true, static_cast<std::uint64_t>(s.f_favail)};
-}
 
 }  // namespace platform

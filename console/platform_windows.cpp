@@ -5,7 +5,7 @@
 #include <iostream>
 #include <optional>
 
-#include "console/platform.h"
+#include "platform.h"
 
 namespace platform {
 
@@ -205,23 +205,5 @@ bool err_is_terminal() {
   DWORD mode = 0;
   return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
-
-MkdirResult make_directory(std::string_view path) {
-  const std::string p(path);
-  if (CreateDirectoryA(p.c_str(), nullptr)) return {};
-  const SystemError e = SystemError::last();
-  if (e.code == static_cast<int>(ERROR_PATH_NOT_FOUND)) return {e, true};
-  if (e.code == static_cast<int>(ERROR_ALREADY_EXISTS)) {
-    const DWORD a = GetFileAttributesA(p.c_str());
-    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) return {};
-  }
-  return {e, false};
-}
-
-// CreateDirectoryA takes at most MAX_PATH - 12 characters, terminator included.
-std::size_t max_path_length() { return MAX_PATH - 12 - 1; }
-
-// NTFS has no fixed inode table to run out of.
-InodeQuery free_inodes(std::string_view) { return {true, std::nullopt}; }
 
 }  // namespace platform

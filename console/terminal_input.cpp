@@ -1,7 +1,7 @@
-#include "console/terminal_input.h"
+#include "terminal_input.h"
 
-#include "console/utf8.h"
-#include "console/virtual_keys.h"
+#include "utf8.h"
+#include "virtual_keys.h"
 
 namespace term {
 

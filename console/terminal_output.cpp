@@ -1,4 +1,4 @@
-#include "console/terminal_output.h"
+#include "terminal_output.h"
 
 namespace term {
 

@@ -250,7 +250,7 @@ TEST_F(Arguments, BadValuesAreRefusedInOneLineAndNothingIsMade) {
 }
 
 TEST_F(Arguments, DryRunShowsThePlanAndMakesNothing) {
-  tree_fs::Capacity c;
+  fsys::Capacity c;
   c.free_inodes = 19;
   c.total_inodes = 1000;
   c.free_bytes = 1 << 20;
@@ -346,7 +346,7 @@ TEST_F(Arguments, DryRunJudgesTheRootsPlace) {
 }
 
 TEST_F(Arguments, FilesAreMadeCheckedAndReported) {
-  tree_fs::Capacity c;
+  fsys::Capacity c;
   c.free_inodes = 1000;
   c.total_inodes = 1000;
   c.free_bytes = 10 * 4096;

@@ -1,37 +1,46 @@
-// Which trees are refused before anything is made, against the fake file-system layer.
-#include "app/fit.h"
+// Which trees are refused before anything is made, against the fake file-system layer, and
+// what the program says of them.
+#include "tree/fit.h"
 
 #include <gtest/gtest.h>
 
+#include "app/refusals.h"
 #include "tests/support/fake_fs.h"
 
 namespace {
 
+// The line that refuses the tree of `plan`, or nothing.
+std::optional<std::string> refusal(const Plan& plan, const TreeSize& size) {
+  const Fit fit = judge(plan, size);
+  if (!fit.refusal) return std::nullopt;
+  return refusal_text(*fit.refusal, size);
+}
+
 TEST(Fit, RefusesOnlyWhatCannotBe) {
-  tree_fs::Capacity ext4;  // counts inodes
+  fsys::Capacity ext4;  // counts inodes
   ext4.free_inodes = 100;
   ext4.total_inodes = 1000;
   ext4.free_bytes = 1 << 30;
   ext4.total_bytes = 1ull << 40;
   ext4.unit = 4096;
-  tree_fs::Capacity btrfs;  // counts none: judged by space, a unit a directory
+  fsys::Capacity btrfs;  // counts none: judged by space, a unit a directory
   btrfs.free_bytes = 100 * 4096 + 4095;
   btrfs.total_bytes = 1000 * 4096;
   btrfs.unit = 4096;
-  tree_fs::Capacity ntfs = btrfs;  // and a fixed number of files a volume holds
+  fsys::Capacity ntfs = btrfs;  // and a fixed number of files a volume holds
   ntfs.total_bytes = 1ull << 50;
   ntfs.free_bytes = 1ull << 50;
   ntfs.file_limit = 4294967295u;
-  tree_fs::Capacity tight = ext4;
+  fsys::Capacity tight = ext4;
   tight.free_bytes = 8 * 4096;
-  tree_fs::Capacity tighter = tight;
+  fsys::Capacity tighter = tight;
   tighter.free_bytes = tight.free_bytes - 1;
   const std::string many = "错误：目录过多：需要创建 ";
   const struct {
     const char* what;
     std::int32_t levels, children;
     const char* root;
-    tree_fs::Capacity capacity;
+    fsys::Capacity capacity;
     std::set<std::string> dirs;  // what exists already
     std::string refusal;         // empty: made
     std::int32_t files = 0;      // a leaf's, of 4096 bytes each

@@ -7,7 +7,7 @@
 
 namespace {
 
-using tree_fs::Encoding;
+using fsys::Encoding;
 
 const std::string cut = text::ellipsis;
 

@@ -1,30 +1,31 @@
-// Directories (ensure_dir, wjcc) and the questions about paths (free_inodes_for) against the
-// fake file system.
+// Directories (ensure_dir, wjcc) against the fake file-system layer that the tree engine's tests
+// use too: the toolkit and the engine make directories the same way.
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <optional>
-
 #include "console/console.h"
-#include "tests/console/fake_console.h"
+#include "tests/support/fake_fs.h"
 
 namespace {
 
-using fake::Calls;
+using Calls = std::vector<std::string>;
 
-class Paths : public fake::ConsoleTest {};
+class Paths : public ::testing::Test {
+ protected:
+  void SetUp() override { fake_fs::reset(); }
+  static fake_fs::State& fs() { return fake_fs::state(); }
+};
 
 TEST_F(Paths, NewDirectoryUnderExistingParentCostsOneCall) {
   fs().dirs = {"out"};
   EXPECT_FALSE(ensure_dir("out\\w1\\"));
-  EXPECT_EQ(fs().mkdir_calls, Calls{"out\\w1\\"});
+  EXPECT_EQ(fs().calls, Calls{"mkdir 0 out\\w1\\"});
   EXPECT_TRUE(fs().dirs.count("out/w1"));
 }
 
 TEST_F(Paths, MissingParentsAreCreatedTopDown) {
   fs().dirs = {"D:"};
   EXPECT_FALSE(ensure_dir("D:\\out\\w1\\"));
-  EXPECT_EQ(fs().mkdir_calls, (Calls{"D:\\out\\w1\\", "D:\\out\\", "D:\\out\\w1\\"}));
+  EXPECT_EQ(fs().calls, (Calls{"mkdir 0 D:\\out\\w1\\", "mkdir 0 D:\\out\\", "mkdir 0 D:\\out\\w1\\"}));
   EXPECT_TRUE(fs().dirs.count("D:/out/w1"));
 }
 
@@ -36,7 +37,7 @@ TEST_F(Paths, SlashAndBackslashBothSeparate) {
 TEST_F(Paths, ExistingDirectoryIsLeftAlone) {
   fs().dirs = {"out"};
   EXPECT_FALSE(ensure_dir("out"));
-  EXPECT_EQ(fs().mkdir_calls.size(), 1u);
+  EXPECT_EQ(fs().calls.size(), 1u);
   EXPECT_EQ(fs().dirs.size(), 1u);
 }
 
@@ -45,13 +46,13 @@ TEST_F(Paths, FailuresCarryTheSystemError) {
     const char* path;
     int error;
   } cases[] = {
-      {"f", fake::exists_not_dir},   // a file stands where the directory must go
-      {"f\\x\\y", fake::not_a_dir},  // a file stands where a parent must go
-      {"locked\\x", 13},             // the missing parent can't be made
-      {"new\\x", 14},                // the missing parent is made, the directory refused
+      {"f", fake_fs::not_a_dir},       // a file stands where the directory must go
+      {"f\\x\\y", fake_fs::not_a_dir},  // a file stands where a parent must go
+      {"locked\\x", 13},                // the missing parent can't be made
+      {"new\\x", 14},                   // the missing parent is made, the directory refused
   };
   for (const auto& c : cases) {
-    fake::reset();
+    fake_fs::reset();
     fs().files = {"f"};
     fs().refuse = {{"locked", 13}, {"new/x", 14}};
     EXPECT_EQ(ensure_dir(c.path).code, c.error) << c.path;
@@ -63,7 +64,7 @@ TEST_F(Paths, EmptyDirectoryIsTheCurrentOne) {
   SystemError e{99};
   EXPECT_EQ(wjcc("", "name.txt", &e), "\\name.txt");
   EXPECT_FALSE(e);
-  EXPECT_TRUE(fs().mkdir_calls.empty());
+  EXPECT_TRUE(fs().calls.empty());
 }
 
 TEST_F(Paths, WjccJoinsWithOneMoreBackslash) {
@@ -71,15 +72,6 @@ TEST_F(Paths, WjccJoinsWithOneMoreBackslash) {
   EXPECT_EQ(wjcc("D:\\out\\w1\\", "name.txt"), "D:\\out\\w1\\\\name.txt");
   EXPECT_TRUE(fs().dirs.count("D:/out") && fs().dirs.count("D:/out/w1"));
   EXPECT_EQ(wjcc("D:\\out", "name.txt"), "D:\\out\\name.txt");
-}
-
-TEST_F(Paths, FreeInodesAskTheNearestExistingAncestor) {
-  fs().dirs = {"a"};
-  fs().inodes = 42;
-  EXPECT_EQ(free_inodes_for("a\\b\\c\\"), std::optional<std::uint64_t>(42));
-  EXPECT_EQ(free_inodes_for("x\\y"), std::optional<std::uint64_t>(42));  // asks "."
-  fs().inodes.reset();
-  EXPECT_EQ(free_inodes_for("a"), std::nullopt);
 }
 
 }  // namespace

@@ -23,15 +23,26 @@ headers="$(cd "$work/prefix/include" && find . -type f | sort | tr '\n' ' ')"
 [ "$headers" = "./wtree/base/message.h ./wtree/base/system_error.h ./wtree/cipher/jami.h ./wtree/console/console.h " ] ||
   fail "installed headers: $headers"
 
-# The .deb.
+# Only the public targets are exported.
+exported="$(grep -o 'add_library(wtree::[a-z_]*' "$work/prefix"/lib*/cmake/wtree/wtreeTargets.cmake | sort | tr '\n' ' ')"
+[ "$exported" = "add_library(wtree::base add_library(wtree::cipher add_library(wtree::console " ] ||
+  fail "exported targets: $exported"
+
+# The .debs: wtree, and wtree-mpi apart from it (wtree does not depend on Open MPI).
 (cd "$native" && cpack -G DEB >/dev/null)
-deb="$(ls "$native"/packages/*.deb)"
+deb="$(ls "$native"/packages/wtree_*.deb)"
 contents="$(dpkg-deb -c "$deb")"
 for f in ./usr/bin/wtree ./usr/bin/jami ./usr/include/wtree/console/console.h \
   ./usr/include/wtree/cipher/jami.h ./usr/lib/cmake/wtree/wtreeConfig.cmake \
   ./usr/share/doc/wtree/README.md; do
   grep -q " $f\$" <<<"$contents" || fail "$deb lacks $f"
 done
+if grep -q "wtree-mpi" <<<"$contents"; then fail "$deb holds wtree-mpi"; fi
+if dpkg-deb -f "$deb" Depends | grep -qi mpi; then fail "$deb depends on MPI"; fi
+if [ -f "$native/app/wtree-mpi" ]; then
+  mpi_deb="$(ls "$native"/packages/wtree-mpi_*.deb)"
+  grep -q " ./usr/bin/wtree-mpi\$" <<<"$(dpkg-deb -c "$mpi_deb")" || fail "$mpi_deb lacks wtree-mpi"
+fi
 dpkg-deb -x "$deb" "$work/deb"
 [ "$(printf '0 0 x\n' | (cd "$work" && "$work/deb/usr/bin/wtree") | tail -c 12)" = "生成成功" ] ||
   fail "the packaged wtree does not run"

@@ -54,7 +54,7 @@ std::string parent_of(const std::string& p) {
 }
 
 // The full path of `path` relative to `at`, or nothing (and a misuse noted) for a bad handle.
-std::optional<std::string> resolve(tree_fs::Dir at, std::string_view path, const char* call) {
+std::optional<std::string> resolve(fsys::Dir at, std::string_view path, const char* call) {
   auto& s = state();
   s.calls.push_back(std::string(call) + " " + std::to_string(at) + " " + std::string(path));
   s.longest_call = std::max(s.longest_call, path.size());
@@ -87,7 +87,7 @@ std::pair<int, bool> ancestors(const std::string& p) {
 
 }  // namespace fake_fs
 
-namespace tree_fs {
+namespace fsys {
 
 using namespace fake_fs;
 
@@ -213,4 +213,4 @@ std::optional<Capacity> capacity(std::string_view path) {
 
 Encoding text_encoding() { return state().gbk ? Encoding::gbk : Encoding::utf8; }
 
-}  // namespace tree_fs
+}  // namespace fsys

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/fs.h"
+#include "base/internal/fs.h"
 
 namespace fake_fs {
 
@@ -39,19 +39,19 @@ struct State {
   std::set<std::string> sparse;
   std::uint64_t written = 0;
 
-  tree_fs::Limits limits{256, 4095, 16};
+  fsys::Limits limits{256, 4095, 16};
   std::uint64_t path_limit = UINT64_MAX;      // path_room's limit; its `used` is the root's bytes
-  std::optional<tree_fs::Capacity> capacity;  // of every existing directory
+  std::optional<fsys::Capacity> capacity;  // of every existing directory
   bool gbk = false;                           // lead bytes and texts in GBK, as on Windows
 
   // "mkdir H PATH", "file H PATH", "open H PATH", "close H": H is the handle the path is relative
   // to (0 the current directory), PATH exactly as given.
   std::vector<std::string> calls;
-  std::map<tree_fs::Dir, std::string> open;  // open handles and their directories
+  std::map<fsys::Dir, std::string> open;  // open handles and their directories
   std::size_t most_open = 0;                 // the largest number open at once
   std::size_t longest_call = 0;              // the longest path given to one call
   std::vector<std::string> misuse;           // handles used after closing, closed twice, ...
-  tree_fs::Dir next_handle = 3;
+  fsys::Dir next_handle = 3;
   // The threads that made directories in each directory (by its normalised path).
   std::map<std::string, std::set<std::thread::id>> makers;
 };

@@ -13,14 +13,6 @@ State& state() {
 
 void reset() { state() = State{}; }
 
-std::string normal(std::string_view path) {
-  std::string p(path);
-  for (char& c : p)
-    if (c == '\\') c = '/';
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  return p;
-}
-
 }  // namespace fake
 
 namespace platform {
@@ -128,29 +120,5 @@ bool interrupted() { return fake::state().interrupted; }
 void end_interrupted() { throw fake::Ended{}; }
 bool out_is_terminal() { return fake::state().out_terminal; }
 bool err_is_terminal() { return fake::state().err_terminal; }
-
-MkdirResult make_directory(std::string_view path) {
-  auto& s = fake::state();
-  s.mkdir_calls.emplace_back(path);
-  const std::string p = fake::normal(path);
-  if (s.files.count(p)) return {{fake::exists_not_dir}, false};
-  if (s.dirs.count(p) || p.empty() || p == "/") return {};
-  const auto slash = p.rfind('/');
-  const std::string parent = slash == std::string::npos ? "" : p.substr(0, slash == 0 ? 1 : slash);
-  if (s.files.count(parent)) return {{fake::not_a_dir}, false};
-  if (!parent.empty() && parent != "/" && !s.dirs.count(parent)) return {{fake::no_entry}, true};
-  if (auto r = s.refuse.find(p); r != s.refuse.end()) return {{r->second}, false};
-  s.dirs.insert(p);
-  return {};
-}
-
-std::size_t max_path_length() { return fake::state().max_path; }
-
-InodeQuery free_inodes(std::string_view path) {
-  const auto& s = fake::state();
-  const std::string p = fake::normal(path);
-  if (p != "." && p != "/" && !s.dirs.count(p)) return {false, std::nullopt};
-  return {true, s.inodes};
-}
 
 }  // namespace platform

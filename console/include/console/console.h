@@ -38,12 +38,6 @@ SystemError ensure_dir(std::string_view directory);
 // touched. When `error` is given it receives the outcome of ensuring the directory.
 std::string wjcc(std::string directory, std::string file_name, SystemError* error = nullptr);
 
-// The longest path, in bytes, that the file API of this build accepts.
-std::size_t path_limit();
-// Inodes still free on the file system that would hold `path` (its nearest existing
-// ancestor is asked), or nothing when the file system does not count them.
-std::optional<std::uint64_t> free_inodes_for(std::string_view path);
-
 // Palettes. djde1/pzde1 give the attribute of a palette index (7 outside the palette);
 // djde2/pzde2 make it the current attribute, exactly as de() would.
 std::int32_t djde1(std::int32_t index);

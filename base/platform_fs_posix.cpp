@@ -11,10 +11,10 @@
 #include <limits>
 #include <string>
 
-#include "app/fs.h"
-#include "app/saturating.h"
+#include "base/internal/fs.h"
+#include "base/internal/saturating.h"
 
-namespace tree_fs {
+namespace fsys {
 
 namespace {
 
@@ -206,4 +206,4 @@ std::optional<Capacity> capacity(std::string_view path) {
 
 Encoding text_encoding() { return Encoding::utf8; }
 
-}  // namespace tree_fs
+}  // namespace fsys

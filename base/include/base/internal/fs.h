@@ -15,7 +15,7 @@
 
 #include "base/system_error.h"
 
-namespace tree_fs {
+namespace fsys {
 
 // A directory that paths are given relative to: a descriptor on POSIX systems; on Windows, which
 // has no creation relative to a handle, the directory's absolute extended-length path.
@@ -121,4 +121,4 @@ std::optional<Capacity> capacity(std::string_view path);
 enum class Encoding { utf8, gbk };
 Encoding text_encoding();
 
-}  // namespace tree_fs
+}  // namespace fsys

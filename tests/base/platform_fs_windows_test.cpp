@@ -5,13 +5,13 @@
 
 #include <filesystem>
 
-#include "app/fs.h"
+#include "base/internal/fs.h"
 #include "tests/support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace tree_fs;
+using namespace fsys;
 
 TEST(PlatformWindows, ADriveRootCountsAsThere) {
   for (const char* root : {"C:\\", "C:/", "C:\\."}) {

@@ -9,9 +9,9 @@
 
 #include <string>
 
-#include "app/fs.h"
+#include "base/internal/fs.h"
 
-namespace tree_fs {
+namespace fsys {
 
 namespace {
 
@@ -244,4 +244,4 @@ std::optional<Capacity> capacity(std::string_view path) {
 
 Encoding text_encoding() { return Encoding::gbk; }
 
-}  // namespace tree_fs
+}  // namespace fsys

@@ -1,5 +1,5 @@
 // The generator's walk and its plan, against the fake file-system layer.
-#include "app/tree.h"
+#include "tree/walk.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,34 @@
 #include <limits>
 #include <sstream>
 
-#include "app/progress.h"
+#include <atomic>
 #include "tests/support/fake_fs.h"
-#include "tests/support/fake_platform.h"
 
 namespace {
+
+// What a progress line counts, and Ctrl-C: the walk's ticker, as a program gives it one. Like
+// wtree's, it looks at the interrupt once every 256 items, and at once between a file's chunks.
+class Counter {
+ public:
+  explicit Counter(bool interrupted = false) : stop_(interrupted) {}
+  Ticker ticker() {
+    return {this,
+            [](void* c, std::uint64_t n) {
+              auto* k = static_cast<Counter*>(c);
+              const std::uint64_t before = k->done_.fetch_add(n);
+              if ((before + n) / 256 != before / 256 && k->stop_) k->seen_ = true;
+              return !k->seen_;
+            },
+            [](void* c) { return static_cast<Counter*>(c)->stop_.load(); }};
+  }
+  std::uint64_t done() const { return done_; }
+  bool stopped() const { return seen_ || stop_; }
+
+ private:
+  std::atomic<std::uint64_t> done_{0};
+  std::atomic<bool> stop_;
+  std::atomic<bool> seen_{false};  // a check found the interrupt: every worker stops
+};
 
 using Calls = std::vector<std::string>;
 
@@ -224,9 +247,8 @@ TEST_F(Tree, DirectoryThatCannotBeOpenedFailsWhatIsMadeFromIt) {
 TEST_F(Tree, ProgressIsToldOfEveryDirectory) {
   fs().dirs = {"r"};
   fs().files = {"r/w4"};  // failed ones count as dealt with, subtree and all
-  std::ostringstream screen;
-  Progress progress(1110, false, screen);
-  TreeSink sink(&progress);
+  Counter progress;
+  TreeSink sink(progress.ticker());
   make_tree({3, 10, "r\\"}, sink);
   EXPECT_EQ(progress.done(), 1110u);
 }
@@ -367,9 +389,8 @@ TEST_F(TreeFiles, FailuresCountFilesAndNameTheFirstPathDepthFirst) {
 
 TEST_F(TreeFiles, ProgressCountsFilesAndCtrlCStopsBetweenThem) {
   fs().dirs = {"r"};
-  std::ostringstream screen;
-  Progress progress(0, false, screen);
-  TreeSink sink(&progress);
+  Counter progress;
+  TreeSink sink(progress.ticker());
   make_tree({1, 3, "r/", 100, 1}, sink);
   EXPECT_EQ(progress.done(), 3u + 300);
 }
@@ -396,7 +417,6 @@ class TreeJobs : public TreeFiles {
  protected:
   void SetUp() override {
     TreeFiles::SetUp();
-    fake::reset();
   }
   struct Outcome {
     std::set<std::string> dirs;
@@ -411,9 +431,8 @@ class TreeJobs : public TreeFiles {
     fs().dirs = {"r"};
     fs().files = files;
     fs().refuse = refuse;
-    std::ostringstream screen;
-    Progress progress(0, false, screen);
-    TreeSink sink(&progress);
+      Counter progress;
+    TreeSink sink(progress.ticker());
     make_tree_jobs(plan, sink, jobs);
     return {fs().dirs, fs().sizes, sink.failures(), progress.done()};
   }
@@ -496,30 +515,26 @@ TEST_F(TreeJobs, MissingRootIsMadeOnce) {
 }
 
 TEST_F(TreeJobs, CtrlCStopsEveryWorkerAtItsNextCheck) {
-  fake::state().interrupted = true;
+  const bool interrupted = true;
   fake_fs::reset();
   fs().dirs = {"r"};
-  std::ostringstream screen;
-  Progress progress(0, false, screen);
-  TreeSink sink(&progress);
+  Counter progress(interrupted);
+  TreeSink sink(progress.ticker());
   make_tree_jobs({4, 10, "r/"}, sink, 8);
   EXPECT_TRUE(progress.stopped());
   // Each worker stops at the first check after Ctrl-C (one per 256 items among them all), so
   // only a few hundred of the 11,110 directories are made.
   EXPECT_LT(fs().dirs.size(), 1000u);
-  fake::state().interrupted = false;
 }
 
 TEST_F(TreeJobs, CtrlCStopsInsideALargeFile) {
-  fake::state().interrupted = true;
-  std::ostringstream screen;
-  Progress progress(0, false, screen);
-  TreeSink sink(&progress);
+  const bool interrupted = true;
+  Counter progress(interrupted);
+  TreeSink sink(progress.ticker());
   make_tree({0, 0, "r/", 3, 5u << 20}, sink);
   EXPECT_TRUE(progress.stopped());
   EXPECT_EQ(fs().written, 1u << 20);  // the first chunk of the first file
   EXPECT_EQ(fs().sizes, (std::map<std::string, std::uint64_t>{{"r/f1", 1u << 20}}));
-  fake::state().interrupted = false;
 }
 
 TEST_F(TreeJobs, PartsOfProcessesAddUpToTheWholeTree) {

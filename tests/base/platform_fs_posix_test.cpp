@@ -6,13 +6,13 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "app/fs.h"
+#include "base/internal/fs.h"
 #include "tests/support/deep_tree.h"
 #include "tests/support/files.h"
 
 namespace {
 
-using namespace tree_fs;
+using namespace fsys;
 
 TEST(PlatformPosix, WhatIsInTheWayGivesItsOwnReason) {
   const TempDir d;

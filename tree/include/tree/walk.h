@@ -1,4 +1,5 @@
-// The directory tree generator: a plan, its size, and the walk that makes it.
+// The walk of a planned tree: depth first in ascending index order, at any depth, on one
+// thread or shared among jobs and processes; what it reports, and the tree's first form (dfs).
 #pragma once
 
 #include <cstdint>
@@ -8,36 +9,7 @@
 #include <vector>
 
 #include "base/system_error.h"
-
-class Progress;
-
-// What to make: `levels` levels below `root`, `children` subdirectories in every directory above
-// the last level, named w1, w2, ... Names are put right after the root, so a root that ends with
-// a separator gets the tree inside it, and one that doesn't gets names glued to its last part.
-// With 0 levels the root alone is made; with no children, nothing. Every leaf (the root, with 0
-// levels) gets `files` regular files f1, f2, ... of `file_size` bytes: written, or holes when
-// `sparse`.
-struct Plan {
-  std::int32_t levels = 0;  // zero or more
-  std::int32_t children = 0;
-  std::string root;
-  std::int32_t files = 0;  // zero or more
-  std::uint64_t file_size = 0;
-  bool sparse = false;
-};
-
-// The size of a tree before it is made, for checking that it can fit.
-struct TreeSize {
-  std::uint64_t directories = 0;  // directories to ensure, the root for 0 levels
-  bool saturated = false;         // a count does not fit in 64 bits
-  std::uint64_t below = 0;        // bytes that the deepest directory's path adds to the root
-  std::uint64_t files = 0;        // regular files in all (saturating)
-  std::uint64_t bytes = 0;        // their sizes added up (saturating)
-  std::uint64_t file_name = 0;    // bytes of the longest file name, "f" and its number
-  // Directories and files: what a walk deals with one by one.
-  std::uint64_t items() const;
-};
-TreeSize measure(const Plan& plan);
+#include "tree/plan.h"
 
 // What a walk could not make.
 struct Failures {
@@ -60,11 +32,20 @@ struct Tally {
   void add(const Tally& other);
 };
 
+// Where a walk tells how far it is, and learns that it must stop (Ctrl-C): plain functions on
+// a context, so that the engine knows nothing of the program that shows a progress line.
+// Workers on several threads call them at once.
+struct Ticker {
+  void* context = nullptr;
+  bool (*advance)(void* context, std::uint64_t n) = nullptr;  // `n` more done; false: stop
+  bool (*stop_now)(void* context) = nullptr;                  // looked at now
+};
+
 // Where a walk reports: each directory or file dealt with (made, found, or failed), which also
 // tells the walk to stop after Ctrl-C, and each failure.
 class TreeSink {
  public:
-  explicit TreeSink(Progress* progress = nullptr) : progress_(progress) {}
+  explicit TreeSink(Ticker ticker = {}) : ticker_(ticker) {}
   // `n` more directories or files dealt with. False once the walk must stop.
   bool done(std::uint64_t n);
   // `n` directories and `files` files that will not exist, the first of them at `path`, which
@@ -78,7 +59,7 @@ class TreeSink {
   }
   void dealt_with_file(bool found) { ++(found ? tally_.found_files : tally_.made_files); }
   const Tally& tally() const { return tally_; }
-  Progress* progress() const { return progress_; }
+  const Ticker& ticker() const { return ticker_; }
   // Whether the walk must stop, looked at now rather than at the next check.
   bool stop_now();
   // Also collect the last index of every failure's place into `last` (for a walk of one level,
@@ -91,7 +72,7 @@ class TreeSink {
   void passed_over(std::uint64_t n, std::uint64_t files);
 
  private:
-  Progress* progress_;
+  Ticker ticker_;
   Failures failures_;
   Tally tally_;
   std::vector<std::int64_t>* last_ = nullptr;
@@ -135,10 +116,6 @@ void make_subtrees(const Plan& plan, TreeSink& sink, std::uint32_t jobs, const S
 // How many subtrees make_subtrees gives `rank` of `ranks`, those in `skip` included.
 std::uint64_t owned_subtrees(const Split& split, std::uint32_t rank, std::uint32_t ranks);
 
-// Ends of the directories named along `path`: the position after each run of separators ('\'
-// or '/'; never the second byte of a two-byte character).
-std::vector<std::size_t> directory_ends(std::string_view path);
-
 // The generator in its first form: the child count is the program-wide n1.
 extern std::int32_t n1;
-Failures dfs(std::int32_t levels, std::string path, Progress* progress = nullptr);
+Failures dfs(std::int32_t levels, std::string path, Ticker ticker = {});

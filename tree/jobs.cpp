@@ -1,0 +1,140 @@
+// Walks shared among threads and processes: who takes which subtrees, and how their reports
+// become one.
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "counts.h"
+#include "tree/walk.h"
+#include "walker.h"
+
+namespace {
+
+// Runs `work(worker)` on `jobs` threads, this one among them, and waits for all.
+template <class Work>
+void on_threads(std::uint32_t jobs, const Work& work) {
+  std::vector<std::thread> threads;
+  for (std::uint32_t j = 1; j < jobs; ++j) threads.emplace_back([&work] { work(); });
+  work();
+  for (std::thread& t : threads) t.join();
+}
+
+// Number `n` (below children^depth) as the indices of a directory at `depth`, into `out`.
+void indices_of(std::uint64_t n, std::int32_t depth, std::int64_t children,
+                std::vector<std::int64_t>& out) {
+  out.assign(static_cast<std::size_t>(depth), 0);
+  const auto c = static_cast<std::uint64_t>(children);
+  for (auto it = out.rbegin(); it != out.rend(); ++it) {
+    *it = static_cast<std::int64_t>(n % c) + 1;
+    n /= c;
+  }
+}
+
+// What workers share: the next piece of work, and the failures, merged as pieces end.
+struct Shared {
+  std::mutex mutex;
+  std::atomic<std::uint64_t> next{0};
+  std::atomic<bool> stop{false};
+};
+
+}  // namespace
+
+Split split_tree(const Plan& plan, std::uint32_t jobs) {
+  Split s;
+  if (jobs <= 1 || plan.levels < 2 || plan.children < 2) return s;
+  const std::uint64_t wanted = 4 * static_cast<std::uint64_t>(jobs);
+  std::uint64_t count = 1;
+  for (std::int32_t d = 1; d < plan.levels; ++d) {
+    count *= static_cast<std::uint64_t>(plan.children);  // below wanted before: no overflow
+    s = {d, count};
+    if (count >= wanted) break;
+  }
+  return s;
+}
+
+std::vector<std::uint64_t> make_levels(const Plan& plan, TreeSink& sink, std::uint32_t jobs,
+                                       const Split& split) {
+  const auto c = static_cast<std::uint64_t>(plan.children);
+  // The directories of the level above that exist, by number; the root to begin with.
+  std::vector<std::uint64_t> parents{0};
+  for (std::int32_t k = 1; k <= split.depth; ++k) {
+    const Plan level{k, plan.children, plan.root};
+    const std::uint64_t below = directories_below(plan.levels - k, plan.children);
+    const std::uint64_t files_below =
+        times_sat(leaves_below(plan.levels - k, plan.children),
+                  plan.files > 0 ? static_cast<std::uint64_t>(plan.files) : 0);
+    Shared shared;
+    std::vector<std::uint64_t> made;
+    on_threads(static_cast<std::uint32_t>(std::min<std::uint64_t>(jobs, parents.size())), [&] {
+      std::vector<std::int64_t> prefix, last;
+      TreeSink part(sink.ticker());
+      part.collect_last_indices(&last);
+      for (;;) {
+        const std::uint64_t i = shared.next++;
+        if (i >= parents.size() || shared.stop) break;
+        indices_of(parents[i], k - 1, plan.children, prefix);
+        last.clear();
+        Walker(level, part, {}).run(prefix);
+        for (std::size_t j = 0; j < last.size(); ++j) part.passed_over(below, files_below);
+        const bool go_on = part.done(0);
+        std::lock_guard lock(shared.mutex);
+        for (std::int64_t n = 1; n <= plan.children; ++n)
+          if (std::find(last.begin(), last.end(), n) == last.end())
+            made.push_back(parents[i] * c + static_cast<std::uint64_t>(n - 1));
+        if (!go_on) shared.stop = true;
+      }
+      std::lock_guard lock(shared.mutex);
+      sink.merge(part.failures(), part.tally());
+    });
+    if (shared.stop) return {};
+    std::sort(made.begin(), made.end());
+    parents = std::move(made);
+  }
+  // The subtrees whose top is missing: those of the directories that failed, and those below
+  // them, never tried.
+  std::vector<std::uint64_t> failed;
+  auto it = parents.begin();
+  for (std::uint64_t n = 0; n < split.subtrees; ++n) {
+    if (it != parents.end() && *it == n)
+      ++it;
+    else
+      failed.push_back(n);
+  }
+  return failed;
+}
+
+void make_subtrees(const Plan& plan, TreeSink& sink, std::uint32_t jobs, const Split& split,
+                   std::uint32_t rank, std::uint32_t ranks, std::span<const std::uint64_t> skip) {
+  const std::string data = file_data(plan);
+  Shared shared;
+  // This part's subtrees are rank, rank + ranks, ...: the next one is the rank + ranks * i.
+  const std::uint64_t mine = owned_subtrees(split, rank, ranks);
+  on_threads(static_cast<std::uint32_t>(std::min<std::uint64_t>(jobs, mine)), [&] {
+    std::vector<std::int64_t> prefix;
+    TreeSink part(sink.ticker());
+    for (;;) {
+      const std::uint64_t i = shared.next++;
+      if (i >= mine || shared.stop) break;
+      const std::uint64_t n = rank + static_cast<std::uint64_t>(ranks) * i;
+      if (std::binary_search(skip.begin(), skip.end(), n)) continue;
+      indices_of(n, split.depth, plan.children, prefix);
+      Walker(plan, part, data).run(prefix);
+      if (!part.done(0)) shared.stop = true;
+    }
+    std::lock_guard lock(shared.mutex);
+    sink.merge(part.failures(), part.tally());
+  });
+}
+
+std::uint64_t owned_subtrees(const Split& split, std::uint32_t rank, std::uint32_t ranks) {
+  return split.subtrees > rank ? (split.subtrees - rank + ranks - 1) / ranks : 0;
+}
+
+void make_tree_jobs(const Plan& plan, TreeSink& sink, std::uint32_t jobs) {
+  const Split split = split_tree(plan, jobs);
+  if (split.depth == 0) return make_tree(plan, sink);
+  const std::vector<std::uint64_t> failed = make_levels(plan, sink, jobs, split);
+  if (!sink.done(0)) return;
+  make_subtrees(plan, sink, jobs, split, 0, 1, failed);
+}
