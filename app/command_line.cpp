@@ -69,7 +69,23 @@ namespace {
 // so "--dry-run=0" is refused rather than read as a yes. Conventions as getopt_long's: "--name
 // VALUE" or "--name=VALUE", "-j VALUE" or "-jVALUE", switches clustered ("-nv"), "--" ending the
 // options; a word starting with '-' and a digit is a value (a negative count), never an option.
-enum Id { help, version, files, file_size, sparse, jobs, dry_run, verbose, id_count };
+enum Id {
+  help,
+  version,
+  files,
+  file_size,
+  sparse,
+  jobs,
+  dry_run,
+  verbose,
+  check_tree,
+  verify_tree,
+  remove_tree,
+  phases,
+  iterations,
+  json,
+  id_count
+};
 struct Spec {
   char short_name;  // 0: none
   const char* long_name;
@@ -85,7 +101,38 @@ const std::array<Spec, id_count> specs = {{
     {'j', "jobs", "N", text::jobs_help},
     {'n', "dry-run", nullptr, text::dry_run_help},
     {'v', "verbose", nullptr, text::verbose_help},
+    {0, "check", nullptr, text::check_help},
+    {0, "verify", nullptr, text::verify_help},
+    {0, "remove", nullptr, text::remove_help},
+    {0, "phases", "LIST", text::phases_help},
+    {0, "iterations", "N", text::iterations_help},
+    {0, "json", "FILE", text::json_help},
 }};
+
+// A phase's name on the command line.
+std::optional<Operation> phase_named(std::string_view name) {
+  if (name == "make") return Operation::make;
+  if (name == "check") return Operation::check;
+  if (name == "verify") return Operation::verify;
+  if (name == "remove") return Operation::remove;
+  return std::nullopt;
+}
+
+// "make,check,remove": any of them, each once, in that order (verify in check's place).
+std::optional<std::vector<Operation>> parse_phases(std::string_view text) {
+  std::vector<Operation> list;
+  const auto rank = [](Operation op) {
+    return op == Operation::make ? 0 : op == Operation::remove ? 2 : 1;
+  };
+  for (std::size_t at = 0; at <= text.size();) {
+    const std::size_t comma = std::min(text.find(',', at), text.size());
+    const auto op = phase_named(text.substr(at, comma - at));
+    if (!op || (!list.empty() && rank(*op) <= rank(list.back()))) return std::nullopt;
+    list.push_back(*op);
+    at = comma + 1;
+  }
+  return list;
+}
 
 std::string long_form(Id id) { return std::string("--") + specs[id].long_name; }
 
@@ -239,8 +286,37 @@ CommandLine parse_command_line(int argc, const char* const* argv, std::ostream& 
   if (given != 0 && given != 3)
     return usage_error(err, message(text::positionals_incomplete, {std::to_string(given)}));
 
+  // One operation at a time; several, as timed phases.
+  const int operations =
+      w.given[check_tree] + w.given[verify_tree] + w.given[remove_tree] + w.given[phases];
+  if (operations > 1) return usage_error(err, text::one_operation);
+  const bool phased = w.given[phases];
+  for (const Id needs_phases : {iterations, json})
+    if (w.given[needs_phases] && !phased)
+      return usage_error(err, message(text::needs_phases, {long_form(needs_phases)}));
+  if (operations != 0 && given == 0) return usage_error(err, text::operation_needs_values);
+  if (w.given[dry_run] && (w.given[check_tree] || w.given[verify_tree] || phased))
+    return usage_error(err, text::dry_run_alone);
+
   Options o;
+  for (int i = 0; i < argc; ++i) o.command.emplace_back(argv[i]);
   o.values = std::move(w.positionals);
+  if (w.given[check_tree]) o.op = Operation::check;
+  if (w.given[verify_tree]) o.op = Operation::verify;
+  if (w.given[remove_tree]) o.op = Operation::remove;
+  if (phased) {
+    const auto list = parse_phases(w.values[phases]);
+    if (!list) return usage_error(err, message(text::phases_invalid, {shown(w.values[phases])}));
+    o.phases = *list;
+  }
+  if (w.given[iterations]) {
+    const IntAnswer a = parse_count(w.values[iterations], false);
+    if (a.error != AnswerError::none || a.value < 1 ||
+        static_cast<std::uint32_t>(a.value) > max_iterations)
+      return usage_error(err, message(text::iterations_invalid, {shown(w.values[iterations])}));
+    o.iterations = static_cast<std::uint32_t>(a.value);
+  }
+  o.json = w.values[json];
   o.sparse = w.given[sparse];
   o.dry_run = w.given[dry_run];
   o.verbose = w.given[verbose];

@@ -8,9 +8,18 @@
 #include <string_view>
 #include <vector>
 
+#include "tree/walk.h"
+
 struct Options {
-  std::vector<std::string> values;  // LEVELS CHILDREN ROOT, as given: all three or none
-  std::int32_t files = 0;           // per leaf, zero or more
+  std::vector<std::string> command;  // the whole command line, for a results file
+  std::vector<std::string> values;   // LEVELS CHILDREN ROOT, as given: all three or none
+  // What is done to the tree: made (the dialogue's only one), checked, verified, removed; or,
+  // with `phases`, each phase in turn, `iterations` times, timed.
+  Operation op = Operation::make;
+  std::vector<Operation> phases;
+  std::uint32_t iterations = 1;
+  std::string json;        // where the phases' results go, as JSON; empty: nowhere
+  std::int32_t files = 0;  // per leaf, zero or more
   std::uint64_t file_size = 0;
   bool sparse = false;
   bool dry_run = false;
@@ -18,8 +27,12 @@ struct Options {
   std::uint32_t jobs = 1;  // threads that make the tree, 1 to max_jobs
   // Whether the dialogue may size, title and colour the console; not in a batch job (MPI).
   bool console_effects = true;
+  // Where it runs, for a results file: filled by the program, not the command line.
+  std::string system_name, host_name;
+  std::uint32_t ranks = 1;
 };
 inline constexpr std::uint32_t max_jobs = 256;
+inline constexpr std::uint32_t max_iterations = 1000000;
 
 // What the command line asks for: options to run with, or an exit status when it was answered
 // already (--help and --version on `out`: 0, or 1 when `out` could not take them) or is wrong

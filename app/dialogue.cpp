@@ -3,16 +3,20 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <istream>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "answers.h"
 #include "base/internal/saturating.h"
 #include "base/message.h"
 #include "command_line.h"
 #include "console/console.h"
+#include "phases.h"
 #include "progress.h"
 #include "refusals.h"
 #include "shown.h"
@@ -46,6 +50,10 @@ class Wtree {
     plan->file_size = options_.file_size;
     plan->sparse = options_.sparse;
     const TreeSize size = measure(*plan);
+    if (!options_.phases.empty()) return run_phases(*plan, size);
+    if (options_.op == Operation::check || options_.op == Operation::verify)
+      return check(*plan, size);
+    if (options_.op == Operation::remove) return remove(*plan, size);
     const Fit fit = judge(*plan, size);
     if (options_.dry_run) return show_plan(*plan, size, fit);
     if (fit.refusal) return refuse(refusal_text(*fit.refusal, size));
@@ -55,6 +63,177 @@ class Wtree {
       check_output();
     }
     return generate(*plan, size);
+  }
+
+  // What one walk of the tree did, and how long it took.
+  struct Walked {
+    Failures failures;
+    Tally tally;
+    double seconds = 0;
+    bool stopped = false;
+  };
+
+  Walked walk(const Plan& plan, Operation op, const TreeSize& size) {
+    const auto start = std::chrono::steady_clock::now();
+    catch_interrupts();
+    const std::uint64_t total = size.items();
+    Progress progress(total, total > Progress::worth_showing && err_is_terminal(), err_,
+                      size.files != 0 ? text::progress_files : nullptr);
+    TreeSink sink(progress.ticker());
+    if (make_)
+      make_(plan, op, sink, options_.jobs);
+    else
+      walk_tree_jobs(plan, op, sink, options_.jobs);
+    progress.clear();
+    return {sink.failures(), sink.tally(),
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            progress.stopped()};
+  }
+
+  static std::string seconds_text(double seconds) {
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%.3f", seconds);
+    return shown;
+  }
+
+  // Why the first failure failed: the system's words, or what is wrong with a file.
+  static std::string why(const Failures& f) {
+    switch (f.first_problem.kind) {
+      case Problem::not_regular:
+        return text::not_regular;
+      case Problem::wrong_size:
+        return message(text::wrong_size,
+                       {std::to_string(f.first_problem.a), std::to_string(f.first_problem.b)});
+      case Problem::wrong_data:
+        return message(text::wrong_data, {std::to_string(f.first_problem.a)});
+      case Problem::system:
+        break;
+    }
+    return describe(f.first_error);
+  }
+
+  // The line of a walk that did not do everything: `format` with the counts, the first and why.
+  int report_failures(const Failures& f, const char* format) {
+    err_ << message(format, {std::to_string(f.count), std::to_string(f.files),
+                             shown_path(f.first_path, fsys::text_encoding()), why(f)})
+         << std::endl;
+    return exit_failure;
+  }
+
+  int interrupted(const Walked& w, const TreeSize& size, const char* format) {
+    const std::uint64_t dealt = w.tally.made_directories + w.tally.made_files +
+                                w.tally.found_directories + w.tally.found_files;
+    err_ << message(format, {std::to_string(dealt), count_text(size.items(), size.saturated)})
+         << std::endl;
+    return exit_interrupted;
+  }
+
+  int check(const Plan& plan, const TreeSize& size) {
+    const Walked w = walk(plan, options_.op, size);
+    if (w.stopped) return interrupted(w, size, text::interrupted_check);
+    if (w.failures.count != 0 || w.failures.files != 0)
+      return report_failures(w.failures, text::not_whole);
+    if (options_.verbose) {
+      const bool verify = options_.op == Operation::verify;
+      out_ << message(verify ? text::verified : text::checked,
+                      {std::to_string(w.tally.found_directories),
+                       std::to_string(w.tally.found_files), std::to_string(w.tally.extra),
+                       seconds_text(w.seconds), std::to_string(verify ? size.bytes : 0)})
+           << std::endl;
+      check_output();
+    }
+    return exit_success;
+  }
+
+  // The root stays: it may have been there before the tree.
+  std::string root_kept(const Plan& plan) {
+    return message(text::root_left,
+                   {shown_path(plan.root.empty() ? "." : plan.root, fsys::text_encoding())});
+  }
+
+  int remove(const Plan& plan, const TreeSize& size) {
+    if (options_.dry_run) {
+      // Only the names of the plan: the directories below the root and the leaves' files.
+      const std::uint64_t directories = plan.levels == 0 ? 0 : size.directories;
+      out_ << message(text::plan_directories, {count_text(size.directories, size.saturated)})
+           << '\n';
+      if (size.files != 0)
+        out_ << message(text::plan_files,
+                        {count_text(size.files, size.saturated), std::to_string(plan.file_size)})
+             << '\n';
+      out_ << message(text::would_remove, {count_text(directories, size.saturated),
+                                           count_text(size.files, size.saturated)})
+           << '\n'
+           << root_kept(plan) << std::endl;
+      check_output();
+      return exit_success;
+    }
+    const Walked w = walk(plan, Operation::remove, size);
+    if (w.stopped) return interrupted(w, size, text::interrupted_remove);
+    if (w.failures.count != 0 || w.failures.files != 0)
+      return report_failures(w.failures, text::not_removed);
+    if (options_.verbose) {
+      out_ << message(text::removed,
+                      {std::to_string(w.tally.made_directories), std::to_string(w.tally.made_files),
+                       std::to_string(w.tally.found_directories),
+                       std::to_string(w.tally.found_files), seconds_text(w.seconds)})
+           << ' ' << root_kept(plan) << std::endl;
+      check_output();
+    }
+    return exit_success;
+  }
+
+  int run_phases(const Plan& plan, const TreeSize& size) {
+    if (options_.phases.front() == Operation::make) {
+      const Fit fit = judge(plan, size);
+      if (fit.refusal) return refuse(refusal_text(*fit.refusal, size));
+    }
+    std::vector<PhaseRecord> records;
+    int status = exit_success;
+    for (std::uint32_t i = 1; i <= options_.iterations && status == exit_success; ++i) {
+      for (const Operation phase : options_.phases) {
+        const Walked w = walk(plan, phase, size);
+        const char* stopped = phase == Operation::make     ? text::interrupted_files
+                              : phase == Operation::remove ? text::interrupted_remove
+                                                           : text::interrupted_check;
+        if (w.stopped) return interrupted(w, size, stopped);
+        const bool moves_data =
+            !plan.sparse && (phase == Operation::make || phase == Operation::verify);
+        records.push_back({phase, i, size.items(), moves_data ? size.bytes : 0, w.seconds,
+                           add_sat(w.failures.count, w.failures.files)});
+        if (w.failures.count != 0 || w.failures.files != 0) {
+          const char* format = phase == Operation::make     ? text::not_made_files
+                               : phase == Operation::remove ? text::not_removed
+                                                            : text::not_whole;
+          status = report_failures(w.failures, format);
+          break;
+        }
+      }
+    }
+    write_phase_table(out_, options_.phases, records);
+    out_.flush();
+    check_output();
+    if (!options_.json.empty()) {
+      RunPlace place{
+          options_.system_name, options_.host_name, std::thread::hardware_concurrency(), "", 0,
+          options_.ranks};
+      // The tree's file system, or, when its top is gone (removed), the one it was made in.
+      const fsys::FileSystemKind kind =
+          fsys::file_system_kind(top_of(plan))
+              .value_or(fsys::file_system_kind(".").value_or(fsys::FileSystemKind{}));
+      place.file_system = kind.name;
+      place.block_size = kind.block_size;
+      std::ofstream file(options_.json, std::ios::binary | std::ios::trunc);
+      file << results_json(options_, plan, place, records);
+      file.close();
+      if (!file) {
+        err_ << message(text::cannot_write_json, {shown_path(options_.json, fsys::text_encoding()),
+                                                  describe(SystemError::last())})
+             << std::endl;
+        return exit_failure;
+      }
+    }
+    return status;
   }
 
   std::optional<Plan> ask_plan() {
@@ -161,21 +340,12 @@ class Wtree {
   }
 
   int generate(const Plan& plan, const TreeSize& size) {
-    const auto start = std::chrono::steady_clock::now();
-    catch_interrupts();
     const bool files = size.files != 0;
     const std::uint64_t total = size.items();
-    Progress progress(total, total > Progress::worth_showing && err_is_terminal(), err_,
-                      files ? text::progress_files : nullptr);
-    TreeSink sink(progress.ticker());
-    if (make_)
-      make_(plan, sink, options_.jobs);
-    else
-      make_tree_jobs(plan, sink, options_.jobs);
-    progress.clear();
-    const Failures& failures = sink.failures();
-    const Tally& tally = sink.tally();
-    if (progress.stopped()) {
+    const Walked w = walk(plan, Operation::make, size);
+    const Failures& failures = w.failures;
+    const Tally& tally = w.tally;
+    if (w.stopped) {
       // What of the tree is there now, made or found; not a file cut short.
       const std::uint64_t there =
           tally.made_directories + tally.made_files + tally.found_directories + tally.found_files;
@@ -195,10 +365,7 @@ class Wtree {
     }
     if (asking()) out_ << text::generated << std::flush;
     if (options_.verbose) {
-      const double seconds =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      char shown[32];
-      std::snprintf(shown, sizeof shown, "%.3f", seconds);
+      const std::string shown = seconds_text(w.seconds);
       const std::uint64_t written = plan.sparse ? 0 : times_sat(tally.made_files, plan.file_size);
       if (asking()) out_ << '\n';
       out_ << message(text::summary,

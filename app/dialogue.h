@@ -9,6 +9,7 @@
 struct Options;
 struct Plan;
 class TreeSink;
+enum class Operation;
 
 inline constexpr int exit_success = 0;
 inline constexpr int exit_failure = 1;  // some directories or files not made, or output lost
@@ -20,9 +21,11 @@ inline constexpr int exit_interrupted = -1;
 // Runs with `options`: without values, reads the answers from `in` and writes the questions to
 // `out`; with them, asks nothing and is quiet on success. Messages go to `err`. Returns the
 // exit status.
-// `make`: what makes the tree once it is judged makeable, in place of make_tree_jobs (wtree-mpi
-// shares it among processes); it reports to the sink as make_tree_jobs does.
-using MakeTree = std::function<void(const Plan& plan, TreeSink& sink, std::uint32_t jobs)>;
+// `make`: what walks the tree (makes it once it is judged makeable, checks or removes it), in
+// place of walk_tree_jobs (wtree-mpi shares it among processes); it reports to the sink as
+// walk_tree_jobs does.
+using MakeTree =
+    std::function<void(const Plan& plan, Operation op, TreeSink& sink, std::uint32_t jobs)>;
 int run_wtree(const Options& options, std::istream& in, std::ostream& out, std::ostream& err,
               const MakeTree& make = {});
 // The dialogue alone, as without arguments.

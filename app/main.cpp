@@ -9,10 +9,12 @@
 int main(int argc, char** argv) {
   session::begin();
   int status = exit_usage;
-  const CommandLine command = parse_command_line(argc, argv, std::cout, std::cerr);
-  if (command.options)
+  CommandLine command = parse_command_line(argc, argv, std::cout, std::cerr);
+  if (command.options) {
+    command.options->system_name = session::system_name();
+    command.options->host_name = session::host_name();
     status = run_wtree(*command.options, std::cin, std::cout, std::cerr);
-  else
+  } else
     status = command.status;
   session::end(std::cout, status != exit_interrupted);
   if (status == exit_interrupted) end_interrupted();

@@ -73,9 +73,11 @@ std::int64_t as_signed(std::uint64_t n) { return static_cast<std::int64_t>(n); }
 struct Job {
   Plan plan;
   std::uint32_t jobs = 1;  // threads a rank
+  Operation op = Operation::make;
 };
 
 void pack(Packed& p, const Job& job) {
+  p.put(static_cast<std::uint64_t>(job.op));
   p.put(as_number(job.plan.levels));
   p.put(as_number(job.plan.children));
   p.put(job.plan.root);
@@ -86,6 +88,7 @@ void pack(Packed& p, const Job& job) {
 }
 Job unpack_job(Packed& p) {
   Job job;
+  job.op = static_cast<Operation>(p.number());
   job.plan.levels = static_cast<std::int32_t>(as_signed(p.number()));
   job.plan.children = static_cast<std::int32_t>(as_signed(p.number()));
   job.plan.root = p.text();
@@ -182,31 +185,46 @@ Failures unseen_share(const Plan& plan, const Split& split, int rank, int ranks,
 
 // Every rank's share of the tree, after rank 0 has sent the plan (and made the levels).
 // `sink` is rank 0's, which ends up with every rank's failures.
-void make_share(const Plan& plan, TreeSink& sink, std::uint32_t jobs, int rank, int ranks) {
+void make_share(const Plan& plan, Operation op, TreeSink& sink, std::uint32_t jobs, int rank,
+                int ranks) {
   const Split split = split_tree(plan, jobs * static_cast<std::uint32_t>(ranks));
+  const auto r = static_cast<std::uint32_t>(rank), n = static_cast<std::uint32_t>(ranks);
+  if (op == Operation::remove) {
+    // Deepest first: every rank its subtrees, then, once all are done, rank 0 the levels.
+    if (split.depth == 0) {
+      if (rank == 0) walk_tree_jobs(plan, op, sink, jobs);
+      return;
+    }
+    TreeSink mine;
+    walk_subtrees(plan, op, rank == 0 ? sink : mine, jobs, split, r, n, {});
+    gather(mine.failures(), mine.tally(), sink, rank, ranks);
+    if (rank == 0 && sink.done(0)) walk_levels(plan, op, sink, jobs, split);
+    return;
+  }
   // The subtrees whose top failed, or, first, whether Ctrl-C stopped rank 0 already.
   Packed skipped;
   if (rank == 0) {
     if (split.depth == 0) {
-      make_tree_jobs(plan, sink, jobs);  // nothing to share: rank 0 makes it all
+      walk_tree_jobs(plan, op, sink, jobs);  // nothing to share: rank 0 does it all
     } else {
-      const std::vector<std::uint64_t> failed = make_levels(plan, sink, jobs, split);
+      const std::vector<std::uint64_t> failed = walk_levels(plan, op, sink, jobs, split);
       skipped.put(sink.done(0) ? 0 : 1);
-      for (const std::uint64_t n : failed) skipped.put(n);
+      for (const std::uint64_t k : failed) skipped.put(k);
     }
   }
   if (split.depth == 0) return;
   broadcast(skipped, rank);
   if (skipped.number() != 0) return;  // Ctrl-C on rank 0
   std::vector<std::uint64_t> skip((skipped.bytes().size() - 8) / 8);
-  for (std::uint64_t& n : skip) n = skipped.number();
+  for (std::uint64_t& k : skip) k = skipped.number();
   TreeSink mine;
-  if (rank != 0 && !sees_the_levels(plan, split)) {
+  // A rank that does not see rank 0's levels makes nothing elsewhere; checking there finds the
+  // subtrees missing by itself.
+  if (op == Operation::make && rank != 0 && !sees_the_levels(plan, split)) {
     gather(unseen_share(plan, split, rank, ranks, skip), {}, sink, rank, ranks);
     return;
   }
-  make_subtrees(plan, rank == 0 ? sink : mine, jobs, split, static_cast<std::uint32_t>(rank),
-                static_cast<std::uint32_t>(ranks), skip);
+  walk_subtrees(plan, op, rank == 0 ? sink : mine, jobs, split, r, n, skip);
   gather(mine.failures(), mine.tally(), sink, rank, ranks);
 }
 
@@ -218,39 +236,39 @@ int main(int argc, char** argv) {
   MPI_Comm_rank(MPI_COMM_WORLD, &rank);
   MPI_Comm_size(MPI_COMM_WORLD, &ranks);
 
-  // Rank 0 sends 1 and the plan when the tree is to be made, or 0 when it is not (a usage error,
-  // a refusal, a dry run, --help); then, either way, the exit status.
+  // Rank 0 sends 1 and the plan for every walk of the tree (one, or one a timed phase), then 0
+  // when there is no more (and none at all after a usage error, a refusal, a dry run, --help);
+  // then, either way, the exit status. A walk ends with every rank's report gathered on rank
+  // 0, so a phase's time there runs to the end of its last rank.
   int status = exit_usage;
   if (rank == 0) {
-    bool made = false;
     CommandLine command = parse_command_line(argc, argv, std::cout, std::cerr, "wtree-mpi");
     if (command.options) {
       // A batch job: Open MPI may hand rank 0 a terminal, but the output is the job's log.
       command.options->console_effects = false;
+      command.options->ranks = static_cast<std::uint32_t>(ranks);
       status = run_wtree(*command.options, std::cin, std::cout, std::cerr,
-                         [&](const Plan& plan, TreeSink& sink, std::uint32_t jobs) {
-                           made = true;
+                         [&](const Plan& plan, Operation op, TreeSink& sink, std::uint32_t jobs) {
                            Packed p;
                            p.put(1);
-                           pack(p, Job{plan, jobs});
+                           pack(p, Job{plan, jobs, op});
                            broadcast(p, rank);
-                           make_share(plan, sink, jobs, rank, ranks);
+                           make_share(plan, op, sink, jobs, rank, ranks);
                          });
     } else {
       status = command.status;
     }
-    if (!made) {
-      Packed p;
-      p.put(0);
-      broadcast(p, rank);
-    }
-  } else {
     Packed p;
+    p.put(0);
     broadcast(p, rank);
-    if (p.number() == 1) {
+  } else {
+    for (;;) {
+      Packed p;
+      broadcast(p, rank);
+      if (p.number() != 1) break;
       const Job job = unpack_job(p);
       TreeSink unused;
-      make_share(job.plan, unused, job.jobs, rank, ranks);
+      make_share(job.plan, job.op, unused, job.jobs, rank, ranks);
     }
   }
   MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD);

@@ -52,3 +52,15 @@ void end(std::ostream& out, bool pause) {
 }
 
 }  // namespace session
+
+namespace session {
+
+std::string system_name() { return "Windows"; }
+
+std::string host_name() {
+  char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+  DWORD size = sizeof name;
+  return GetComputerNameA(name, &size) ? std::string(name, size) : std::string();
+}
+
+}  // namespace session

@@ -1,8 +1,8 @@
 #include "progress.h"
 
-#include "texts.h"
 #include "base/message.h"
 #include "console/console.h"
+#include "texts.h"
 
 Progress::Progress(std::uint64_t total, bool show, std::ostream& screen, const char* format)
     : meter_(screen),
@@ -44,7 +44,6 @@ void Progress::clear() {
 }
 
 Ticker Progress::ticker() {
-  return {this,
-          [](void* p, std::uint64_t n) { return static_cast<Progress*>(p)->advance(n); },
+  return {this, [](void* p, std::uint64_t n) { return static_cast<Progress*>(p)->advance(n); },
           [](void* p) { return static_cast<Progress*>(p)->stop_now(); }};
 }

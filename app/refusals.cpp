@@ -1,9 +1,9 @@
 #include "refusals.h"
 
-#include "shown.h"
-#include "texts.h"
 #include "base/internal/saturating.h"
 #include "base/message.h"
+#include "shown.h"
+#include "texts.h"
 
 std::string count_text(std::uint64_t n, bool saturated) {
   const std::string digits = std::to_string(n);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
 
 namespace session {
 
@@ -14,5 +15,9 @@ void begin();
 // on it, says so in one line on `out` and waits for a key. Then puts the code page back.
 // `pause`: false when nothing is to be waited for (Ctrl-C).
 void end(std::ostream& out, bool pause);
+
+// The system's name ("Linux", "Windows") and this machine's, for a results file.
+std::string system_name();
+std::string host_name();
 
 }  // namespace session

@@ -127,6 +127,52 @@ const char plan_refused[] = "不能生成";
 const char summary[] =
     "已生成 %1 个目录和 %2 个文件（%3 字节数据），已存在 %4 个目录和 %5 个文件，用时 %6 秒";
 
+const char check_help[] =
+    "不创建，只检查：计划中的目录和文件都在吗（目录是目录，文件是普通文件且大小正确）；"
+    "每个目录只读一次目录列表；全都在：退出状态 0，否则 1";
+const char verify_help[] = "同 --check，并读出每个文件，逐字节核对 wtree 写入的数据";
+const char remove_help[] =
+    "删除计划中的树：只删 wtree 起的名字（w1…、f1…），从最深处开始，从不跟随符号链接；"
+    "目录里有计划之外的条目时保留该目录并报告（退出状态 1）；根目录本身保留";
+const char phases_help[] =
+    "依次运行这些阶段并计时，如 make,check,remove（任选，按此顺序；verify 代替 check 时也读数据），"
+    "最后输出一张表：每个阶段的条目数、字节数、秒数和速率（最低、平均、最高）";
+const char iterations_help[] = "与 --phases 同用：各阶段依次重复 N 遍（默认 1）";
+const char json_help[] =
+    "与 --phases 同用：把命令行、计划、机器、文件系统和每个阶段每一遍的结果写成 JSON 文件";
+const char one_operation[] =
+    "错误：--check、--verify、--remove、--phases 只能给一个（用法见 wtree --help）";
+const char needs_phases[] = "错误：选项“%1”要与 --phases 同用（用法见 wtree --help）";
+const char operation_needs_values[] =
+    "错误：检查、删除和计时阶段要在命令行给出 LEVELS CHILDREN ROOT（用法见 wtree --help）";
+const char dry_run_alone[] = "错误：--dry-run 只能用于生成或 --remove（用法见 wtree --help）";
+const char phases_invalid[] =
+    "错误：阶段（--phases）无效：“%1”应是 make、check（或 verify）、remove 中的几个，用逗号分隔，"
+    "按此顺序，各一次";
+const char iterations_invalid[] =
+    "错误：遍数（--iterations）无效：“%1”不是 1 到 1000000 之间的整数";
+const char not_whole[] = "错误：有 %1 个目录和 %2 个文件缺失或不对，第一个是 %3：%4";
+const char not_regular[] = "不是普通文件";
+const char wrong_size[] = "大小是 %1 字节，应为 %2 字节";
+const char wrong_data[] = "从第 %1 字节起与 wtree 写入的数据不同";
+const char checked[] = "已检查：%1 个目录和 %2 个文件都在，另有 %3 个计划之外的条目，用时 %4 秒";
+const char verified[] =
+    "已检查：%1 个目录和 %2 个文件都在，数据都对（读了 %5 字节），另有 %3 个计划之外的条目，"
+    "用时 %4 秒";
+const char not_removed[] = "错误：有 %1 个目录和 %2 个文件未能删除，第一个是 %3：%4";
+const char removed[] = "已删除 %1 个目录和 %2 个文件，%3 个目录和 %4 个文件本来就不在，用时 %5 秒";
+const char root_left[] = "根目录 %1 保留";
+const char would_remove[] = "将删除：至多 %1 个目录和 %2 个文件（只删计划中的名字）";
+const char interrupted_check[] =
+    "错误：已中断：已检查 %1 个目录和文件（共 %2 个），再次运行相同的命令即可重新检查";
+const char interrupted_remove[] =
+    "错误：已中断：已处理 %1 个目录和文件（共 %2 个），再次运行相同的命令即可删完";
+const char phases_head[] =
+    "阶段          条目          字节    最短秒    平均秒    最长秒   条目/秒：最低      平均      "
+    "最高"
+    "   MiB/秒：最低   平均   最高";
+const char cannot_write_json[] = "错误：无法写入结果文件 %1：%2";
+
 const char press_a_key[] = "按任意键退出……";
 
 }  // namespace text

@@ -116,6 +116,48 @@ extern const char plan_refused[];
 // found there already, %6 seconds.
 extern const char summary[];
 
+// Checking, removing and timed phases. Options' help:
+extern const char check_help[];
+extern const char verify_help[];
+extern const char remove_help[];
+extern const char phases_help[];
+extern const char iterations_help[];
+extern const char json_help[];
+// Usage errors: more than one operation; %1 an option that needs --phases; an operation without
+// LEVELS CHILDREN ROOT; --dry-run with checking or phases; %1 the list or count as given.
+extern const char one_operation[];
+extern const char needs_phases[];
+extern const char operation_needs_values[];
+extern const char dry_run_alone[];
+extern const char phases_invalid[];
+extern const char iterations_invalid[];
+// Checking: %1 directories, %2 files missing or wrong, %3 the first, %4 why. Why, beyond the
+// system's words: no regular file; %1 its size, %2 the plan's; %1 the first byte that differs.
+extern const char not_whole[];
+extern const char not_regular[];
+extern const char wrong_size[];
+extern const char wrong_data[];
+// -v after checking: %1 directories, %2 files there and whole, %3 entries the plan does not
+// name, %4 seconds; with --verify %5 bytes read.
+extern const char checked[];
+extern const char verified[];
+// Removing: %1 directories, %2 files left, %3 the first, %4 why.
+extern const char not_removed[];
+// -v after removing: %1 directories, %2 files removed, %3 directories, %4 files gone already,
+// %5 seconds; then the root left in place: %1 the root.
+extern const char removed[];
+extern const char root_left[];
+// --dry-run --remove: %1 directories, %2 files at most; the root left: %1.
+extern const char would_remove[];
+// After Ctrl-C while checking or removing: %1 done, %2 in all.
+extern const char interrupted_check[];
+extern const char interrupted_remove[];
+// The phases' table: its head (the rows are numbers: the phase, its entries and bytes, its
+// seconds, entries a second and MiB a second, each least, mean and most).
+extern const char phases_head[];
+// The results file could not be written: %1 the file, %2 the system's reason.
+extern const char cannot_write_json[];
+
 // Windows, in a console of its own: before waiting for a key at the end.
 extern const char press_a_key[];
 

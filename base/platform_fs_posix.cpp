@@ -1,13 +1,18 @@
 // The generator's file-system layer on POSIX systems: mkdirat and openat relative to open
 // directories, so that no path handed to the system need be longer than a few hundred bytes,
 // whatever the depth.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/vfs.h>
+#endif
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -147,6 +152,141 @@ Written make_file(Dir at, std::string_view path, std::uint64_t size, bool sparse
   }
   ::close(again);
   return w;
+}
+
+namespace {
+
+Kind kind_of(mode_t mode) {
+  if (S_ISDIR(mode)) return Kind::directory;
+  if (S_ISREG(mode)) return Kind::regular;
+  if (S_ISLNK(mode)) return Kind::link;
+  return Kind::other;
+}
+
+}  // namespace
+
+SystemError list_directory(Dir at, std::string_view path, EachEntry each, void* context) {
+  const Native p(path.empty() ? std::string_view(".") : path);
+  const int d = ::openat(fd(at), p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (d < 0) return SystemError::last();
+  DIR* dir = ::fdopendir(d);
+  if (dir == nullptr) {
+    const SystemError e = SystemError::last();
+    ::close(d);
+    return e;
+  }
+  SystemError error;
+  for (;;) {
+    errno = 0;
+    const dirent* e = ::readdir(dir);
+    if (e == nullptr) {
+      if (errno != 0) error = SystemError::last();
+      break;
+    }
+    const std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    Kind k = Kind::other;
+#ifdef DT_DIR
+    switch (e->d_type) {
+      case DT_DIR:
+        k = Kind::directory;
+        break;
+      case DT_REG:
+        k = Kind::regular;
+        break;
+      case DT_LNK:
+        k = Kind::link;
+        break;
+      case DT_UNKNOWN: {  // some file systems leave the kind to a look of its own
+        struct stat st;
+        if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+          k = kind_of(st.st_mode);
+        break;
+      }
+      default:
+        break;
+    }
+#else
+    struct stat st;
+    if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) k = kind_of(st.st_mode);
+#endif
+    each(context, name, k);
+  }
+  ::closedir(dir);
+  return error;
+}
+
+Status status(Dir at, std::string_view path) {
+  const Native p(path);
+  struct stat st;
+  if (::fstatat(fd(at), p.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return {SystemError::last()};
+  return {{}, kind_of(st.st_mode), static_cast<std::uint64_t>(st.st_size)};
+}
+
+SystemError read_file(Dir at, std::string_view path, std::string& buffer, EachChunk chunk,
+                      void* context) {
+  const Native p(path);
+  const int file = ::openat(fd(at), p.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (file < 0) return SystemError::last();
+#ifdef POSIX_FADV_SEQUENTIAL
+  ::posix_fadvise(file, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+  SystemError error;
+  for (;;) {
+    const ssize_t n = ::read(file, buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = SystemError::last();
+      break;
+    }
+    if (n == 0 || !chunk(context, std::string_view(buffer.data(), static_cast<std::size_t>(n))))
+      break;
+  }
+  ::close(file);
+  return error;
+}
+
+Removed remove_file(Dir at, std::string_view path) {
+  const Native p(path);
+  if (::unlinkat(fd(at), p.c_str(), 0) == 0) return {};
+  if (errno == ENOENT) return {{}, true};
+  return {SystemError::last()};
+}
+
+Removed remove_directory(Dir at, std::string_view path) {
+  const Native p(path);
+  if (::unlinkat(fd(at), p.c_str(), AT_REMOVEDIR) == 0) return {};
+  const int e = errno;
+  if (e == ENOENT) return {{}, true};
+  return {{e == EEXIST ? ENOTEMPTY : e}};  // POSIX lets a system say either for "not empty"
+}
+
+std::optional<FileSystemKind> file_system_kind(std::string_view path) {
+  const Native p(path.empty() ? std::string_view(".") : path);
+#ifdef __linux__
+  struct statfs s;
+  if (::statfs(p.c_str(), &s) != 0) return std::nullopt;
+  // The magic numbers of linux/magic.h for the file systems trees are usually made on.
+  static const struct {
+    unsigned long magic;
+    const char* name;
+  } names[] = {{0xEF53, "ext4"},       {0x58465342, "xfs"},       {0x9123683E, "btrfs"},
+               {0x01021994, "tmpfs"},  {0x6969, "nfs"},           {0xFF534D42, "cifs"},
+               {0x65735546, "fuse"},   {0x794C7630, "overlayfs"}, {0x2FC12FC1, "zfs"},
+               {0x0BD00BD0, "lustre"}, {0x47504653, "gpfs"},      {0x00C36400, "ceph"}};
+  FileSystemKind k;
+  k.block_size = static_cast<std::uint64_t>(s.f_bsize);
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "0x%lx", static_cast<unsigned long>(s.f_type));
+  k.name = hex;
+  for (const auto& n : names)
+    if (n.magic == static_cast<unsigned long>(s.f_type)) k.name = n.name;
+  return k;
+#else
+  struct statvfs s;
+  if (::statvfs(p.c_str(), &s) != 0) return std::nullopt;
+  return FileSystemKind{"", static_cast<std::uint64_t>(s.f_bsize)};
+#endif
 }
 
 Limits limits() {

@@ -191,6 +191,123 @@ Written make_file(Dir at, std::string_view path, std::uint64_t size, bool sparse
   return w;
 }
 
+namespace {
+
+Kind kind_of(DWORD attributes) {
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return Kind::link;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Kind::directory;
+  return Kind::regular;
+}
+
+// Narrow bytes of the ANSI code page, as names arrive in this layer.
+std::string narrow(const wchar_t* w) {
+  const int n = WideCharToMultiByte(CP_ACP, 0, w, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return {};
+  std::string s(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, 0, w, -1, s.data(), n, nullptr, nullptr);
+  s.resize(static_cast<std::size_t>(n - 1));
+  return s;
+}
+
+}  // namespace
+
+SystemError list_directory(Dir at, std::string_view path, EachEntry each, void* context) {
+  std::wstring target = for_call(at, path.empty() ? std::string_view(".") : path);
+  trim_separators(target);
+  // The directory's own place: a link there is not listed through.
+  const DWORD a = GetFileAttributesW(target.c_str());
+  if (a == INVALID_FILE_ATTRIBUTES) return SystemError::last();
+  if (!(a & FILE_ATTRIBUTE_DIRECTORY) || (a & FILE_ATTRIBUTE_REPARSE_POINT)) return not_a_directory;
+  if (target.size() + 2 > narrow_limit && target.rfind(L"\\\\?\\", 0) != 0)
+    target = extended(target);
+  target += L"\\*";
+  WIN32_FIND_DATAW found;
+  const HANDLE h = FindFirstFileExW(target.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                    nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (h == INVALID_HANDLE_VALUE) return SystemError::last();
+  SystemError error;
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    each(context, narrow(found.cFileName), kind_of(found.dwFileAttributes));
+  } while (FindNextFileW(h, &found));
+  if (GetLastError() != ERROR_NO_MORE_FILES) error = SystemError::last();
+  FindClose(h);
+  return error;
+}
+
+Status status(Dir at, std::string_view path) {
+  std::wstring target = for_call(at, path);
+  trim_separators(target);
+  WIN32_FILE_ATTRIBUTE_DATA info;
+  if (!GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &info))
+    return {SystemError::last()};
+  return {{},
+          kind_of(info.dwFileAttributes),
+          std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow};
+}
+
+SystemError read_file(Dir at, std::string_view path, std::string& buffer, EachChunk chunk,
+                      void* context) {
+  const std::wstring target = for_call(at, path);
+  const HANDLE file =
+      CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return SystemError::last();
+  SystemError error;
+  for (;;) {
+    DWORD n = 0;
+    if (!ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr)) {
+      error = SystemError::last();
+      break;
+    }
+    if (n == 0 || !chunk(context, std::string_view(buffer.data(), n))) break;
+  }
+  CloseHandle(file);
+  return error;
+}
+
+Removed remove_file(Dir at, std::string_view path) {
+  const std::wstring target = for_call(at, path);
+  if (DeleteFileW(target.c_str())) return {};
+  const DWORD e = GetLastError();
+  if (not_found(e)) return {{}, true};
+  return {{static_cast<int>(e)}};
+}
+
+Removed remove_directory(Dir at, std::string_view path) {
+  std::wstring target = for_call(at, path);
+  trim_separators(target);
+  // RemoveDirectoryW would take away a link to a directory: never the walk's to remove.
+  const DWORD a = GetFileAttributesW(target.c_str());
+  if (a == INVALID_FILE_ATTRIBUTES) {
+    const DWORD e = GetLastError();
+    if (not_found(e)) return {{}, true};
+    return {{static_cast<int>(e)}};
+  }
+  if (!(a & FILE_ATTRIBUTE_DIRECTORY) || (a & FILE_ATTRIBUTE_REPARSE_POINT))
+    return {not_a_directory};
+  if (RemoveDirectoryW(target.c_str())) return {};
+  return {SystemError::last()};
+}
+
+std::optional<FileSystemKind> file_system_kind(std::string_view path) {
+  const std::wstring target = for_call(0, path.empty() ? std::string_view(".") : path);
+  std::wstring volume(target.size() + 2, L'\0');
+  if (!GetVolumePathNameW(target.c_str(), volume.data(), static_cast<DWORD>(volume.size())))
+    return std::nullopt;
+  wchar_t name[MAX_PATH + 1] = {};
+  if (!GetVolumeInformationW(volume.c_str(), nullptr, 0, nullptr, nullptr, nullptr, name,
+                             MAX_PATH + 1))
+    return std::nullopt;
+  DWORD sectors_per_cluster = 0, bytes_per_sector = 0, free_clusters = 0, clusters = 0;
+  FileSystemKind k{narrow(name), 0};
+  if (GetDiskFreeSpaceW(volume.c_str(), &sectors_per_cluster, &bytes_per_sector, &free_clusters,
+                        &clusters))
+    k.block_size = std::uint64_t{sectors_per_cluster} * bytes_per_sector;
+  return k;
+}
+
 Limits limits() { return {256, extended_limit, 16}; }
 
 bool lead_byte(unsigned char c) { return IsDBCSLeadByte(c) != 0; }

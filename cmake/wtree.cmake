@@ -75,3 +75,18 @@ function(wtree_cli11 target)
   target_include_directories(${target} SYSTEM PRIVATE ${include})
   set(WTREE_HAVE_CLI11 ON PARENT_SCOPE)
 endfunction()
+
+# wtree_json(target): nlohmann-json's headers (header-only) for `target`, the same way as CLI11's
+# above, so that the Windows build can use the host's copy.
+function(wtree_json target)
+  find_path(WTREE_JSON_DIR nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH)
+  if(NOT WTREE_JSON_DIR)
+    message(FATAL_ERROR "nlohmann-json (Debian: nlohmann-json3-dev) is needed to build ${target}")
+  endif()
+  set(include ${PROJECT_BINARY_DIR}/json)
+  if(NOT EXISTS ${include}/nlohmann)
+    file(MAKE_DIRECTORY ${include})
+    file(CREATE_LINK ${WTREE_JSON_DIR}/nlohmann ${include}/nlohmann SYMBOLIC)
+  endif()
+  target_include_directories(${target} SYSTEM PRIVATE ${include})
+endfunction()

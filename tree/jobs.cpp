@@ -53,17 +53,44 @@ Split split_tree(const Plan& plan, std::uint32_t jobs) {
   return s;
 }
 
-std::vector<std::uint64_t> make_levels(const Plan& plan, TreeSink& sink, std::uint32_t jobs,
-                                       const Split& split) {
+namespace {
+
+// Removing the levels above the split, once the subtrees below it are gone: deepest level
+// first, each directory's children by one worker.
+void remove_levels(const Plan& plan, TreeSink& sink, std::uint32_t jobs, const Split& split) {
+  std::uint64_t parents = split.subtrees / static_cast<std::uint64_t>(plan.children);
+  for (std::int32_t k = split.depth; k >= 1; --k) {
+    Shared shared;
+    on_threads(static_cast<std::uint32_t>(std::min<std::uint64_t>(jobs, parents)), [&] {
+      std::vector<std::int64_t> prefix;
+      TreeSink part(sink.ticker());
+      for (;;) {
+        const std::uint64_t i = shared.next++;
+        if (i >= parents || shared.stop) break;
+        indices_of(i, k - 1, plan.children, prefix);
+        Walker(plan, Operation::remove, part, {}, k).run(prefix);
+        if (!part.done(0)) shared.stop = true;
+      }
+      std::lock_guard lock(shared.mutex);
+      sink.merge(part.failures(), part.tally());
+    });
+    if (shared.stop) return;
+    parents /= static_cast<std::uint64_t>(plan.children);
+  }
+}
+
+}  // namespace
+
+std::vector<std::uint64_t> walk_levels(const Plan& plan, Operation op, TreeSink& sink,
+                                       std::uint32_t jobs, const Split& split) {
+  if (op == Operation::remove) {
+    remove_levels(plan, sink, jobs, split);
+    return {};
+  }
   const auto c = static_cast<std::uint64_t>(plan.children);
   // The directories of the level above that exist, by number; the root to begin with.
   std::vector<std::uint64_t> parents{0};
   for (std::int32_t k = 1; k <= split.depth; ++k) {
-    const Plan level{k, plan.children, plan.root};
-    const std::uint64_t below = directories_below(plan.levels - k, plan.children);
-    const std::uint64_t files_below =
-        times_sat(leaves_below(plan.levels - k, plan.children),
-                  plan.files > 0 ? static_cast<std::uint64_t>(plan.files) : 0);
     Shared shared;
     std::vector<std::uint64_t> made;
     on_threads(static_cast<std::uint32_t>(std::min<std::uint64_t>(jobs, parents.size())), [&] {
@@ -75,8 +102,7 @@ std::vector<std::uint64_t> make_levels(const Plan& plan, TreeSink& sink, std::ui
         if (i >= parents.size() || shared.stop) break;
         indices_of(parents[i], k - 1, plan.children, prefix);
         last.clear();
-        Walker(level, part, {}).run(prefix);
-        for (std::size_t j = 0; j < last.size(); ++j) part.passed_over(below, files_below);
+        Walker(plan, op, part, {}, k).run(prefix);
         const bool go_on = part.done(0);
         std::lock_guard lock(shared.mutex);
         for (std::int64_t n = 1; n <= plan.children; ++n)
@@ -104,9 +130,10 @@ std::vector<std::uint64_t> make_levels(const Plan& plan, TreeSink& sink, std::ui
   return failed;
 }
 
-void make_subtrees(const Plan& plan, TreeSink& sink, std::uint32_t jobs, const Split& split,
-                   std::uint32_t rank, std::uint32_t ranks, std::span<const std::uint64_t> skip) {
-  const std::string data = file_data(plan);
+void walk_subtrees(const Plan& plan, Operation op, TreeSink& sink, std::uint32_t jobs,
+                   const Split& split, std::uint32_t rank, std::uint32_t ranks,
+                   std::span<const std::uint64_t> skip) {
+  const std::string data = op == Operation::make || op == Operation::verify ? file_data(plan) : "";
   Shared shared;
   // This part's subtrees are rank, rank + ranks, ...: the next one is the rank + ranks * i.
   const std::uint64_t mine = owned_subtrees(split, rank, ranks);
@@ -119,7 +146,7 @@ void make_subtrees(const Plan& plan, TreeSink& sink, std::uint32_t jobs, const S
       const std::uint64_t n = rank + static_cast<std::uint64_t>(ranks) * i;
       if (std::binary_search(skip.begin(), skip.end(), n)) continue;
       indices_of(n, split.depth, plan.children, prefix);
-      Walker(plan, part, data).run(prefix);
+      Walker(plan, op, part, data).run(prefix);
       if (!part.done(0)) shared.stop = true;
     }
     std::lock_guard lock(shared.mutex);
@@ -131,10 +158,15 @@ std::uint64_t owned_subtrees(const Split& split, std::uint32_t rank, std::uint32
   return split.subtrees > rank ? (split.subtrees - rank + ranks - 1) / ranks : 0;
 }
 
-void make_tree_jobs(const Plan& plan, TreeSink& sink, std::uint32_t jobs) {
+void walk_tree_jobs(const Plan& plan, Operation op, TreeSink& sink, std::uint32_t jobs) {
   const Split split = split_tree(plan, jobs);
-  if (split.depth == 0) return make_tree(plan, sink);
-  const std::vector<std::uint64_t> failed = make_levels(plan, sink, jobs, split);
+  if (split.depth == 0) return walk_tree(plan, op, sink);
+  if (op == Operation::remove) {  // deepest first: the subtrees, then the levels above them
+    walk_subtrees(plan, op, sink, jobs, split, 0, 1, {});
+    if (sink.done(0)) walk_levels(plan, op, sink, jobs, split);
+    return;
+  }
+  const std::vector<std::uint64_t> failed = walk_levels(plan, op, sink, jobs, split);
   if (!sink.done(0)) return;
-  make_subtrees(plan, sink, jobs, split, 0, 1, failed);
+  walk_subtrees(plan, op, sink, jobs, split, 0, 1, failed);
 }

@@ -7,13 +7,16 @@ bool TreeSink::done(std::uint64_t n) {
   return ticker_.advance == nullptr || ticker_.advance(ticker_.context, n);
 }
 
-bool TreeSink::stop_now() { return ticker_.stop_now != nullptr && ticker_.stop_now(ticker_.context); }
+bool TreeSink::stop_now() {
+  return ticker_.stop_now != nullptr && ticker_.stop_now(ticker_.context);
+}
 
 void TreeSink::failed(std::string_view path, SystemError error, std::uint64_t n,
-                      std::uint64_t files, std::span<const std::int64_t> at) {
+                      std::uint64_t files, std::span<const std::int64_t> at, Problem problem) {
   if (failures_.count == 0 && failures_.files == 0) {
     failures_.first_path = path;
     failures_.first_error = error;
+    failures_.first_problem = problem;
     failures_.first_at.assign(at.begin(), at.end());
   }
   if (last_ != nullptr && !at.empty()) last_->push_back(at.back());
@@ -26,6 +29,7 @@ void Tally::add(const Tally& other) {
   made_files = add_sat(made_files, other.made_files);
   found_directories = add_sat(found_directories, other.found_directories);
   found_files = add_sat(found_files, other.found_files);
+  extra = add_sat(extra, other.extra);
 }
 
 void TreeSink::merge(const Failures& other, const Tally& tally) {
@@ -36,6 +40,7 @@ void TreeSink::merge(const Failures& other, const Tally& tally) {
                                    failures_.first_at.begin(), failures_.first_at.end())) {
     failures_.first_path = other.first_path;
     failures_.first_error = other.first_error;
+    failures_.first_problem = other.first_problem;
     failures_.first_at = other.first_at;
   }
   failures_.count = add_sat(failures_.count, other.count);

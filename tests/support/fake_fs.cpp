@@ -163,10 +163,15 @@ Written make_file(Dir at, std::string_view path, std::uint64_t size, bool sparse
   if (sparse) {
     s.sparse.insert(*p);
   } else {
-    // Written chunk by chunk, as a system would, asking between them whether to stop.
+    // Written chunk by chunk, as a system would, asking between them whether to stop; the
+    // bytes themselves kept for small files, for reading back.
     const std::uint64_t chunk = std::max<std::uint64_t>(data.size(), 1);
+    const bool keep = size <= (std::uint64_t{16} << 20) && !data.empty();
+    std::string& content = s.contents[*p];
+    content.clear();
     for (std::uint64_t left = size; left != 0;) {
       const std::uint64_t n = std::min(left, chunk);
+      if (keep) content.append(data.substr(0, static_cast<std::size_t>(n)));
       s.written += n;
       left -= n;
       if (left != 0 && stop()) {
@@ -176,6 +181,121 @@ Written make_file(Dir at, std::string_view path, std::uint64_t size, bool sparse
     }
   }
   return {};
+}
+
+namespace {
+
+// What stands at the normalised path `p`: nothing, or its kind.
+std::optional<Kind> kind_at(const std::string& p) {
+  const auto& s = state();
+  if (s.dirs.count(p) || is_root(p)) return Kind::directory;
+  if (s.files.count(p) || s.sizes.count(p)) return Kind::regular;
+  if (s.broken.count(p) || s.links.count(p)) return Kind::link;
+  return std::nullopt;
+}
+
+}  // namespace
+
+SystemError list_directory(Dir at, std::string_view path, EachEntry each, void* context) {
+  std::map<std::string, Kind> entries;
+  {
+    const auto lock = one_at_a_time();
+    auto& s = state();
+    const auto p = resolve(at, path, "list");
+    if (!p) return {bad_handle};
+    const auto k = kind_at(*p);
+    if (!k) return {no_entry};
+    if (*k != Kind::directory) return {not_a_dir};
+    const auto add = [&](const std::string& e) {
+      if (parent_of(e) == *p && !is_root(e))
+        entries[e.substr(p->empty() ? 0 : p->size() + 1)] = *kind_at(e);
+    };
+    for (const auto& d : s.dirs) add(d);
+    for (const auto& f : s.files) add(f);
+    for (const auto& [f, size] : s.sizes) add(f);
+    for (const auto& [l, e] : s.broken) add(l);
+    for (const auto& l : s.links) add(l);
+  }
+  for (const auto& [name, kind] : entries) each(context, name, kind);
+  return {};
+}
+
+Status status(Dir at, std::string_view path) {
+  const auto lock = one_at_a_time();
+  auto& s = state();
+  const auto p = resolve(at, path, "status");
+  if (!p) return {{bad_handle}};
+  if (const auto [e, missing] = ancestors(*p); e) return {{e}};
+  const auto k = kind_at(*p);
+  if (!k) return {{no_entry}};
+  const auto size = s.sizes.find(*p);
+  return {{}, *k, size != s.sizes.end() ? size->second : 0};
+}
+
+SystemError read_file(Dir at, std::string_view path, std::string& buffer, EachChunk chunk,
+                      void* context) {
+  std::string content;
+  {
+    const auto lock = one_at_a_time();
+    auto& s = state();
+    const auto p = resolve(at, path, "read");
+    if (!p) return {bad_handle};
+    const auto size = s.sizes.find(*p);
+    if (size == s.sizes.end()) return {no_entry};
+    if (const auto c = s.contents.find(*p); c != s.contents.end())
+      content = c->second;
+    else
+      content.assign(static_cast<std::size_t>(size->second), '?');  // never written with data
+  }
+  for (std::size_t at_byte = 0; at_byte < content.size(); at_byte += buffer.size()) {
+    const std::size_t n = std::min(buffer.size(), content.size() - at_byte);
+    content.copy(buffer.data(), n, at_byte);
+    if (!chunk(context, std::string_view(buffer.data(), n))) break;
+  }
+  return {};
+}
+
+Removed remove_file(Dir at, std::string_view path) {
+  const auto lock = one_at_a_time();
+  auto& s = state();
+  const auto p = resolve(at, path, "unlink");
+  if (!p) return {{bad_handle}};
+  if (const auto r = s.refuse.find(*p); r != s.refuse.end()) return {{r->second}};
+  const auto k = kind_at(*p);
+  if (!k) return {{}, true};
+  if (*k == Kind::directory) return {{is_a_dir}};
+  s.files.erase(*p);
+  s.sizes.erase(*p);
+  s.contents.erase(*p);
+  s.broken.erase(*p);
+  s.links.erase(*p);
+  return {};
+}
+
+Removed remove_directory(Dir at, std::string_view path) {
+  const auto lock = one_at_a_time();
+  auto& s = state();
+  const auto p = resolve(at, path, "rmdir");
+  if (!p) return {{bad_handle}};
+  const auto k = kind_at(*p);
+  if (!k) return {{}, true};
+  if (*k != Kind::directory) return {{not_a_dir}};
+  const auto inside = [&](const std::string& e) { return parent_of(e) == *p; };
+  const bool holds =
+      std::any_of(s.dirs.begin(), s.dirs.end(), inside) ||
+      std::any_of(s.files.begin(), s.files.end(), inside) ||
+      std::any_of(s.sizes.begin(), s.sizes.end(), [&](const auto& f) { return inside(f.first); }) ||
+      std::any_of(s.broken.begin(), s.broken.end(),
+                  [&](const auto& l) { return inside(l.first); }) ||
+      std::any_of(s.links.begin(), s.links.end(), inside);
+  if (holds) return {{not_empty}};
+  if (const auto r = s.refuse.find(*p); r != s.refuse.end()) return {{r->second}};
+  s.dirs.erase(*p);
+  return {};
+}
+
+std::optional<FileSystemKind> file_system_kind(std::string_view) {
+  return FileSystemKind{"fake", 4096};
 }
 
 Limits limits() { return state().limits; }

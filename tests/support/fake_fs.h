@@ -19,6 +19,8 @@ namespace fake_fs {
 inline constexpr int no_entry = 2;
 inline constexpr int bad_handle = 9;
 inline constexpr int denied = 13;
+inline constexpr int is_a_dir = 21;
+inline constexpr int not_empty = 39;
 inline constexpr int not_a_dir = 20;
 inline constexpr int name_too_long = 36;
 inline constexpr int link_loop = 40;
@@ -37,20 +39,22 @@ struct State {
   // of directories); whether they were made sparse; how many bytes were written in all.
   std::map<std::string, std::uint64_t> sizes;
   std::set<std::string> sparse;
+  std::map<std::string, std::string> contents;  // files whose bytes a test gave (read_file)
+  std::set<std::string> links;                  // links that lead somewhere (never followed)
   std::uint64_t written = 0;
 
   fsys::Limits limits{256, 4095, 16};
-  std::uint64_t path_limit = UINT64_MAX;      // path_room's limit; its `used` is the root's bytes
+  std::uint64_t path_limit = UINT64_MAX;   // path_room's limit; its `used` is the root's bytes
   std::optional<fsys::Capacity> capacity;  // of every existing directory
-  bool gbk = false;                           // lead bytes and texts in GBK, as on Windows
+  bool gbk = false;                        // lead bytes and texts in GBK, as on Windows
 
   // "mkdir H PATH", "file H PATH", "open H PATH", "close H": H is the handle the path is relative
   // to (0 the current directory), PATH exactly as given.
   std::vector<std::string> calls;
   std::map<fsys::Dir, std::string> open;  // open handles and their directories
-  std::size_t most_open = 0;                 // the largest number open at once
-  std::size_t longest_call = 0;              // the longest path given to one call
-  std::vector<std::string> misuse;           // handles used after closing, closed twice, ...
+  std::size_t most_open = 0;              // the largest number open at once
+  std::size_t longest_call = 0;           // the longest path given to one call
+  std::vector<std::string> misuse;        // handles used after closing, closed twice, ...
   fsys::Dir next_handle = 3;
   // The threads that made directories in each directory (by its normalised path).
   std::map<std::string, std::set<std::thread::id>> makers;

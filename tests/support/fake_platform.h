@@ -12,7 +12,7 @@
 namespace fake {
 
 struct State {
-  std::vector<std::string> console;      // "size 50x25", "title ...", "attr 15", "clear", "sleep 5"
+  std::vector<std::string> console;  // "size 50x25", "title ...", "attr 15", "clear", "sleep 5"
   bool interrupted = false;
   bool out_terminal = true;
   bool err_terminal = false;

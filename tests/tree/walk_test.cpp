@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <sstream>
 
-#include <atomic>
 #include "tests/support/fake_fs.h"
 
 namespace {
@@ -415,9 +415,7 @@ TEST_F(TreeFiles, ASubtreeIsMadeAloneFromItsIndices) {
 // Walks on several threads: the split, and the same tree and report as one walk.
 class TreeJobs : public TreeFiles {
  protected:
-  void SetUp() override {
-    TreeFiles::SetUp();
-  }
+  void SetUp() override { TreeFiles::SetUp(); }
   struct Outcome {
     std::set<std::string> dirs;
     std::map<std::string, std::uint64_t> sizes;
@@ -431,7 +429,7 @@ class TreeJobs : public TreeFiles {
     fs().dirs = {"r"};
     fs().files = files;
     fs().refuse = refuse;
-      Counter progress;
+    Counter progress;
     TreeSink sink(progress.ticker());
     make_tree_jobs(plan, sink, jobs);
     return {fs().dirs, fs().sizes, sink.failures(), progress.done()};

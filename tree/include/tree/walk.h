@@ -11,24 +11,42 @@
 #include "base/system_error.h"
 #include "tree/plan.h"
 
-// What a walk could not make.
+// What a walk does to the planned tree: make it, check that it is there whole (verify: its
+// files' bytes too), or remove it, deepest first.
+enum class Operation { make, check, verify, remove };
+
+// Why a file is not what the plan wants, beyond what the system says.
+struct Problem {
+  enum Kind {
+    system,       // the system's error says it (missing, not a directory, ...)
+    not_regular,  // something else than a regular file stands at a file's place
+    wrong_size,   // a: its size, b: the plan's
+    wrong_data,   // a: the first byte that differs
+  } kind = system;
+  std::uint64_t a = 0, b = 0;
+};
+
+// What a walk could not do: make, find whole, or remove.
 struct Failures {
-  std::uint64_t count = 0;  // directories that do not exist afterwards (saturating)
-  std::uint64_t files = 0;  // files that do not (saturating)
+  std::uint64_t count = 0;  // directories not made, missing or wrong, or left (saturating)
+  std::uint64_t files = 0;  // files (saturating)
   std::string first_path;   // the first of them, file or directory, depth first, as formed
   SystemError first_error;  // and the system's reason
+  Problem first_problem;    // or why else
   // Where it stands in the tree: its child indices from the root, and for a file its number
   // after its leaf's. Depth-first order is the order of these sequences, a directory before
   // what is below it, so walks of parts of a tree can tell whose failure comes first.
   std::vector<std::int64_t> first_at;
 };
 
-// What walks found there already, and what they made, of what the tree wants: a directory or
-// a file of the right size is found; a file written anew, even over one of the wrong size, is
-// made; a file cut short by Ctrl-C is neither.
+// What walks did and what they found, of what the tree wants. Making: a directory or a file of
+// the right size is found, one written anew (even over one of the wrong size) made, one cut
+// short by Ctrl-C neither. Checking: what is there whole is found. Removing: what was removed
+// is made (undone), what was gone already found.
 struct Tally {
   std::uint64_t made_directories = 0, made_files = 0;    // saturating
   std::uint64_t found_directories = 0, found_files = 0;  // saturating
+  std::uint64_t extra = 0;  // checking: entries in the tree's directories that it does not name
   void add(const Tally& other);
 };
 
@@ -51,13 +69,14 @@ class TreeSink {
   // `n` directories and `files` files that will not exist, the first of them at `path`, which
   // stands at `at` in the tree (see Failures::first_at).
   void failed(std::string_view path, SystemError error, std::uint64_t n, std::uint64_t files = 0,
-              std::span<const std::int64_t> at = {});
+              std::span<const std::int64_t> at = {}, Problem problem = {});
   const Failures& failures() const { return failures_; }
   // A directory or file of the tree that is there now: `found` there already, else made.
   void dealt_with_directory(bool found) {
     ++(found ? tally_.found_directories : tally_.made_directories);
   }
   void dealt_with_file(bool found) { ++(found ? tally_.found_files : tally_.made_files); }
+  void extra(std::uint64_t n) { tally_.extra += n; }
   const Tally& tally() const { return tally_; }
   const Ticker& ticker() const { return ticker_; }
   // Whether the walk must stop, looked at now rather than at the next check.
@@ -86,7 +105,16 @@ class TreeSink {
 // With a `prefix` of child indices (fewer than the levels), the walk makes one subtree alone:
 // everything below the directory those indices name, which must exist already (made by a walk
 // of the levels above). So walks on separate threads can share a tree between them.
-void make_tree(const Plan& plan, TreeSink& sink, std::span<const std::int64_t> prefix = {});
+//
+// Checking walks the same tree and reports what is missing or wrong, reading each directory
+// once (a listing) rather than asking after each entry. Removing removes exactly the planned
+// tree below the root, deepest first, never through a link: only the names the plan gives,
+// and a directory that still holds anything else is left and reported; the root is left.
+void walk_tree(const Plan& plan, Operation op, TreeSink& sink,
+               std::span<const std::int64_t> prefix = {});
+inline void make_tree(const Plan& plan, TreeSink& sink, std::span<const std::int64_t> prefix = {}) {
+  walk_tree(plan, Operation::make, sink, prefix);
+}
 
 // How `jobs` workers share a tree: each takes whole subtrees, those below the directories at
 // `depth`, the shallowest depth with at least 4 x jobs of them (or the deepest above the leaves
@@ -102,17 +130,34 @@ Split split_tree(const Plan& plan, std::uint32_t jobs);
 // make_tree with up to `jobs` threads: the same tree and the same failures (the exact counts,
 // and as the first the one first in depth-first order). The sink's progress is shared by all
 // workers; after Ctrl-C each stops at its next check. One path buffer per worker.
-void make_tree_jobs(const Plan& plan, TreeSink& sink, std::uint32_t jobs);
+// Checking and removing share the tree the same way; removing takes the subtrees first and the
+// levels above them afterwards, deepest first.
+void walk_tree_jobs(const Plan& plan, Operation op, TreeSink& sink, std::uint32_t jobs);
+inline void make_tree_jobs(const Plan& plan, TreeSink& sink, std::uint32_t jobs) {
+  walk_tree_jobs(plan, Operation::make, sink, jobs);
+}
 
 // The two steps of make_tree_jobs, for processes that share a tree (wtree-mpi). Subtrees are
 // numbered from 0 in depth-first order. make_levels makes the levels down to the split and
 // returns the subtrees whose top directory failed (in order), whose failures it has reported
 // whole. make_subtrees makes the subtrees numbered i with i mod `ranks` == `rank`, passing over
 // `skip` (in order). Either reports to `sink` the failures of its own part alone.
-std::vector<std::uint64_t> make_levels(const Plan& plan, TreeSink& sink, std::uint32_t jobs,
-                                       const Split& split);
-void make_subtrees(const Plan& plan, TreeSink& sink, std::uint32_t jobs, const Split& split,
-                   std::uint32_t rank, std::uint32_t ranks, std::span<const std::uint64_t> skip);
+// Checking goes the same way; removing takes the subtrees first (with nothing to skip), then
+// the levels, deepest first (walk_levels returns nothing then).
+std::vector<std::uint64_t> walk_levels(const Plan& plan, Operation op, TreeSink& sink,
+                                       std::uint32_t jobs, const Split& split);
+void walk_subtrees(const Plan& plan, Operation op, TreeSink& sink, std::uint32_t jobs,
+                   const Split& split, std::uint32_t rank, std::uint32_t ranks,
+                   std::span<const std::uint64_t> skip);
+inline std::vector<std::uint64_t> make_levels(const Plan& plan, TreeSink& sink, std::uint32_t jobs,
+                                              const Split& split) {
+  return walk_levels(plan, Operation::make, sink, jobs, split);
+}
+inline void make_subtrees(const Plan& plan, TreeSink& sink, std::uint32_t jobs, const Split& split,
+                          std::uint32_t rank, std::uint32_t ranks,
+                          std::span<const std::uint64_t> skip) {
+  walk_subtrees(plan, Operation::make, sink, jobs, split, rank, ranks, skip);
+}
 // How many subtrees make_subtrees gives `rank` of `ranks`, those in `skip` included.
 std::uint64_t owned_subtrees(const Split& split, std::uint32_t rank, std::uint32_t ranks);
 

@@ -1,7 +1,7 @@
-// The generator's needs of the file system, as plain functions. Exactly one implementation is
-// linked into a program: platform_posix.cpp, platform_windows.cpp, or a test's fake. Nothing
-// here keeps state between calls, so walks on different threads never meet: each walk holds
-// its own open directories.
+// What the project's libraries need of the file system, as plain functions. Exactly one
+// implementation is linked into a program: platform_posix.cpp, platform_windows.cpp, or a test's
+// fake. Nothing here keeps state between calls, so walks on different threads never meet: each walk
+// holds its own open directories.
 //
 // Paths are narrow bytes as the user gave them (the system's code page on Windows); both '\'
 // and '/' separate components. A path is given relative to an open directory (`Dir`), or to
@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/system_error.h"
@@ -62,6 +63,49 @@ struct Written {
 // link, a device, a FIFO, a hard-linked file, a directory) fails.
 Written make_file(Dir at, std::string_view path, std::uint64_t size, bool sparse,
                   std::string_view data, StopCheck stop = {});
+
+// What an entry is, as a listing or a look at it tells, never following a link.
+enum class Kind { directory, regular, link, other };
+
+// Calls `each` with the name and kind of every entry of the directory `path` ("." and ".."
+// left out), read with one listing; a kind the listing does not give is asked of the system.
+// The directory itself is never reached through a link at its own place.
+using EachEntry = void (*)(void* context, std::string_view name, Kind kind);
+SystemError list_directory(Dir at, std::string_view path, EachEntry each, void* context);
+
+// What is at `path`, its own self when it is a link. `error` is set when nothing is there
+// (the system's "no such file") or it can't be looked at.
+struct Status {
+  SystemError error;
+  Kind kind = Kind::other;
+  std::uint64_t size = 0;  // of a regular file
+};
+Status status(Dir at, std::string_view path);
+
+// Reads the regular file at `path` from its start, chunk after chunk, into `buffer`, and calls
+// `chunk` with what each read gave until the end or until `chunk` answers false. Never
+// through a link.
+using EachChunk = bool (*)(void* context, std::string_view bytes);
+SystemError read_file(Dir at, std::string_view path, std::string& buffer, EachChunk chunk,
+                      void* context);
+
+// Removes the file (or link: never what it leads to) at `path`; `gone`: nothing was there.
+struct Removed {
+  SystemError error;
+  bool gone = false;
+};
+Removed remove_file(Dir at, std::string_view path);
+// Removes the empty directory at `path`: a directory that still holds anything fails (the
+// system's "directory not empty"), and so does a link or a file in its place.
+Removed remove_directory(Dir at, std::string_view path);
+
+// The name of the kind of file system that holds the existing `path` ("ext4", "tmpfs", "NTFS",
+// ...), and its block size; nothing when the system does not say.
+struct FileSystemKind {
+  std::string name;
+  std::uint64_t block_size = 0;
+};
+std::optional<FileSystemKind> file_system_kind(std::string_view path);
 
 // How the walk should use the calls above.
 struct Limits {
