@@ -196,6 +196,7 @@ void make_share(const Plan& plan, Operation op, TreeSink& sink, std::uint32_t jo
       return;
     }
     TreeSink mine;
+    sink.deepest_first();
     walk_subtrees(plan, op, rank == 0 ? sink : mine, jobs, split, r, n, {});
     gather(mine.failures(), mine.tally(), sink, rank, ranks);
     if (rank == 0 && sink.done(0)) walk_levels(plan, op, sink, jobs, split);

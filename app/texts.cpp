@@ -83,8 +83,10 @@ const char help_footer[] =
     "成功时什么也不显示。\n"
     "\n"
     "退出状态：\n"
-    "  0    整棵树都已存在\n"
-    "  1    有目录或文件未能创建（标准错误上一行说明个数、第一个路径和原因），或标准输出无法写入\n"
+    "  0    整棵树都已存在（--check：都在且都对；--remove：已删除）\n"
+    "  1    "
+    "有目录或文件未能创建、缺失或不对、未能删除（标准错误上一行说明个数、第一个路径和原因），"
+    "或标准输出无法写入\n"
     "  2    参数或回答有误，或这棵树无法生成（路径过长、索引节点或空间不够）：什么也不创建\n"
     "Ctrl-C 会干净地停下，已生成的部分保留，再次运行相同的命令即可完成。\n"
     "\n"
@@ -97,7 +99,11 @@ const char help_footer[] =
     "  wtree 2 3 out/                           生成 out/ 和其中的 12 个目录\n"
     "  wtree --files 4 --file-size 4K 3 10 t/   再在每个叶子目录里放 4 个 4 KiB 的文件\n"
     "  wtree --dry-run 10 5 t/                  只显示计划和能否生成\n"
-    "  wtree --jobs 16 3 12 /mnt/nfs/t/         在网络文件系统上用 16 个线程生成\n";
+    "  wtree --jobs 16 3 12 /mnt/nfs/t/         在网络文件系统上用 16 个线程生成\n"
+    "  wtree --verify --files 4 --file-size 4K 3 10 t/   检查树是否完整，并核对每个文件的数据\n"
+    "  wtree --remove 3 10 t/                   删除这棵树（根目录 t/ 保留）\n"
+    "  wtree --phases make,check,remove --iterations 3 --json r.json 3 10 t/\n"
+    "                                           三个阶段各计时三遍，输出速率表和 JSON 结果文件\n";
 const char unexpected_argument[] = "错误：无法识别的参数“%1”（用法见 wtree --help）";
 const char option_takes_no_value[] = "错误：选项“%1”不带值，这里给了“%2”（用法见 wtree --help）";
 const char option_missing_value[] = "错误：选项“%1”缺少值（用法见 wtree --help）";

@@ -156,6 +156,13 @@ Written make_file(Dir at, std::string_view path, std::uint64_t size, bool sparse
 
 namespace {
 
+// `path` without its final separators: with them the system would follow a link at its end,
+// and the calls below look at what stands there itself.
+std::string_view itself(std::string_view path) {
+  while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.remove_suffix(1);
+  return path;
+}
+
 Kind kind_of(mode_t mode) {
   if (S_ISDIR(mode)) return Kind::directory;
   if (S_ISREG(mode)) return Kind::regular;
@@ -166,7 +173,7 @@ Kind kind_of(mode_t mode) {
 }  // namespace
 
 SystemError list_directory(Dir at, std::string_view path, EachEntry each, void* context) {
-  const Native p(path.empty() ? std::string_view(".") : path);
+  const Native p(path.empty() ? std::string_view(".") : itself(path));
   const int d = ::openat(fd(at), p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (d < 0) return SystemError::last();
   DIR* dir = ::fdopendir(d);
@@ -217,7 +224,7 @@ SystemError list_directory(Dir at, std::string_view path, EachEntry each, void* 
 }
 
 Status status(Dir at, std::string_view path) {
-  const Native p(path);
+  const Native p(itself(path));
   struct stat st;
   if (::fstatat(fd(at), p.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return {SystemError::last()};
   return {{}, kind_of(st.st_mode), static_cast<std::uint64_t>(st.st_size)};
@@ -225,7 +232,7 @@ Status status(Dir at, std::string_view path) {
 
 SystemError read_file(Dir at, std::string_view path, std::string& buffer, EachChunk chunk,
                       void* context) {
-  const Native p(path);
+  const Native p(itself(path));
   const int file = ::openat(fd(at), p.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (file < 0) return SystemError::last();
 #ifdef POSIX_FADV_SEQUENTIAL
@@ -247,14 +254,14 @@ SystemError read_file(Dir at, std::string_view path, std::string& buffer, EachCh
 }
 
 Removed remove_file(Dir at, std::string_view path) {
-  const Native p(path);
+  const Native p(itself(path));
   if (::unlinkat(fd(at), p.c_str(), 0) == 0) return {};
   if (errno == ENOENT) return {{}, true};
   return {SystemError::last()};
 }
 
 Removed remove_directory(Dir at, std::string_view path) {
-  const Native p(path);
+  const Native p(itself(path));
   if (::unlinkat(fd(at), p.c_str(), AT_REMOVEDIR) == 0) return {};
   const int e = errno;
   if (e == ENOENT) return {{}, true};

@@ -64,6 +64,7 @@ void remove_levels(const Plan& plan, TreeSink& sink, std::uint32_t jobs, const S
     on_threads(static_cast<std::uint32_t>(std::min<std::uint64_t>(jobs, parents)), [&] {
       std::vector<std::int64_t> prefix;
       TreeSink part(sink.ticker());
+      part.deepest_first();
       for (;;) {
         const std::uint64_t i = shared.next++;
         if (i >= parents || shared.stop) break;
@@ -140,6 +141,7 @@ void walk_subtrees(const Plan& plan, Operation op, TreeSink& sink, std::uint32_t
   on_threads(static_cast<std::uint32_t>(std::min<std::uint64_t>(jobs, mine)), [&] {
     std::vector<std::int64_t> prefix;
     TreeSink part(sink.ticker());
+    if (op == Operation::remove) part.deepest_first();
     for (;;) {
       const std::uint64_t i = shared.next++;
       if (i >= mine || shared.stop) break;
@@ -162,6 +164,7 @@ void walk_tree_jobs(const Plan& plan, Operation op, TreeSink& sink, std::uint32_
   const Split split = split_tree(plan, jobs);
   if (split.depth == 0) return walk_tree(plan, op, sink);
   if (op == Operation::remove) {  // deepest first: the subtrees, then the levels above them
+    sink.deepest_first();
     walk_subtrees(plan, op, sink, jobs, split, 0, 1, {});
     if (sink.done(0)) walk_levels(plan, op, sink, jobs, split);
     return;

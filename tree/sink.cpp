@@ -35,9 +35,13 @@ void Tally::add(const Tally& other) {
 void TreeSink::merge(const Failures& other, const Tally& tally) {
   tally_.add(tally);
   if (other.count == 0 && other.files == 0) return;
-  if ((failures_.count == 0 && failures_.files == 0) ||
-      std::lexicographical_compare(other.first_at.begin(), other.first_at.end(),
-                                   failures_.first_at.begin(), failures_.first_at.end())) {
+  const std::vector<std::int64_t>&a = other.first_at, &b = failures_.first_at;
+  const auto [x, y] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+  // Depth first: an ancestor before what is below it; deepest first: after it.
+  const bool before = x != a.end() && y != b.end() ? *x < *y
+                      : deepest_first_             ? x != a.end()
+                                                   : y != b.end();
+  if ((failures_.count == 0 && failures_.files == 0) || before) {
     failures_.first_path = other.first_path;
     failures_.first_error = other.first_error;
     failures_.first_problem = other.first_problem;

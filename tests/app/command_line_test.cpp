@@ -76,6 +76,14 @@ TEST(CommandLine, TakesOptionsAndTheThreeValues) {
   EXPECT_EQ(clustered.command.options->file_size, 1024u);
   EXPECT_EQ(clustered.command.options->values[2], "-");  // a root named "-"
 
+  const Parsed phased = parse(
+      {"--phases", "make,verify,remove", "--iterations", "3", "--json", "r.json", "2", "3", "r"});
+  ASSERT_TRUE(phased.command.options) << phased.err;
+  EXPECT_EQ(phased.command.options->phases,
+            (std::vector<Operation>{Operation::make, Operation::verify, Operation::remove}));
+  EXPECT_EQ(phased.command.options->iterations, 3u);
+  EXPECT_EQ(phased.command.options->json, "r.json");
+
   const Parsed only_options = parse({"--files", "2"});  // the dialogue, with files
   ASSERT_TRUE(only_options.command.options);
   EXPECT_TRUE(only_options.command.options->values.empty());
@@ -116,6 +124,18 @@ TEST(CommandLine, UsageErrorsAreOneLine) {
       {{"-nq", "2", "3", "r"}, "错误：无法识别的参数“-q”"},
       {{"--dry", "2", "3", "r"}, "错误：无法识别的参数“--dry”"},
       {{"--bogus=1", "2", "3", "r"}, "错误：无法识别的参数“--bogus”"},
+      // One operation at a time, on the command line's tree; the phases' options with phases.
+      {{"--check", "--remove", "2", "3", "r"},
+       "错误：--check、--verify、--remove、--phases 只能给一个"},
+      {{"--remove"}, "错误：检查、删除和计时阶段要在命令行给出 LEVELS CHILDREN ROOT"},
+      {{"--iterations", "2", "2", "3", "r"}, "错误：选项“--iterations”要与 --phases 同用"},
+      {{"--json", "r.json", "2", "3", "r"}, "错误：选项“--json”要与 --phases 同用"},
+      {{"--dry-run", "--check", "2", "3", "r"}, "错误：--dry-run 只能用于生成或 --remove"},
+      {{"--phases", "remove,make", "2", "3", "r"}, "错误：阶段（--phases）无效：“remove,make”"},
+      {{"--phases", "make,make", "2", "3", "r"}, "错误：阶段（--phases）无效：“make,make”"},
+      {{"--phases", "check,verify", "2", "3", "r"}, "错误：阶段（--phases）无效：“check,verify”"},
+      {{"--phases", "make", "--iterations", "0", "2", "3", "r"},
+       "错误：遍数（--iterations）无效：“0”"},
   };
   for (const auto& c : cases) {
     const Parsed p = parse(c.args);

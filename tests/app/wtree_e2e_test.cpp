@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "tests/support/deep_tree.h"
 #include "tests/support/process.h"
@@ -242,8 +243,8 @@ TEST(WtreeE2e, GiantTreesAreRefusedBeforehandBegunOrNot) {
 }
 
 std::size_t directories_in(const std::vector<std::string>& tree) {
-  return static_cast<std::size_t>(
-      std::count_if(tree.begin(), tree.end(), [](const std::string& e) { return e.back() == '/'; }));
+  return static_cast<std::size_t>(std::count_if(
+      tree.begin(), tree.end(), [](const std::string& e) { return e.back() == '/'; }));
 }
 
 TEST(WtreeE2e, LargeTreeShowsProgressOnATerminalOnly) {
@@ -669,6 +670,143 @@ TEST(WtreeArgs, AnInheritedIgnoredInterruptStaysIgnored) {
                {.stderr_on_terminal = true, .interrupt_on_output = true, .sigint_ignored = true});
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(file_sizes(dir.path()).size(), 12800u);
+}
+
+// --check and --verify on a tree made by wtree, with one thing changed in it.
+TEST(WtreeOperations, CheckingFindsWhatIsMissingOrWrong) {
+  const std::vector<std::string> plan = {"--files", "2", "--file-size", "3000", "2", "3", "t/"};
+  const struct {
+    const char* what;
+    void (*change)(const TempDir&);
+    const char* option;
+    int status;
+    std::string err;  // its start
+  } cases[] = {
+      {"whole", [](const TempDir&) {}, "--verify", 0, ""},
+      {"a directory missing",
+       [](const TempDir& d) { std::filesystem::remove_all(d.at("t/w2/w3")); }, "--check", 1,
+       "错误：有 1 个目录和 2 个文件缺失或不对，第一个是 t/w2\\w3\\："},
+      {"a file of the wrong size", [](const TempDir& d) { write_file(d.at("t/w1/w2/f2"), "x"); },
+       "--check", 1,
+       "错误：有 0 个目录和 1 个文件缺失或不对，第一个是 t/w1\\w2\\f2：大小是 1 字节，应为 3000 "
+       "字节"},
+      {"a file where a directory belongs",
+       [](const TempDir& d) {
+         std::filesystem::remove_all(d.at("t/w3/w1"));
+         write_file(d.at("t/w3/w1"), "");
+       },
+       "--check", 1, "错误：有 1 个目录和 2 个文件缺失或不对，第一个是 t/w3\\w1\\："},
+      {"a changed byte",
+       [](const TempDir& d) {
+         std::string data = read_file(d.at("t/w2/w2/f1"));
+         data[2999] = static_cast<char>(data[2999] ^ 1);
+         write_file(d.at("t/w2/w2/f1"), data);
+       },
+       "--verify", 1,
+       "错误：有 0 个目录和 1 个文件缺失或不对，第一个是 t/w2\\w2\\f1：从第 2999 字节起与 wtree "
+       "写入的数据不同"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    ASSERT_EQ(run_args(plan, dir.path()).status, 0);
+    c.change(dir);
+    write_file(dir.at("t/w1/notes"), "");  // not the plan's: counted, never an error
+    std::vector<std::string> args = plan;
+    args.insert(args.begin(), {c.option, "-v"});
+    const Outcome o = run_args(args, dir.path());
+    EXPECT_EQ(o.status, c.status) << c.what << o.err;
+    EXPECT_EQ(o.err.rfind(native(c.err), 0), 0u) << c.what << o.err;
+    if (c.status == 0) {
+      EXPECT_NE(o.out.find(native("12 个目录和 18 个文件都在")), std::string::npos) << o.out;
+      EXPECT_NE(o.out.find(native("另有 1 个计划之外的条目")), std::string::npos) << o.out;
+    }
+  }
+}
+
+// --remove takes exactly the planned tree away, deepest first, and nothing else.
+TEST(WtreeOperations, RemovingTakesThePlannedTreeAndNothingElse) {
+  // A chain whose paths pass 260 characters: what Explorer and rd /s commonly fail on.
+  const std::string deep(60, 'd');
+  const struct {
+    const char* what;
+    std::vector<std::string> plan;
+    void (*change)(const TempDir&);
+    int status;
+    std::string err;
+    std::vector<std::string> left;  // afterwards, below the work directory
+  } cases[] = {
+      {"whole", {"--files", "2", "3", "4", "t/"}, [](const TempDir&) {}, 0, "", {"t/"}},
+      {"a foreign file: left, with the directories that hold it",
+       {"--files", "1", "2", "2", "t/"},
+       [](const TempDir& d) { write_file(d.at("t/w2/w1/keep"), "mine"); },
+       1,
+       "错误：有 2 个目录和 0 个文件未能删除，第一个是 t/w2\\w1\\：",
+       {"t/", "t/w2/", "t/w2/w1/", "t/w2/w1/keep"}},
+      {"paths past 260 characters",
+       {"70", "1", deep + "/"},
+       [](const TempDir&) {},
+       0,
+       "",
+       {deep + "/"}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    ASSERT_EQ(run_args(c.plan, dir.path()).status, 0) << c.what;
+    c.change(dir);
+    std::vector<std::string> args = c.plan;
+    args.insert(args.begin(), "--remove");
+    const Outcome o = run_args(args, dir.path());
+    EXPECT_EQ(o.status, c.status) << c.what << o.err;
+    EXPECT_EQ(o.err.rfind(native(c.err), 0), 0u) << c.what << o.err;
+    EXPECT_EQ(list_tree(dir.path()), c.left) << c.what;
+  }
+}
+
+TEST(WtreeOperations, RemovingNeverFollowsALinkAndARerunAfterCtrlCFinishes) {
+  if (program.windows) GTEST_SKIP() << "POSIX links and SIGINT";
+  TempDir dir;
+  std::filesystem::create_directory(dir.at("outside"));
+  for (const char* name : {"precious", "w1", "f1"}) write_file(dir.at("outside/") + name, "keep");
+  const std::vector<std::string> plan = {"--files", "2", "2", "80", "t/"};
+  ASSERT_EQ(run_args(plan, dir.path()).status, 0);
+  std::filesystem::remove_all(dir.at("t/w3"));
+  std::filesystem::create_directory_symlink(dir.at("outside"), dir.at("t/w3"));
+  std::vector<std::string> args = plan;
+  args.insert(args.begin(), "--remove");
+  const Outcome stopped =
+      run_args(args, dir.path(), {.stderr_on_terminal = true, .interrupt_on_output = true});
+  EXPECT_EQ(stopped.status, 128 + SIGINT) << stopped.err;
+  EXPECT_NE(stopped.err.find(native("再次运行相同的命令即可删完")), std::string::npos)
+      << stopped.err;
+  const Outcome again = run_args(args, dir.path());
+  EXPECT_EQ(again.status, 0) << again.err;
+  // The link is not the plan's directory: left in the root, which stays anyway, and never
+  // followed: what it leads to is untouched, the names the plan gives there included.
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.at("t/w3")));
+  for (const char* name : {"precious", "w1", "f1"})
+    EXPECT_EQ(read_file(dir.at("outside/") + name), "keep") << name;
+  EXPECT_FALSE(std::filesystem::exists(dir.at("t/w1")));
+}
+
+// Timed phases, twice, with their results file: every record is there, with the plan's counts.
+TEST(WtreeOperations, PhasesPrintTheTableAndWriteTheResultsFile) {
+  TempDir dir;
+  const Outcome o = run_args({"--phases", "make,verify,remove", "--iterations", "2", "--json",
+                              "r.json", "--files", "2", "--file-size", "1K", "2", "3", "t/"},
+                             dir.path());
+  EXPECT_EQ(o.status, 0) << o.err;
+  for (const char* phase : {"make ", "verify ", "remove "})
+    EXPECT_NE(o.out.find(phase), std::string::npos) << o.out;
+  const auto results = nlohmann::json::parse(read_file(dir.at("r.json")));
+  EXPECT_EQ(results["plan"]["levels"], 2);
+  EXPECT_EQ(results["jobs"], 1);
+  ASSERT_EQ(results["records"].size(), 6u);
+  for (const auto& r : results["records"]) {
+    EXPECT_EQ(r["entries"], 12 + 18) << r;
+    EXPECT_EQ(r["failed"], 0) << r;
+    EXPECT_EQ(r["bytes"], r["phase"] == "remove" ? 0 : 18 * 1024) << r;
+  }
+  EXPECT_EQ(list_tree(dir.path()), (std::vector<std::string>{"r.json", "t/"}));
 }
 
 // Sets an environment variable for the programs run while it lives.

@@ -81,6 +81,34 @@ TEST(WtreeMpi, ThreeRanksMakeTheTreeAndReportOfOneProcess) {
   }
 }
 
+// Checking and removing shared among three ranks: the same report and the same tree as one
+// process, on a tree with a directory missing and a foreign file in it.
+TEST(WtreeMpi, ThreeRanksCheckAndRemoveAsOneProcess) {
+  const std::vector<std::string> plan = {"--files", "1", "3", "6", "t/"};
+  const auto fixture = [&](const TempDir& d) {
+    std::vector<std::string> make{wtree};
+    make.insert(make.end(), plan.begin(), plan.end());
+    ASSERT_EQ(run_program(make, "", d.path()).status, 0);
+    std::filesystem::remove_all(d.at("t/w4/w2"));
+    write_file(d.at("t/w5/w6/w1/keep"), "");
+  };
+  for (const char* op : {"--check", "--remove"}) {
+    TempDir alone, shared;
+    fixture(alone);
+    fixture(shared);
+    std::vector<std::string> one{wtree, op}, many = mpi_argv("3");
+    one.insert(one.end(), plan.begin(), plan.end());
+    many.push_back(op);
+    many.insert(many.end(), plan.begin(), plan.end());
+    const Outcome single = run_program(one, "", alone.path());
+    const Outcome mpi = run_program(many, "", shared.path());
+    EXPECT_EQ(single.status, 1) << op << single.err;
+    EXPECT_EQ(mpi.status, 1) << op << mpi.err;
+    EXPECT_NE(mpi.err.find(single.err), std::string::npos) << op << "\n" << mpi.err;
+    EXPECT_EQ(list_tree(shared.path()), list_tree(alone.path())) << op;
+  }
+}
+
 // Ranks 1 and 2 in a directory of their own, where rank 0's relative root is not: as ranks on
 // machines without the shared mount. Their subtrees are failures, never a tree made elsewhere.
 TEST(WtreeMpi, RanksThatDoNotSeeTheRootReportTheirSharesAsFailed) {

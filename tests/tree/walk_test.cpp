@@ -562,3 +562,157 @@ TEST_F(TreeJobs, PartsOfProcessesAddUpToTheWholeTree) {
 }
 
 }  // namespace
+
+// Checking and removing a tree made by the walk, with things changed in it.
+class TreeOperations : public Tree {
+ protected:
+  struct Outcome {
+    Failures failures;
+    Tally tally;
+  };
+  static Outcome run(Operation op, std::uint32_t jobs = 1) {
+    TreeSink sink;
+    walk_tree_jobs(plan(), op, sink, jobs);
+    return {sink.failures(), sink.tally()};
+  }
+  // 3 levels of 3 children below r/, two files of 10 bytes a leaf: 39 directories, 54 files.
+  static Plan plan() { return {3, 3, "r/", 2, 10}; }
+  void SetUp() override {
+    Tree::SetUp();
+    fs().dirs = {"r"};
+    TreeSink sink;
+    make_tree(plan(), sink);
+    ASSERT_EQ(sink.failures().count + sink.failures().files, 0u);
+    fs().calls.clear();
+  }
+};
+
+TEST_F(TreeOperations, CheckingReportsWhatIsMissingOrWrongFirstInDepthFirstOrder) {
+  const struct {
+    const char* what;
+    void (*change)(fake_fs::State&);
+    Operation op;
+    std::uint64_t directories, files;  // missing or wrong
+    std::string first;
+    int error;
+    Problem::Kind problem;
+    std::uint64_t a;
+  } cases[] = {
+      {"whole", [](fake_fs::State&) {}, Operation::check, 0, 0, "", 0, Problem::system, 0},
+      {"a directory missing, its subtree with it",
+       [](fake_fs::State& s) {
+         for (const char* d : {"r/w2/w3", "r/w2/w3/w1", "r/w2/w3/w2", "r/w2/w3/w3"})
+           s.dirs.erase(d);
+         for (auto it = s.sizes.begin(); it != s.sizes.end();)
+           it = it->first.rfind("r/w2/w3/", 0) == 0 ? s.sizes.erase(it) : std::next(it);
+       },
+       Operation::check, 4, 6, "r/w2\\w3\\", fake_fs::no_entry, Problem::system, 0},
+      {"a file where a directory belongs",
+       [](fake_fs::State& s) {
+         s.dirs.erase("r/w3/w3/w1");
+         for (const char* f : {"r/w3/w3/w1/f1", "r/w3/w3/w1/f2"}) s.sizes.erase(f);
+         s.files.insert("r/w3/w3/w1");
+       },
+       Operation::check, 1, 2, "r/w3\\w3\\w1\\", fake_fs::not_a_dir, Problem::system, 0},
+      {"a file of the wrong size", [](fake_fs::State& s) { s.sizes["r/w1/w2/w3/f2"] = 9; },
+       Operation::check, 0, 1, "r/w1\\w2\\w3\\f2", 0, Problem::wrong_size, 9},
+      {"a link where a file belongs",
+       [](fake_fs::State& s) {
+         s.sizes.erase("r/w1/w1/w1/f1");
+         s.links.insert("r/w1/w1/w1/f1");
+       },
+       Operation::check, 0, 1, "r/w1\\w1\\w1\\f1", 0, Problem::not_regular, 0},
+      {"a changed byte, unseen by checking",
+       [](fake_fs::State& s) { s.contents["r/w2/w2/w2/f1"][7] ^= 1; }, Operation::check, 0, 0, "",
+       0, Problem::system, 0},
+      {"a changed byte, found by verifying",
+       [](fake_fs::State& s) { s.contents["r/w2/w2/w2/f1"][7] ^= 1; }, Operation::verify, 0, 1,
+       "r/w2\\w2\\w2\\f1", 0, Problem::wrong_data, 7},
+  };
+  for (const auto& c : cases) {
+    for (const std::uint32_t jobs : {1u, 4u}) {
+      SetUp();
+      c.change(fs());
+      fs().files.insert("r/w1/notes");  // an entry the plan does not name: counted, no error
+      const Outcome o = run(c.op, jobs);
+      EXPECT_EQ(o.failures.count, c.directories) << c.what << jobs;
+      EXPECT_EQ(o.failures.files, c.files) << c.what << jobs;
+      EXPECT_EQ(o.failures.first_path, c.first) << c.what << jobs;
+      EXPECT_EQ(o.failures.first_error.code, c.error) << c.what << jobs;
+      EXPECT_EQ(o.failures.first_problem.kind, c.problem) << c.what << jobs;
+      EXPECT_EQ(o.failures.first_problem.a, c.a) << c.what << jobs;
+      EXPECT_EQ(o.tally.extra, 1u) << c.what << jobs;
+      EXPECT_EQ(fake_fs::mkdir_calls(), 0u) << c.what;  // checking changes nothing
+    }
+  }
+}
+
+TEST_F(TreeOperations, CheckingReadsEachDirectoryOnceAndLooksAtFilesAlone) {
+  run(Operation::check);
+  const auto count = [](const char* call) {
+    return std::count_if(fs().calls.begin(), fs().calls.end(),
+                         [&](const std::string& c) { return c.rfind(call, 0) == 0; });
+  };
+  EXPECT_EQ(count("list "), 1 + 39);  // the root and every directory below it
+  EXPECT_EQ(count("status "), 54);    // a file's size; a directory's kind comes from a listing
+}
+
+TEST_F(TreeOperations, RemovingTakesThePlansNamesDeepestFirstAndLeavesTheRest) {
+  const struct {
+    const char* what;
+    void (*change)(fake_fs::State&);
+    std::uint64_t left;  // directories
+    std::string first;
+    int error;
+    std::set<std::string> stays;  // besides the root
+  } cases[] = {
+      {"whole", [](fake_fs::State&) {}, 0, "", 0, {}},
+      {"a foreign file: its directory and those above it left",
+       [](fake_fs::State& s) { s.files.insert("r/w2/w1/w3/keep"); },
+       3,
+       "r/w2\\w1\\w3\\",  // the deepest, that holds it: removing meets it first
+       fake_fs::not_empty,
+       {"r/w2", "r/w2/w1", "r/w2/w1/w3", "r/w2/w1/w3/keep"}},
+      {"a link in a directory's place: never followed, left with those above it",
+       [](fake_fs::State& s) {
+         for (const char* d : {"r/w3/w1", "r/w3/w1/w1", "r/w3/w1/w2", "r/w3/w1/w3"})
+           s.dirs.erase(d);
+         for (auto it = s.sizes.begin(); it != s.sizes.end();)
+           it = it->first.rfind("r/w3/w1/", 0) == 0 ? s.sizes.erase(it) : std::next(it);
+         s.links.insert("r/w3/w1");
+       },
+       1,
+       "r/w3\\",
+       fake_fs::not_empty,
+       {"r/w3", "r/w3/w1"}},
+      {"a part gone already",
+       [](fake_fs::State& s) {
+         for (auto it = s.dirs.begin(); it != s.dirs.end();)
+           it = it->rfind("r/w1", 0) == 0 ? s.dirs.erase(it) : std::next(it);
+         for (auto it = s.sizes.begin(); it != s.sizes.end();)
+           it = it->first.rfind("r/w1/", 0) == 0 ? s.sizes.erase(it) : std::next(it);
+       },
+       0,
+       "",
+       0,
+       {}},
+  };
+  for (const auto& c : cases) {
+    for (const std::uint32_t jobs : {1u, 4u}) {
+      SetUp();
+      c.change(fs());
+      const Outcome o = run(Operation::remove, jobs);
+      EXPECT_EQ(o.failures.count, c.left) << c.what << jobs;
+      EXPECT_EQ(o.failures.files, 0u) << c.what << jobs;
+      EXPECT_EQ(o.failures.first_path, c.first) << c.what << jobs;
+      EXPECT_EQ(o.failures.first_error.code, c.error) << c.what << jobs;
+      std::set<std::string> there(fs().dirs.begin(), fs().dirs.end());
+      there.insert(fs().files.begin(), fs().files.end());
+      there.insert(fs().links.begin(), fs().links.end());
+      for (const auto& [f, size] : fs().sizes) there.insert(f);
+      std::set<std::string> stays = c.stays;
+      stays.insert("r");
+      EXPECT_EQ(there, stays) << c.what << jobs;
+    }
+  }
+}

@@ -85,8 +85,10 @@ class TreeSink {
   // whose failures are all siblings).
   void collect_last_indices(std::vector<std::int64_t>* last) { last_ = last; }
   // Takes in what another sink of the same tree collected: counts added, the first failure the
-  // one first in depth-first order.
+  // one first in depth-first order (deepest first, once asked: removing meets a directory after
+  // what is below it).
   void merge(const Failures& other, const Tally& tally = {});
+  void deepest_first() { deepest_first_ = true; }
   // `n` more directories and `files` files that will not exist, below the last failure.
   void passed_over(std::uint64_t n, std::uint64_t files);
 
@@ -95,6 +97,7 @@ class TreeSink {
   Failures failures_;
   Tally tally_;
   std::vector<std::int64_t>* last_ = nullptr;
+  bool deepest_first_ = false;
 };
 
 // Makes the tree of `plan`, depth first in ascending index order, each directory with one system
