@@ -106,7 +106,7 @@ class Wtree {
                        {std::to_string(f.first_problem.a), std::to_string(f.first_problem.b)});
       case Problem::wrong_data:
         return message(text::wrong_data, {std::to_string(f.first_problem.a)});
-      case Problem::system:
+      case Problem::by_system:
         break;
     }
     return describe(f.first_error);

@@ -598,7 +598,7 @@ TEST_F(TreeOperations, CheckingReportsWhatIsMissingOrWrongFirstInDepthFirstOrder
     Problem::Kind problem;
     std::uint64_t a;
   } cases[] = {
-      {"whole", [](fake_fs::State&) {}, Operation::check, 0, 0, "", 0, Problem::system, 0},
+      {"whole", [](fake_fs::State&) {}, Operation::check, 0, 0, "", 0, Problem::by_system, 0},
       {"a directory missing, its subtree with it",
        [](fake_fs::State& s) {
          for (const char* d : {"r/w2/w3", "r/w2/w3/w1", "r/w2/w3/w2", "r/w2/w3/w3"})
@@ -606,14 +606,14 @@ TEST_F(TreeOperations, CheckingReportsWhatIsMissingOrWrongFirstInDepthFirstOrder
          for (auto it = s.sizes.begin(); it != s.sizes.end();)
            it = it->first.rfind("r/w2/w3/", 0) == 0 ? s.sizes.erase(it) : std::next(it);
        },
-       Operation::check, 4, 6, "r/w2\\w3\\", fake_fs::no_entry, Problem::system, 0},
+       Operation::check, 4, 6, "r/w2\\w3\\", fake_fs::no_entry, Problem::by_system, 0},
       {"a file where a directory belongs",
        [](fake_fs::State& s) {
          s.dirs.erase("r/w3/w3/w1");
          for (const char* f : {"r/w3/w3/w1/f1", "r/w3/w3/w1/f2"}) s.sizes.erase(f);
          s.files.insert("r/w3/w3/w1");
        },
-       Operation::check, 1, 2, "r/w3\\w3\\w1\\", fake_fs::not_a_dir, Problem::system, 0},
+       Operation::check, 1, 2, "r/w3\\w3\\w1\\", fake_fs::not_a_dir, Problem::by_system, 0},
       {"a file of the wrong size", [](fake_fs::State& s) { s.sizes["r/w1/w2/w3/f2"] = 9; },
        Operation::check, 0, 1, "r/w1\\w2\\w3\\f2", 0, Problem::wrong_size, 9},
       {"a link where a file belongs",
@@ -624,7 +624,7 @@ TEST_F(TreeOperations, CheckingReportsWhatIsMissingOrWrongFirstInDepthFirstOrder
        Operation::check, 0, 1, "r/w1\\w1\\w1\\f1", 0, Problem::not_regular, 0},
       {"a changed byte, unseen by checking",
        [](fake_fs::State& s) { s.contents["r/w2/w2/w2/f1"][7] ^= 1; }, Operation::check, 0, 0, "",
-       0, Problem::system, 0},
+       0, Problem::by_system, 0},
       {"a changed byte, found by verifying",
        [](fake_fs::State& s) { s.contents["r/w2/w2/w2/f1"][7] ^= 1; }, Operation::verify, 0, 1,
        "r/w2\\w2\\w2\\f1", 0, Problem::wrong_data, 7},

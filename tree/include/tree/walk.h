@@ -18,11 +18,11 @@ enum class Operation { make, check, verify, remove };
 // Why a file is not what the plan wants, beyond what the system says.
 struct Problem {
   enum Kind {
-    system,       // the system's error says it (missing, not a directory, ...)
+    by_system,    // the system's error says it (missing, not a directory, ...)
     not_regular,  // something else than a regular file stands at a file's place
     wrong_size,   // a: its size, b: the plan's
     wrong_data,   // a: the first byte that differs
-  } kind = system;
+  } kind = by_system;
   std::uint64_t a = 0, b = 0;
 };
 
