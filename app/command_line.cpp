@@ -86,13 +86,13 @@ enum Id {
   json,
   id_count
 };
-struct Spec {
+struct OptionRow {
   char short_name;  // 0: none
   const char* long_name;
   const char* value_name;  // nullptr: a switch
   const char* help;
 };
-const std::array<Spec, id_count> specs = {{
+const std::array<OptionRow, id_count> option_rows = {{
     {'h', "help", nullptr, text::help_help},
     {0, "version", nullptr, text::version_help},
     {0, "files", "N", text::files_help},
@@ -134,7 +134,7 @@ std::optional<std::vector<Operation>> parse_phases(std::string_view text) {
   return list;
 }
 
-std::string long_form(Id id) { return std::string("--") + specs[id].long_name; }
+std::string long_form(Id id) { return std::string("--") + option_rows[id].long_name; }
 
 // What the words of a command line say, before their values are judged.
 struct Words {
@@ -176,7 +176,7 @@ class Reader {
     const std::size_t eq = word.find('=');
     const std::string_view name = word.substr(2, eq == std::string_view::npos ? eq : eq - 2);
     for (std::size_t id = 0; id < id_count; ++id)
-      if (name == specs[id].long_name) {
+      if (name == option_rows[id].long_name) {
         std::optional<std::string_view> value;
         if (eq != std::string_view::npos) value = word.substr(eq + 1);
         return take(static_cast<Id>(id), value, w);
@@ -187,10 +187,10 @@ class Reader {
   std::optional<std::string> short_options(std::string_view word, Words& w) {
     for (std::size_t k = 1; k < word.size(); ++k) {
       std::size_t id = 0;
-      while (id < id_count && specs[id].short_name != word[k]) ++id;
+      while (id < id_count && option_rows[id].short_name != word[k]) ++id;
       if (id == id_count)
         return message(text::unexpected_argument, {shown(std::string("-") + word[k])});
-      if (specs[id].value_name == nullptr) {
+      if (option_rows[id].value_name == nullptr) {
         if (k + 1 < word.size() && word[k + 1] == '=')  // "-n=0": a value all the same
           return take(static_cast<Id>(id), word.substr(k + 2), w);
         w.given[id] = true;
@@ -205,7 +205,7 @@ class Reader {
 
   // Option `id`, with the value given after '=' or glued to it, if any.
   std::optional<std::string> take(Id id, std::optional<std::string_view> value, Words& w) {
-    const Spec& s = specs[id];
+    const OptionRow& s = option_rows[id];
     if (s.value_name == nullptr) {
       if (value) return message(text::option_takes_no_value, {long_form(id), shown(*value)});
       w.given[id] = true;
@@ -247,7 +247,7 @@ void write_help(std::ostream& out, std::string_view program) {
   row("ROOT", text::root_help);
   out << '\n' << text::help_options << '\n';
   for (std::size_t id = 0; id < id_count; ++id) {
-    const Spec& s = specs[id];
+    const OptionRow& s = option_rows[id];
     std::string left;
     if (s.short_name != 0) (left += '-') += s.short_name, left += ", ";
     left += long_form(static_cast<Id>(id));

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/internal/fs.h"
+#include "base/internal/windows_paths.h"
 
 namespace fsys {
 
@@ -26,6 +27,11 @@ struct Anchor {
 
 Anchor& anchor(Dir dir) { return *reinterpret_cast<Anchor*>(dir); }
 
+// The path for one call: as it is while the narrow API could take it, extended beyond.
+bool starts_with(const std::wstring& s, const wchar_t* prefix) { return s.rfind(prefix, 0) == 0; }
+
+}  // namespace
+
 std::wstring widen(std::string_view s) {
   std::wstring w;
   if (s.empty()) return w;
@@ -36,8 +42,6 @@ std::wstring widen(std::string_view s) {
     if (c == L'/') c = L'\\';
   return w;
 }
-
-bool starts_with(const std::wstring& s, const wchar_t* prefix) { return s.rfind(prefix, 0) == 0; }
 
 // The absolute form of `path` (relative to the current directory), as GetFullPathNameW makes
 // it: "." and ".." resolved, trailing dots and blanks dropped, as the narrow API would.
@@ -57,6 +61,8 @@ std::wstring extended(const std::wstring& full) {
   if (starts_with(full, L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);  // \\server\share
   return L"\\\\?\\" + full;
 }
+
+namespace {
 
 // The path for one call: as it is while the narrow API could take it, extended beyond.
 std::wstring for_call(Dir at, std::string_view path) {

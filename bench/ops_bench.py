@@ -30,10 +30,8 @@ import sys
 import tempfile
 import time
 
-
-def shape(text):
-    levels, children = (int(x) for x in text.split("x"))
-    return levels, children
+# Shapes, and mounting the latency rig, as the jobs benchmark has them.
+from jobs_bench import mount, shape, unmount
 
 
 def size_bytes(text):
@@ -306,29 +304,6 @@ def bench_verify(a, wtree, work):
 
 
 # 4. The latency rig ------------------------------------------------------------------------
-
-def mount(latency_fs, backing, mnt, latency_us):
-    cmd = [latency_fs, backing, str(latency_us), mnt, "-f", "-o", "max_threads=64"]
-    proc = subprocess.Popen(cmd, stderr=subprocess.PIPE, text=True)
-    for _ in range(100):
-        if os.path.ismount(mnt):
-            return proc
-        if proc.poll() is not None:
-            sys.exit("latency_fs did not mount: " + proc.stderr.read().strip())
-        time.sleep(0.05)
-    proc.terminate()
-    sys.exit("latency_fs did not mount within 5 s")
-
-
-def unmount(proc, mnt):
-    tool = ["umount", mnt] if os.geteuid() == 0 else ["fusermount3", "-u", mnt]
-    subprocess.run(tool, check=False)
-    try:
-        proc.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        proc.terminate()
-        proc.wait()
-
 
 def bench_fuse(a, wtree, work):
     if not os.path.exists("/dev/fuse"):

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/internal/windows_paths.h"
 #include "base/system_error.h"
 #include "platform.h"
 
@@ -28,10 +29,9 @@ bool set_size(void* h, std::size_t size);
 // Paths arrive in the ANSI code page, as the rest of the program has them, and go to the
 // wide API: as given while the narrow API could take them, beyond that absolute in the
 // extended-length form "\\?\", which reaches 32,767 characters.
-std::wstring widen(const std::string& s);
-// The absolute form of `path`, as the narrow API makes it ("." and ".." resolved, trailing
-// dots and blanks dropped); an extended-length path is taken as it is.
-std::wstring full_path(const std::wstring& path);
+// (widen and full_path: base/internal/windows_paths.h, shared with the tree's layer.)
+using fsys::full_path;
+using fsys::widen;
 // A path for the wide calls: as given while its absolute form is short enough for the narrow
 // API (device names such as NUL and CON among them), else extended.
 std::wstring for_call(const std::string& path);

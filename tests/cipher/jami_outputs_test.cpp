@@ -276,8 +276,7 @@ TEST(JamiOutputs, EveryKindOfOutput) {
       std::cout << "[ SKIPPED  ] " << row.what << ": needs root\n";
       continue;
     }
-    const TempDir top;
-    chmod(top.path().c_str(), 0755);  // nobody passes through to the row's directory
+    const TempDir top(true);  // nobody passes through to the row's directory
     const std::string d = top.path() + "/d";
     fs::create_directory(d);
     write_file(d + "/in", plain);
@@ -441,10 +440,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   // The rows that run as nobody run a copy of the program that every user may reach: the
-  // build itself may sit below a directory that only its owner may enter (a clone in root's
-  // home, or in a directory made by mktemp -d).
-  const TempDir reachable;
-  chmod(reachable.path().c_str(), 0755);
+  // build itself, and even $TMPDIR, may sit below a directory that only its owner may enter
+  // (a clone in root's home, or in a directory made by mktemp -d).
+  const TempDir reachable(true);
   jami_path = reachable.at("jami");
   fs::copy_file(argv[1], jami_path);
   chmod(jami_path.c_str(), 0755);

@@ -19,12 +19,31 @@ void write_file(const std::string& path, const std::string& data) {
   std::ofstream(path, std::ios::binary) << data;
 }
 
-TempDir::TempDir() {
+namespace {
+
+// Whether every user may pass through `dir` and every directory above it.
+bool searchable_by_all(const fs::path& dir) {
+  for (fs::path p = fs::absolute(dir); !p.empty(); p = p.parent_path()) {
+    std::error_code ec;
+    const fs::perms perms = fs::status(p, ec).permissions();
+    if (ec || (perms & fs::perms::others_exec) == fs::perms::none) return false;
+    if (p == p.root_path()) break;
+  }
+  return true;
+}
+
+}  // namespace
+
+TempDir::TempDir(bool for_every_user) {
   std::random_device random;
-  const fs::path base = fs::temp_directory_path();
+  fs::path base = fs::temp_directory_path();
+  if (for_every_user && !searchable_by_all(base)) base = "/tmp";
   do {
     path_ = (base / ("wtree-test-" + std::to_string(random()))).string();
   } while (!fs::create_directory(path_));  // false: the name was taken
+  if (for_every_user)
+    fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
 }
 
 TempDir::~TempDir() {

@@ -10,7 +10,10 @@ void write_file(const std::string& path, const std::string& data);
 // A fresh, empty temporary directory, removed with its contents on destruction.
 class TempDir {
  public:
-  TempDir();
+  // `for_every_user`: a directory that any user may pass through (mode 0755, and every
+  // directory above it searchable by all), for tests whose children change user: $TMPDIR may
+  // lie below a directory only its owner may enter (root's home, a mktemp -d).
+  explicit TempDir(bool for_every_user = false);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
