@@ -165,16 +165,18 @@ void Walker::run(std::span<const std::int64_t> prefix) {
 }
 
 Walker::Visit Walker::enter(std::size_t end, std::size_t depth, std::int64_t index) {
-  const auto left = static_cast<std::int64_t>(static_cast<std::size_t>(plan_.levels) - depth);
-  const std::uint64_t below = add_sat(1, directories_below(left, plan_.children));
-  const std::uint64_t files_below = times_sat(leaves_below(left, plan_.children), files());
+  // A directory that failed is reported with its whole subtree (counted only then: this runs
+  // for every directory).
+  const auto fail_subtree = [&](SystemError e) {
+    const auto left = static_cast<std::int64_t>(static_cast<std::size_t>(plan_.levels) - depth);
+    failed(e, add_sat(1, directories_below(left, plan_.children)),
+           times_sat(leaves_below(left, plan_.children), files()));
+    return Visit::failed;
+  };
   switch (op_) {
     case Operation::make: {
       const fsys::Made m = make(end);
-      if (m.error) {
-        failed(m.error, below, files_below);
-        return Visit::failed;
-      }
+      if (m.error) return fail_subtree(m.error);
       sink_.dealt_with_directory(m.found);
       return Visit::go_on;
     }
@@ -182,10 +184,8 @@ Walker::Visit Walker::enter(std::size_t end, std::size_t depth, std::int64_t ind
     case Operation::verify: {
       const Listing& parent = listings_[depth - 1];
       const auto kind = parent.error ? std::nullopt : find(parent.children, index);
-      if (!kind || *kind != fsys::Kind::directory) {
-        failed(parent.error ? parent.error : kind ? not_a_directory : missing, below, files_below);
-        return Visit::failed;
-      }
+      if (!kind || *kind != fsys::Kind::directory)
+        return fail_subtree(parent.error ? parent.error : kind ? not_a_directory : missing);
       sink_.dealt_with_directory(true);
       return Visit::go_on;
     }
