@@ -106,6 +106,8 @@ class Wtree {
                        {std::to_string(f.first_problem.a), std::to_string(f.first_problem.b)});
       case Problem::wrong_data:
         return message(text::wrong_data, {std::to_string(f.first_problem.a)});
+      case Problem::moved:
+        return text::moved;
       case Problem::by_system:
         break;
     }

@@ -161,6 +161,7 @@ const char not_whole[] = "错误：有 %1 个目录和 %2 个文件缺失或不�
 const char not_regular[] = "不是普通文件";
 const char wrong_size[] = "大小是 %1 字节，应为 %2 字节";
 const char wrong_data[] = "从第 %1 字节起与 wtree 写入的数据不同";
+const char moved[] = "遍历途中这个目录被移走或替换，已停止";
 const char checked[] = "已检查：%1 个目录和 %2 个文件都在，另有 %3 个计划之外的条目，用时 %4 秒";
 const char verified[] =
     "已检查：%1 个目录和 %2 个文件都在，数据都对（读了 %5 字节），另有 %3 个计划之外的条目，"

@@ -137,6 +137,8 @@ extern const char not_whole[];
 extern const char not_regular[];
 extern const char wrong_size[];
 extern const char wrong_data[];
+// A directory the walk came back to was moved or swapped meanwhile: the walk stopped there.
+extern const char moved[];
 // -v after checking: %1 directories, %2 files there and whole, %3 entries the plan does not
 // name, %4 seconds; with --verify %5 bytes read.
 extern const char checked[];

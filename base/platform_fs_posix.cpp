@@ -1,18 +1,22 @@
-// The generator's file-system layer on POSIX systems: mkdirat and openat relative to open
-// directories, so that no path handed to the system need be longer than a few hundred bytes,
-// whatever the depth.
+// The file-system layer on POSIX systems: everything below a tree's root is reached relative to
+// open directories, one name at a time or with openat2's RESOLVE_NO_SYMLINKS, so that no link
+// leads a walk out of its tree and no path handed to the system is long, whatever the depth.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #ifdef __linux__
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <sys/vfs.h>
 #endif
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -23,11 +27,14 @@ namespace fsys {
 
 namespace {
 
-// The path as the system takes it: '/' for '\', ended by a NUL. Short paths (all the walk
-// gives) stay on the stack.
+// The path as the system takes it: '/' for '\', without final separators (with them the system
+// would follow a link at the end), ended by a NUL. Short paths (all the walk gives) stay on the
+// stack.
 class Native {
  public:
   explicit Native(std::string_view path) {
+    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.remove_suffix(1);
+    if (path.empty()) path = ".";
     char* to = small_;
     if (path.size() >= sizeof small_) {
       big_.resize(path.size() + 1);
@@ -36,15 +43,23 @@ class Native {
     for (std::size_t i = 0; i < path.size(); ++i) to[i] = path[i] == '\\' ? '/' : path[i];
     to[path.size()] = '\0';
     path_ = to;
+    size_ = path.size();
   }
   Native(const Native&) = delete;
   Native& operator=(const Native&) = delete;
   const char* c_str() const { return path_; }
+  // Where the last component starts: 0 when there is only one.
+  std::size_t last_start() const {
+    std::size_t i = size_;
+    while (i > 0 && path_[i - 1] != '/') --i;
+    return i;
+  }
 
  private:
   char small_[1024];
   std::string big_;
   const char* path_;
+  std::size_t size_ = 0;
 };
 
 int fd(Dir dir) { return static_cast<int>(dir); }
@@ -56,17 +71,69 @@ constexpr int anchor_flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 #else
 constexpr int anchor_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
+constexpr int listing_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+int flags_for(Use use) { return use == Use::listing ? listing_flags : anchor_flags; }
+
+// Opens `path` relative to `at` one component at a time, none followed if it is a link: every
+// component but the last as a directory, the last with `flags` and O_NOFOLLOW.
+int open_by_parts(int at, const char* path, int flags, mode_t mode) {
+  int here = at;
+  const char* part = path;
+  for (const char* slash; (slash = std::strchr(part, '/')) != nullptr; part = slash + 1) {
+    if (slash == part) continue;
+    const std::string name(part, slash);
+    const int next = ::openat(here, name.c_str(), anchor_flags | O_NOFOLLOW);
+    const int e = errno;
+    if (here != at) ::close(here);
+    if (next < 0) {
+      errno = e;
+      return -1;
+    }
+    here = next;
+  }
+  const int opened = ::openat(here, part, flags | O_NOFOLLOW, mode);
+  const int e = errno;
+  if (here != at) ::close(here);
+  errno = e;
+  return opened;
+}
+
+#ifdef __linux__
+std::atomic<bool> without_openat2{false};
+#endif
+
+// Opens `path` relative to `at` without following a link at any component: one openat2 call
+// where the kernel has it (Linux 5.6), else one open a component.
+int open_no_links(int at, const char* path, int flags, mode_t mode = 0) {
+#ifdef __linux__
+  if (!without_openat2.load(std::memory_order_relaxed)) {
+    open_how how{};
+    how.flags = static_cast<std::uint64_t>(flags | O_NOFOLLOW);
+    how.mode = (flags & O_CREAT) != 0 ? mode : 0;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const long opened = ::syscall(SYS_openat2, at, path, &how, sizeof how);
+    if (opened >= 0 || errno != ENOSYS) return static_cast<int>(opened);
+    without_openat2.store(true, std::memory_order_relaxed);
+  }
+#endif
+  return open_by_parts(at, path, flags, mode);
+}
+
+// A link where a directory is needed: said as what it is to the walk, no directory.
+int no_link(int e) { return e == ELOOP ? ENOTDIR : e; }
 
 }  // namespace
 
 Dir current_directory() { return AT_FDCWD; }
 
-Made make_directory(Dir at, std::string_view path) {
+Made make_directory(Dir at, std::string_view path, bool look) {
   const Native p(path);
   if (::mkdirat(fd(at), p.c_str(), 0777) == 0) return {};
   const int e = errno;
   if (e == ENOENT) return {{e}, true};
   if (e != EEXIST) return {{e}, false};
+  if (!look) return {{}, false, true};
   // Something is there: fine when it is a directory; otherwise say what it really is (a file:
   // not a directory; a dangling link: no such file; a loop: too many levels of links).
   struct stat st;
@@ -75,15 +142,37 @@ Made make_directory(Dir at, std::string_view path) {
   return {{}, false, true};
 }
 
-Opened open_directory(Dir at, std::string_view path) {
+Opened open_directory(Dir at, std::string_view path, Use use) {
   const Native p(path);
-  const int d = ::openat(fd(at), p.c_str(), anchor_flags);
+  const int d = ::openat(fd(at), p.c_str(), flags_for(use));
   if (d >= 0) return {{}, false, d};
   const int e = errno;
   return {{e}, e == ENOENT, 0};
 }
 
+Opened open_below(Dir at, std::string_view path, Use use) {
+  const Native p(path);
+  const int d = open_no_links(fd(at), p.c_str(), flags_for(use));
+  if (d >= 0) return {{}, false, d};
+  const int e = no_link(errno);
+  return {{e}, e == ENOENT, 0, e == ENOTDIR};
+}
+
 void close_directory(Dir dir) { ::close(fd(dir)); }
+
+Identity identify(Dir dir) {
+  struct stat st;
+  if (::fstat(fd(dir), &st) != 0) return {SystemError::last()};
+  return {{}, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+Opened open_above(Dir dir, std::size_t levels) {
+  std::string up;
+  for (std::size_t i = 0; i < levels; ++i) up += i == 0 ? ".." : "/..";
+  const int d = ::openat(fd(dir), up.empty() ? "." : up.c_str(), anchor_flags);
+  if (d >= 0) return {{}, false, d};
+  return {SystemError::last()};
+}
 
 namespace {
 
@@ -112,29 +201,23 @@ Written fill_and_close(int file, std::uint64_t size, bool sparse, std::string_vi
   return w;
 }
 
-}  // namespace
-
-Written make_file(Dir at, std::string_view path, std::uint64_t size, bool sparse,
-                  std::string_view data, StopCheck stop) {
-  const Native p(path);
-  constexpr int flags = O_WRONLY | O_CLOEXEC;
-  const int file = ::openat(fd(at), p.c_str(), flags | O_CREAT | O_EXCL, 0666);
-  if (file >= 0) return fill_and_close(file, size, sparse, data, stop);
-  if (errno != EEXIST) return {SystemError::last()};
-  // Only the walk's own kind of file is rewritten: never a link (that would write outside the
-  // tree), nor a hard link (its other names are outside the tree too), nor anything that is no
-  // regular file, which is not even opened (a device may act on being opened). What was looked
-  // at is looked at again through the descriptor, so nothing put there meanwhile is written.
+// The file `name` in `dir` that an exclusive create found there: rewritten only when it is the
+// walk's own kind of file: never a link (that would write outside the tree), nor a hard link
+// (its other names are outside the tree too), nor anything that is no regular file, which is
+// not even opened (a device may act on being opened). What was looked at is looked at again
+// through the descriptor, so nothing put there meanwhile is written.
+Written complete(int dir, const char* name, std::uint64_t size, bool sparse, std::string_view data,
+                 StopCheck stop) {
   const auto own = [](const struct stat& st) -> SystemError {
     if (S_ISDIR(st.st_mode)) return {EISDIR};
     if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return {EEXIST};
     return {};
   };
   struct stat before;
-  if (::fstatat(fd(at), p.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0) return {SystemError::last()};
+  if (::fstatat(dir, name, &before, AT_SYMLINK_NOFOLLOW) != 0) return {SystemError::last()};
   if (const SystemError e = own(before)) return {e};
   if (static_cast<std::uint64_t>(before.st_size) == size) return {{}, true};
-  const int again = ::openat(fd(at), p.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  const int again = ::openat(dir, name, O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   if (again < 0)
     return {errno == ELOOP || errno == ENXIO ? SystemError{EEXIST} : SystemError::last()};
   struct stat st;
@@ -154,14 +237,26 @@ Written make_file(Dir at, std::string_view path, std::uint64_t size, bool sparse
   return w;
 }
 
-namespace {
+}  // namespace
 
-// `path` without its final separators: with them the system would follow a link at its end,
-// and the calls below look at what stands there itself.
-std::string_view itself(std::string_view path) {
-  while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.remove_suffix(1);
-  return path;
+Written make_file(Dir at, std::string_view path, std::uint64_t size, bool sparse,
+                  std::string_view data, StopCheck stop) {
+  const Native p(path);
+  const int file = open_no_links(fd(at), p.c_str(), O_WRONLY | O_CLOEXEC | O_CREAT | O_EXCL, 0666);
+  if (file >= 0) return fill_and_close(file, size, sparse, data, stop);
+  if (errno != EEXIST) return {{no_link(errno)}};
+  // Something is there: looked at in its own directory, reached without links.
+  const std::size_t last = p.last_start();
+  if (last == 0) return complete(fd(at), p.c_str(), size, sparse, data, stop);
+  const std::string parent(p.c_str(), last);
+  const int dir = open_no_links(fd(at), parent.c_str(), anchor_flags);
+  if (dir < 0) return {{no_link(errno)}};
+  Written w = complete(dir, p.c_str() + last, size, sparse, data, stop);
+  ::close(dir);
+  return w;
 }
+
+namespace {
 
 Kind kind_of(mode_t mode) {
   if (S_ISDIR(mode)) return Kind::directory;
@@ -170,70 +265,103 @@ Kind kind_of(mode_t mode) {
   return Kind::other;
 }
 
+#ifdef DT_DIR
+// The kind a listing gives; a file system that leaves it unknown is asked with a look.
+Kind kind_listed(int dir, const char* name, unsigned char type) {
+  switch (type) {
+    case DT_DIR:
+      return Kind::directory;
+    case DT_REG:
+      return Kind::regular;
+    case DT_LNK:
+      return Kind::link;
+    case DT_UNKNOWN: {
+      struct stat st;
+      if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0) return kind_of(st.st_mode);
+      return Kind::other;
+    }
+    default:
+      return Kind::other;
+  }
+}
+#endif
+
+bool dot_or_dot_dot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
 }  // namespace
 
-SystemError list_directory(Dir at, std::string_view path, EachEntry each, void* context) {
-  const Native p(path.empty() ? std::string_view(".") : itself(path));
-  const int d = ::openat(fd(at), p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (d < 0) return SystemError::last();
-  DIR* dir = ::fdopendir(d);
-  if (dir == nullptr) {
+#ifdef __linux__
+SystemError list_directory(Dir dir, EachEntry each, void* context) {
+  // getdents64 straight on the open directory: no second descriptor, no status calls.
+  alignas(8) char buffer[32 * 1024];
+  for (;;) {
+    const long n = ::syscall(SYS_getdents64, fd(dir), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return SystemError::last();
+    }
+    if (n == 0) return {};
+    // Each record: inode (8 bytes), offset (8), its length (2), the kind (1), the name.
+    for (long at = 0; at < n;) {
+      const char* record = buffer + at;
+      unsigned short length = 0;
+      std::memcpy(&length, record + 16, sizeof length);
+      const auto type = static_cast<unsigned char>(record[18]);
+      const char* name = record + 19;
+      at += length;
+      if (dot_or_dot_dot(name)) continue;
+      if (!each(context, name, kind_listed(fd(dir), name, type))) return {};
+    }
+  }
+}
+#else
+SystemError list_directory(Dir dir, EachEntry each, void* context) {
+  // readdir needs a descriptor of its own, which closedir closes.
+  const int copy = ::dup(fd(dir));
+  if (copy < 0) return SystemError::last();
+  DIR* d = ::fdopendir(copy);
+  if (d == nullptr) {
     const SystemError e = SystemError::last();
-    ::close(d);
+    ::close(copy);
     return e;
   }
   SystemError error;
   for (;;) {
     errno = 0;
-    const dirent* e = ::readdir(dir);
+    const dirent* e = ::readdir(d);
     if (e == nullptr) {
       if (errno != 0) error = SystemError::last();
       break;
     }
-    const std::string_view name = e->d_name;
-    if (name == "." || name == "..") continue;
-    Kind k = Kind::other;
+    if (dot_or_dot_dot(e->d_name)) continue;
 #ifdef DT_DIR
-    switch (e->d_type) {
-      case DT_DIR:
-        k = Kind::directory;
-        break;
-      case DT_REG:
-        k = Kind::regular;
-        break;
-      case DT_LNK:
-        k = Kind::link;
-        break;
-      case DT_UNKNOWN: {  // some file systems leave the kind to a look of its own
-        struct stat st;
-        if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-          k = kind_of(st.st_mode);
-        break;
-      }
-      default:
-        break;
-    }
+    const Kind k = kind_listed(fd(dir), e->d_name, e->d_type);
 #else
     struct stat st;
-    if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) k = kind_of(st.st_mode);
+    const Kind k = ::fstatat(fd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0
+                       ? kind_of(st.st_mode)
+                       : Kind::other;
 #endif
-    each(context, name, k);
+    if (!each(context, e->d_name, k)) break;
   }
-  ::closedir(dir);
+  ::closedir(d);
   return error;
 }
+#endif
 
-Status status(Dir at, std::string_view path) {
-  const Native p(itself(path));
+Status status(Dir at, std::string_view name) {
+  const Native p(name);
   struct stat st;
   if (::fstatat(fd(at), p.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return {SystemError::last()};
   return {{}, kind_of(st.st_mode), static_cast<std::uint64_t>(st.st_size)};
 }
 
-SystemError read_file(Dir at, std::string_view path, std::string& buffer, EachChunk chunk,
+SystemError read_file(Dir at, std::string_view name, std::string& buffer, EachChunk chunk,
                       void* context) {
-  const Native p(itself(path));
-  const int file = ::openat(fd(at), p.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const Native p(name);
+  const int file = ::openat(fd(at), p.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
   if (file < 0) return SystemError::last();
 #ifdef POSIX_FADV_SEQUENTIAL
   ::posix_fadvise(file, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -253,15 +381,15 @@ SystemError read_file(Dir at, std::string_view path, std::string& buffer, EachCh
   return error;
 }
 
-Removed remove_file(Dir at, std::string_view path) {
-  const Native p(itself(path));
+Removed remove_file(Dir at, std::string_view name) {
+  const Native p(name);
   if (::unlinkat(fd(at), p.c_str(), 0) == 0) return {};
   if (errno == ENOENT) return {{}, true};
   return {SystemError::last()};
 }
 
-Removed remove_directory(Dir at, std::string_view path) {
-  const Native p(itself(path));
+Removed remove_directory(Dir at, std::string_view name) {
+  const Native p(name);
   if (::unlinkat(fd(at), p.c_str(), AT_REMOVEDIR) == 0) return {};
   const int e = errno;
   if (e == ENOENT) return {{}, true};
@@ -302,6 +430,8 @@ Limits limits() {
   // (twenty levels) keeps wide trees below roots of usual length from opening any.
   return {64, PATH_MAX - 1, 16};
 }
+
+char separator() { return '/'; }
 
 bool lead_byte(unsigned char) { return false; }
 
@@ -349,6 +479,15 @@ std::optional<Capacity> capacity(std::string_view path) {
   c.free_bytes = times_sat(s.f_bavail, c.unit);
   c.total_bytes = times_sat(s.f_blocks, c.unit);
   return c;
+}
+
+std::optional<std::uint64_t> largest_file(std::string_view path) {
+  const Native p(path);
+  // The bits a file's size takes as a signed number: 64 where off_t is the limit.
+  const long bits = ::pathconf(p.c_str(), _PC_FILESIZEBITS);
+  if (bits <= 1) return std::nullopt;
+  if (bits >= 64) return static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
+  return (std::uint64_t{1} << (bits - 1)) - 1;
 }
 
 Encoding text_encoding() { return Encoding::utf8; }

@@ -1,12 +1,15 @@
-// The generator's file-system layer on Windows. Paths arrive in the ANSI code page, as the
-// narrow file API takes them; they are converted to UTF-16 with '/' turned into '\'. A path the
-// narrow API can't take (248 characters or more once made absolute) goes to CreateDirectoryW in
-// the extended-length form, "\\?\" and the absolute path, which reaches 32,767 characters.
-// Windows makes nothing relative to a handle, so an open directory is its absolute extended
-// path, to which the walk's short relative paths are appended.
+// The file-system layer on Windows. Paths arrive in the ANSI code page, as the narrow file API
+// takes them; they are converted to UTF-16 with '/' turned into '\'. The root and what leads to
+// it are reached by path, as the user gave it (the extended-length form "\\?\" where a path
+// is too long for the narrow API); below it everything is opened relative to an open directory
+// handle (NtCreateFile's root directory), one name at a time with FILE_OPEN_REPARSE_POINT where
+// no link may be followed, as openat does on POSIX systems.
+#include <ntstatus.h>
 #include <windows.h>
 #include <winioctl.h>
+#include <winternl.h>
 
+#include <cstring>
 #include <string>
 
 #include "base/internal/fs.h"
@@ -21,13 +24,9 @@ constexpr std::size_t narrow_limit = MAX_PATH - 12 - 1;
 // An extended-length path holds 32,767 characters, terminator included.
 constexpr std::uint64_t extended_limit = 32767 - 1;
 
-struct Anchor {
-  std::wstring path;  // absolute, extended-length, ending with '\'
-};
+HANDLE handle(Dir dir) { return reinterpret_cast<HANDLE>(dir); }
+Dir dir_of(HANDLE h) { return reinterpret_cast<Dir>(h); }
 
-Anchor& anchor(Dir dir) { return *reinterpret_cast<Anchor*>(dir); }
-
-// The path for one call: as it is while the narrow API could take it, extended beyond.
 bool starts_with(const std::wstring& s, const wchar_t* prefix) { return s.rfind(prefix, 0) == 0; }
 
 }  // namespace
@@ -64,9 +63,9 @@ std::wstring extended(const std::wstring& full) {
 
 namespace {
 
-// The path for one call: as it is while the narrow API could take it, extended beyond.
-std::wstring for_call(Dir at, std::string_view path) {
-  if (at != 0) return anchor(at).path + widen(path);
+// A path from the current directory for one call: as it is while the narrow API could take
+// it, extended beyond.
+std::wstring for_call(std::string_view path) {
   const std::wstring full = full_path(widen(path));
   return full.size() <= narrow_limit ? full : extended(full);
 }
@@ -77,6 +76,10 @@ void trim_separators(std::wstring& path) {
 }
 
 const SystemError not_a_directory{static_cast<int>(ERROR_DIRECTORY)};
+
+bool not_found(DWORD e) { return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND; }
+
+SystemError from_status(NTSTATUS s) { return {static_cast<int>(RtlNtStatusToDosError(s))}; }
 
 // Whether `path` is a directory, following links. The error is the system's when it can't tell;
 // ERROR_DIRECTORY when it is something else.
@@ -97,35 +100,238 @@ SystemError directory_check(const std::wstring& path) {
   return directory ? SystemError{} : not_a_directory;
 }
 
-bool not_found(DWORD e) { return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND; }
+constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr ACCESS_MASK directory_access =
+    FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+
+// NtCreateFile of `name` relative to the open directory `root`: one or more names, the links
+// among all but the last followed (the caller sees to that), the last one's too unless
+// `options` holds FILE_OPEN_REPARSE_POINT.
+struct NtOpened {
+  NTSTATUS status = STATUS_SUCCESS;
+  HANDLE h = INVALID_HANDLE_VALUE;
+  bool ok() const { return NT_SUCCESS(status); }
+};
+NtOpened nt_open(HANDLE root, std::wstring_view name, ACCESS_MASK access, ULONG disposition,
+                 ULONG options) {
+  UNICODE_STRING u;
+  u.Buffer = const_cast<PWSTR>(name.data());
+  u.Length = u.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &u, OBJ_CASE_INSENSITIVE, root, nullptr);
+  IO_STATUS_BLOCK io;
+  NtOpened o;
+  o.status = NtCreateFile(&o.h, access | SYNCHRONIZE, &attributes, &io, nullptr,
+                          FILE_ATTRIBUTE_NORMAL, share_all, disposition,
+                          options | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT,
+                          nullptr, 0);
+  if (!o.ok()) o.h = INVALID_HANDLE_VALUE;
+  return o;
+}
+
+// What an open file is, asked by information classes that need nothing of its volume (wine
+// complains when it can't read a volume's label and serial number).
+DWORD attributes_of(HANDLE h) {
+  FILE_BASIC_INFO info;
+  return GetFileInformationByHandleEx(h, FileBasicInfo, &info, sizeof info)
+             ? info.FileAttributes
+             : INVALID_FILE_ATTRIBUTES;
+}
+
+struct Facts {
+  SystemError error;
+  DWORD attributes = 0;
+  std::uint64_t size = 0, links = 0;
+};
+Facts facts_of(HANDLE h) {
+  FILE_BASIC_INFO basic;
+  FILE_STANDARD_INFO standard;
+  if (!GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic) ||
+      !GetFileInformationByHandleEx(h, FileStandardInfo, &standard, sizeof standard))
+    return {SystemError::last()};
+  return {{},
+          basic.FileAttributes,
+          static_cast<std::uint64_t>(standard.EndOfFile.QuadPart),
+          standard.NumberOfLinks};
+}
+
+// A name below an open directory, as NtCreateFile takes it: UTF-16, '\' between names, none
+// at the end.
+std::wstring relative_name(std::string_view path) {
+  std::wstring w = widen(path);
+  while (!w.empty() && w.back() == L'\\') w.pop_back();
+  return w.empty() ? std::wstring(L".") : w;
+}
+
+// The directory of the last name of `name` below `root`, reached without following a link at
+// any name: `root` itself for one name (not to be closed), else a handle of its own. The last
+// name is left in `last`.
+struct Parent {
+  SystemError error;
+  bool missing = false, other = false;
+  HANDLE h = INVALID_HANDLE_VALUE;
+  bool own = false;
+};
+Parent parent_without_links(HANDLE root, const std::wstring& name, std::wstring_view& last) {
+  Parent p{{}, false, false, root, false};
+  std::size_t from = 0;
+  for (std::size_t sep; (sep = name.find(L'\\', from)) != std::wstring::npos; from = sep + 1) {
+    if (sep == from) continue;
+    const NtOpened o =
+        nt_open(p.h, std::wstring_view(name).substr(from, sep - from), directory_access, FILE_OPEN,
+                FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT);
+    if (p.own) CloseHandle(p.h);
+    p.own = false;
+    if (!o.ok()) {
+      p.error = from_status(o.status);
+      p.missing =
+          o.status == STATUS_OBJECT_NAME_NOT_FOUND || o.status == STATUS_OBJECT_PATH_NOT_FOUND;
+      p.other = o.status == STATUS_NOT_A_DIRECTORY;
+      if (p.other) p.error = not_a_directory;
+      return p;
+    }
+    p.h = o.h;
+    p.own = true;
+    if (attributes_of(p.h) & FILE_ATTRIBUTE_REPARSE_POINT) {  // a link: never gone through
+      CloseHandle(p.h);
+      p.own = false;
+      p.error = not_a_directory;
+      p.other = true;
+      return p;
+    }
+  }
+  last = std::wstring_view(name).substr(from);
+  return p;
+}
+
+void release(const Parent& p) {
+  if (p.own) CloseHandle(p.h);
+}
 
 }  // namespace
 
 Dir current_directory() { return 0; }
 
-Made make_directory(Dir at, std::string_view path) {
-  std::wstring target = for_call(at, path);
-  trim_separators(target);
-  if (CreateDirectoryW(target.c_str(), nullptr)) return {};
-  const auto e = static_cast<int>(GetLastError());
-  // A directory that is there counts as made, whatever the error: a drive's root gives access
-  // denied, an existing directory already exists.
-  const SystemError there = directory_check(target);
-  if (!there) return {{}, false, true};
-  if (e == ERROR_ALREADY_EXISTS)
-    return {there, false};  // what is there, and why it is no directory
-  return {{e}, e == ERROR_PATH_NOT_FOUND};
+Made make_directory(Dir at, std::string_view path, bool look) {
+  if (at == 0) {
+    std::wstring target = for_call(path);
+    trim_separators(target);
+    if (CreateDirectoryW(target.c_str(), nullptr)) return {};
+    const auto e = static_cast<int>(GetLastError());
+    if (e == ERROR_ALREADY_EXISTS && !look) return {{}, false, true};
+    // A directory that is there counts as made, whatever the error: a drive's root gives access
+    // denied, an existing directory already exists.
+    const SystemError there = directory_check(target);
+    if (!there) return {{}, false, true};
+    if (e == ERROR_ALREADY_EXISTS)
+      return {there, false};  // what is there, and why it is no directory
+    return {{e}, e == ERROR_PATH_NOT_FOUND};
+  }
+  const std::wstring name = relative_name(path);
+  const NtOpened o =
+      nt_open(handle(at), name, FILE_LIST_DIRECTORY, FILE_CREATE, FILE_DIRECTORY_FILE);
+  if (o.ok()) {
+    CloseHandle(o.h);
+    return {};
+  }
+  if (o.status == STATUS_OBJECT_PATH_NOT_FOUND) return {from_status(o.status), true};
+  if (o.status != STATUS_OBJECT_NAME_COLLISION) return {from_status(o.status), false};
+  if (!look) return {{}, false, true};
+  const NtOpened there =
+      nt_open(handle(at), name, FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_DIRECTORY_FILE);
+  if (!there.ok())
+    return {there.status == STATUS_NOT_A_DIRECTORY ? not_a_directory : from_status(there.status),
+            false};
+  CloseHandle(there.h);
+  return {{}, false, true};
 }
 
-Opened open_directory(Dir at, std::string_view path) {
-  std::wstring target = at != 0 ? anchor(at).path + widen(path) : extended(full_path(widen(path)));
+namespace {
+
+Opened opened_from(const NtOpened& o) {
+  if (o.ok()) return {{}, false, dir_of(o.h)};
+  const bool missing =
+      o.status == STATUS_OBJECT_NAME_NOT_FOUND || o.status == STATUS_OBJECT_PATH_NOT_FOUND;
+  if (o.status == STATUS_NOT_A_DIRECTORY) return {not_a_directory, false, 0, true};
+  return {from_status(o.status), missing, 0};
+}
+
+}  // namespace
+
+Opened open_directory(Dir at, std::string_view path, Use) {
+  if (at != 0)
+    return opened_from(
+        nt_open(handle(at), relative_name(path), directory_access, FILE_OPEN, FILE_DIRECTORY_FILE));
+  std::wstring target = extended(full_path(widen(path)));
   if (target.empty() || target.back() != L'\\') target += L'\\';
-  if (const SystemError e = directory_check(target))
-    return {e, not_found(static_cast<DWORD>(e.code)), 0};
-  return {{}, false, reinterpret_cast<Dir>(new Anchor{std::move(target)})};
+  const HANDLE h = CreateFileW(target.c_str(), directory_access, share_all, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD e = GetLastError();
+    return {{static_cast<int>(e)}, not_found(e), 0};
+  }
+  if (!(attributes_of(h) & FILE_ATTRIBUTE_DIRECTORY)) {
+    CloseHandle(h);
+    return {not_a_directory, false, 0, true};
+  }
+  return {{}, false, dir_of(h)};
 }
 
-void close_directory(Dir dir) { delete &anchor(dir); }
+Opened open_below(Dir at, std::string_view path, Use) {
+  const std::wstring name = relative_name(path);
+  std::wstring_view last;
+  const Parent p = parent_without_links(handle(at), name, last);
+  if (p.error) return {p.error, p.missing, 0, p.other};
+  Opened o = opened_from(nt_open(p.h, last, directory_access, FILE_OPEN,
+                                 FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT));
+  release(p);
+  if (!o.error && (attributes_of(handle(o.dir)) & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    CloseHandle(handle(o.dir));
+    return {not_a_directory, false, 0, true};
+  }
+  return o;
+}
+
+void close_directory(Dir dir) { CloseHandle(handle(dir)); }
+
+Identity identify(Dir dir) {
+  FILE_ID_INFO info;
+  if (!GetFileInformationByHandleEx(handle(dir), FileIdInfo, &info, sizeof info))
+    return {SystemError::last()};
+  // The 128-bit file id folded: NTFS uses its low 64 bits.
+  std::uint64_t low = 0, high = 0;
+  static_assert(sizeof info.FileId.Identifier == 16);
+  std::memcpy(&low, info.FileId.Identifier, 8);
+  std::memcpy(&high, info.FileId.Identifier + 8, 8);
+  return {{}, info.VolumeSerialNumber, low ^ high};
+}
+
+Opened open_above(Dir dir, std::size_t levels) {
+  // Windows opens nothing by "..": the directory's own path, as the system has it now, cut
+  // short; the caller checks that it arrived where it left.
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetFinalPathNameByHandleW(
+        handle(dir), path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
+    if (n == 0) return {SystemError::last()};
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    path.resize(n + 1);
+  }
+  trim_separators(path);
+  for (std::size_t i = 0; i < levels; ++i) {
+    const std::size_t sep = path.rfind(L'\\');
+    if (sep == std::wstring::npos) return {{static_cast<int>(ERROR_PATH_NOT_FOUND)}, true};
+    path.resize(sep);
+  }
+  path += L'\\';
+  const HANDLE h = CreateFileW(path.c_str(), directory_access, share_all, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return {SystemError::last()};
+  return {{}, false, dir_of(h)};
+}
 
 namespace {
 
@@ -158,42 +364,92 @@ Written fill_and_close(HANDLE file, std::uint64_t size, bool sparse, std::string
   return w;
 }
 
-HANDLE create(const std::wstring& path, DWORD disposition, DWORD flags = FILE_ATTRIBUTE_NORMAL) {
-  return CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition, flags, nullptr);
+constexpr ACCESS_MASK write_access = GENERIC_WRITE | FILE_READ_ATTRIBUTES;
+
+// The file `name` in `dir` that an exclusive create found there: only the walk's own kind of
+// file is rewritten, never a link (that would write outside the tree), nor a file with other
+// names (hard links outside the tree). It is looked at through the handle that would write it,
+// opened on the link itself, not on what it leads to.
+Written complete(HANDLE dir, std::wstring_view name, std::uint64_t size, bool sparse,
+                 std::string_view data, StopCheck stop) {
+  const SystemError exists{static_cast<int>(ERROR_FILE_EXISTS)};
+  const NtOpened again = nt_open(dir, name, write_access, FILE_OPEN,
+                                 FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT);
+  if (!again.ok())
+    return {again.status == STATUS_FILE_IS_A_DIRECTORY || again.status == STATUS_ACCESS_DENIED
+                ? exists
+                : from_status(again.status)};
+  const Facts f = facts_of(again.h);
+  Written w;
+  if (f.error) {
+    w.error = f.error;
+  } else if ((f.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+             f.links != 1 || GetFileType(again.h) != FILE_TYPE_DISK) {
+    w.error = exists;
+  } else if (f.size == size) {
+    w.found = true;
+  } else if (!SetEndOfFile(again.h)) {  // at its start: emptied
+    w.error = SystemError::last();
+  } else {
+    return fill_and_close(again.h, size, sparse, data, stop);
+  }
+  CloseHandle(again.h);
+  return w;
+}
+
+// `path` below `at` as the calls below take it: the directory of its last name (reached without
+// following a link) and that name. From the current directory (tests, a root alone), the
+// directory is opened by its path, links followed: it is the caller's.
+struct Place {
+  Parent parent;
+  std::wstring name;
+  std::wstring_view last;
+};
+Place place_of(Dir at, std::string_view path, bool no_links) {
+  Place p;
+  if (at == 0) {
+    std::wstring full = extended(full_path(widen(path)));
+    trim_separators(full);
+    const std::size_t sep = full.rfind(L'\\');
+    p.name = full.substr(sep + 1);
+    const std::wstring parent = full.substr(0, sep + 1);
+    const HANDLE h = CreateFileW(parent.c_str(), directory_access, share_all, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    p.parent.h = h;
+    p.parent.own = h != INVALID_HANDLE_VALUE;
+    if (h == INVALID_HANDLE_VALUE) {
+      p.parent.error = SystemError::last();
+      p.parent.missing = not_found(static_cast<DWORD>(p.parent.error.code));
+    }
+    p.last = p.name;
+    return p;
+  }
+  p.name = relative_name(path);
+  if (no_links) {
+    p.parent = parent_without_links(handle(at), p.name, p.last);
+  } else {
+    p.parent.h = handle(at);
+    p.last = p.name;
+  }
+  return p;
 }
 
 }  // namespace
 
 Written make_file(Dir at, std::string_view path, std::uint64_t size, bool sparse,
                   std::string_view data, StopCheck stop) {
-  const std::wstring target = for_call(at, path);
-  const HANDLE file = create(target, CREATE_NEW);
-  if (file != INVALID_HANDLE_VALUE) return fill_and_close(file, size, sparse, data, stop);
-  const DWORD e = GetLastError();
-  if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS) return {{static_cast<int>(e)}};
-  // Only the walk's own kind of file is rewritten: never a link (that would write outside the
-  // tree), nor a file with other names (hard links outside the tree). It is looked at through
-  // the handle that would write it, opened on the link itself, not on what it leads to.
-  const HANDLE again = create(target, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
-  if (again == INVALID_HANDLE_VALUE) {
-    const DWORD why = GetLastError();
-    return {{static_cast<int>(why == ERROR_ACCESS_DENIED ? e : why)}};  // a directory: denied
-  }
-  BY_HANDLE_FILE_INFORMATION info;
+  const Place p = place_of(at, path, true);
+  if (p.parent.error) return {p.parent.error};
+  const NtOpened o =
+      nt_open(p.parent.h, p.last, write_access, FILE_CREATE, FILE_NON_DIRECTORY_FILE);
   Written w;
-  if (!GetFileInformationByHandle(again, &info)) {
-    w.error = SystemError::last();
-  } else if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
-             info.nNumberOfLinks != 1 || GetFileType(again) != FILE_TYPE_DISK) {
-    w.error = {static_cast<int>(e)};
-  } else if ((std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow) == size) {
-    w.found = true;
-  } else if (!SetEndOfFile(again)) {  // at its start: emptied
-    w.error = SystemError::last();
-  } else {
-    return fill_and_close(again, size, sparse, data, stop);
-  }
-  CloseHandle(again);
+  if (o.ok())
+    w = fill_and_close(o.h, size, sparse, data, stop);
+  else if (o.status == STATUS_OBJECT_NAME_COLLISION)
+    w = complete(p.parent.h, p.last, size, sparse, data, stop);
+  else
+    w.error = from_status(o.status);
+  release(p.parent);
   return w;
 }
 
@@ -206,99 +462,125 @@ Kind kind_of(DWORD attributes) {
 }
 
 // Narrow bytes of the ANSI code page, as names arrive in this layer.
-std::string narrow(const wchar_t* w) {
-  const int n = WideCharToMultiByte(CP_ACP, 0, w, -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 1) return {};
+std::string narrow(std::wstring_view w) {
+  if (w.empty()) return {};
+  const int n = WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
+                                    nullptr, nullptr);
   std::string s(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, 0, w, -1, s.data(), n, nullptr, nullptr);
-  s.resize(static_cast<std::size_t>(n - 1));
+  WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr,
+                      nullptr);
   return s;
 }
 
+std::string narrow(const wchar_t* w) { return narrow(std::wstring_view(w)); }
+
 }  // namespace
 
-SystemError list_directory(Dir at, std::string_view path, EachEntry each, void* context) {
-  std::wstring target = for_call(at, path.empty() ? std::string_view(".") : path);
-  trim_separators(target);
-  // The directory's own place: a link there is not listed through.
-  const DWORD a = GetFileAttributesW(target.c_str());
-  if (a == INVALID_FILE_ATTRIBUTES) return SystemError::last();
-  if (!(a & FILE_ATTRIBUTE_DIRECTORY) || (a & FILE_ATTRIBUTE_REPARSE_POINT)) return not_a_directory;
-  if (target.size() + 2 > narrow_limit && target.rfind(L"\\\\?\\", 0) != 0)
-    target = extended(target);
-  target += L"\\*";
-  WIN32_FIND_DATAW found;
-  const HANDLE h = FindFirstFileExW(target.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
-                                    nullptr, FIND_FIRST_EX_LARGE_FETCH);
-  if (h == INVALID_HANDLE_VALUE) return SystemError::last();
-  SystemError error;
-  do {
-    const std::wstring_view name = found.cFileName;
-    if (name == L"." || name == L"..") continue;
-    each(context, narrow(found.cFileName), kind_of(found.dwFileAttributes));
-  } while (FindNextFileW(h, &found));
-  if (GetLastError() != ERROR_NO_MORE_FILES) error = SystemError::last();
-  FindClose(h);
-  return error;
+SystemError list_directory(Dir dir, EachEntry each, void* context) {
+  // The open directory's entries, a buffer at a time.
+  alignas(8) char buffer[64 * 1024];
+  for (FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;;
+       kind = FileIdBothDirectoryInfo) {
+    if (!GetFileInformationByHandleEx(handle(dir), kind, buffer, sizeof buffer)) {
+      const DWORD e = GetLastError();
+      return e == ERROR_NO_MORE_FILES ? SystemError{} : SystemError{static_cast<int>(e)};
+    }
+    for (std::size_t at = 0;;) {
+      const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer + at);
+      const std::wstring_view name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+      if (name != L"." && name != L".." &&
+          !each(context, narrow(name), kind_of(entry->FileAttributes)))
+        return {};
+      if (entry->NextEntryOffset == 0) break;
+      at += entry->NextEntryOffset;
+    }
+  }
 }
 
 Status status(Dir at, std::string_view path) {
-  std::wstring target = for_call(at, path);
-  trim_separators(target);
-  WIN32_FILE_ATTRIBUTE_DATA info;
-  if (!GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &info))
-    return {SystemError::last()};
-  return {{},
-          kind_of(info.dwFileAttributes),
-          std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow};
+  const Place p = place_of(at, path, false);
+  if (p.parent.error) return {p.parent.error};
+  const NtOpened o =
+      nt_open(p.parent.h, p.last, FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_OPEN_REPARSE_POINT);
+  release(p.parent);
+  if (!o.ok()) return {from_status(o.status)};
+  const Facts f = facts_of(o.h);
+  CloseHandle(o.h);
+  if (f.error) return {f.error};
+  return {{}, kind_of(f.attributes), f.size};
 }
 
 SystemError read_file(Dir at, std::string_view path, std::string& buffer, EachChunk chunk,
                       void* context) {
-  const std::wstring target = for_call(at, path);
-  const HANDLE file =
-      CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                  FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return SystemError::last();
+  const Place p = place_of(at, path, false);
+  if (p.parent.error) return p.parent.error;
+  const NtOpened o =
+      nt_open(p.parent.h, p.last, GENERIC_READ, FILE_OPEN,
+              FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SEQUENTIAL_ONLY);
+  release(p.parent);
+  if (!o.ok()) return from_status(o.status);
   SystemError error;
-  for (;;) {
-    DWORD n = 0;
-    if (!ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr)) {
-      error = SystemError::last();
-      break;
+  if (attributes_of(o.h) & FILE_ATTRIBUTE_REPARSE_POINT) {
+    error = {static_cast<int>(ERROR_CANT_ACCESS_FILE)};  // a link: never read through
+  } else {
+    for (;;) {
+      DWORD n = 0;
+      if (!ReadFile(o.h, buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr)) {
+        error = SystemError::last();
+        break;
+      }
+      if (n == 0 || !chunk(context, std::string_view(buffer.data(), n))) break;
     }
-    if (n == 0 || !chunk(context, std::string_view(buffer.data(), n))) break;
   }
-  CloseHandle(file);
+  CloseHandle(o.h);
   return error;
 }
 
+namespace {
+
+// Deletes what `o` opened (a link itself, never what it leads to) when it is closed.
+SystemError delete_opened(HANDLE h) {
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  const SystemError e =
+      SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition)
+          ? SystemError{}
+          : SystemError::last();
+  CloseHandle(h);
+  return e;
+}
+
+}  // namespace
+
 Removed remove_file(Dir at, std::string_view path) {
-  const std::wstring target = for_call(at, path);
-  if (DeleteFileW(target.c_str())) return {};
-  const DWORD e = GetLastError();
-  if (not_found(e)) return {{}, true};
-  return {{static_cast<int>(e)}};
+  const Place p = place_of(at, path, false);
+  if (p.parent.error) return {p.parent.error};
+  const NtOpened o = nt_open(p.parent.h, p.last, DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN,
+                             FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT);
+  release(p.parent);
+  if (o.status == STATUS_OBJECT_NAME_NOT_FOUND) return {{}, true};
+  if (!o.ok()) return {from_status(o.status)};
+  return {delete_opened(o.h)};
 }
 
 Removed remove_directory(Dir at, std::string_view path) {
-  std::wstring target = for_call(at, path);
-  trim_separators(target);
-  // RemoveDirectoryW would take away a link to a directory: never the walk's to remove.
-  const DWORD a = GetFileAttributesW(target.c_str());
-  if (a == INVALID_FILE_ATTRIBUTES) {
-    const DWORD e = GetLastError();
-    if (not_found(e)) return {{}, true};
-    return {{static_cast<int>(e)}};
-  }
-  if (!(a & FILE_ATTRIBUTE_DIRECTORY) || (a & FILE_ATTRIBUTE_REPARSE_POINT))
+  const Place p = place_of(at, path, false);
+  if (p.parent.error) return {p.parent.error};
+  const NtOpened o = nt_open(p.parent.h, p.last, DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN,
+                             FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT);
+  release(p.parent);
+  if (o.status == STATUS_OBJECT_NAME_NOT_FOUND) return {{}, true};
+  if (o.status == STATUS_NOT_A_DIRECTORY) return {not_a_directory};
+  if (!o.ok()) return {from_status(o.status)};
+  // A link to a directory is never the walk's to remove.
+  if (attributes_of(o.h) & FILE_ATTRIBUTE_REPARSE_POINT) {
+    CloseHandle(o.h);
     return {not_a_directory};
-  if (RemoveDirectoryW(target.c_str())) return {};
-  return {SystemError::last()};
+  }
+  return {delete_opened(o.h)};
 }
 
 std::optional<FileSystemKind> file_system_kind(std::string_view path) {
-  const std::wstring target = for_call(0, path.empty() ? std::string_view(".") : path);
+  const std::wstring target = for_call(path.empty() ? std::string_view(".") : path);
   std::wstring volume(target.size() + 2, L'\0');
   if (!GetVolumePathNameW(target.c_str(), volume.data(), static_cast<DWORD>(volume.size())))
     return std::nullopt;
@@ -316,6 +598,8 @@ std::optional<FileSystemKind> file_system_kind(std::string_view path) {
 
 Limits limits() { return {256, extended_limit, 16}; }
 
+char separator() { return '\\'; }
+
 bool lead_byte(unsigned char c) { return IsDBCSLeadByte(c) != 0; }
 
 PathRoom path_room(std::string_view root) {
@@ -325,13 +609,13 @@ PathRoom path_room(std::string_view root) {
 }
 
 Presence presence(std::string_view path) {
-  const std::wstring target = for_call(0, path.empty() ? std::string_view(".") : path);
+  const std::wstring target = for_call(path.empty() ? std::string_view(".") : path);
   if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) return Presence::present;
   return not_found(GetLastError()) ? Presence::absent : Presence::unknown;
 }
 
 Probe probe(std::string_view path) {
-  std::wstring target = for_call(0, path.empty() ? std::string_view(".") : path);
+  std::wstring target = for_call(path.empty() ? std::string_view(".") : path);
   trim_separators(target);  // as a directory is made: "file\" is the file
   if (const SystemError e = directory_check(target)) {
     if (!not_found(static_cast<DWORD>(e.code))) return {Probe::other, false, e};
@@ -346,7 +630,7 @@ Probe probe(std::string_view path) {
 }
 
 std::optional<Capacity> capacity(std::string_view path) {
-  const std::wstring target = for_call(0, path.empty() ? std::string_view(".") : path);
+  const std::wstring target = for_call(path.empty() ? std::string_view(".") : path);
   if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) return std::nullopt;
   std::wstring volume(target.size() + 2, L'\0');
   if (!GetVolumePathNameW(target.c_str(), volume.data(), static_cast<DWORD>(volume.size())))
@@ -363,6 +647,25 @@ std::optional<Capacity> capacity(std::string_view path) {
   c.total_bytes = total.QuadPart;
   c.file_limit = 4294967295u;  // NTFS: files and directories a volume can hold
   return c;
+}
+
+std::optional<std::uint64_t> largest_file(std::string_view path) {
+  const std::wstring target = for_call(path.empty() ? std::string_view(".") : path);
+  std::wstring volume(target.size() + 2, L'\0');
+  if (!GetVolumePathNameW(target.c_str(), volume.data(), static_cast<DWORD>(volume.size())))
+    return std::nullopt;
+  wchar_t name[MAX_PATH + 1] = {};
+  DWORD sectors_per_cluster = 0, bytes_per_sector = 0, free_clusters = 0, clusters = 0;
+  if (!GetVolumeInformationW(volume.c_str(), nullptr, 0, nullptr, nullptr, nullptr, name,
+                             MAX_PATH + 1) ||
+      !GetDiskFreeSpaceW(volume.c_str(), &sectors_per_cluster, &bytes_per_sector, &free_clusters,
+                         &clusters))
+    return std::nullopt;
+  // NTFS holds 2^32 - 1 clusters a file; FAT32 4 GiB - 1 bytes.
+  const std::wstring_view kind = name;
+  if (kind == L"NTFS") return std::uint64_t{4294967295u} * sectors_per_cluster * bytes_per_sector;
+  if (kind == L"FAT32" || kind == L"FAT") return 4294967295u;
+  return std::nullopt;
 }
 
 Encoding text_encoding() { return Encoding::gbk; }

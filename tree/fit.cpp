@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/internal/paths.h"
 #include "base/internal/saturating.h"
 
 namespace {
@@ -10,7 +11,7 @@ namespace {
 // existing ancestor.
 std::optional<fsys::Capacity> capacity_for(const std::string& path) {
   if (auto c = fsys::capacity(path)) return c;
-  const auto ends = directory_ends(path);
+  const auto ends = fsys::directory_ends(path);
   for (auto it = ends.rbegin(); it != ends.rend(); ++it)
     if (auto c = fsys::capacity(std::string_view(path).substr(0, *it))) return c;
   return fsys::capacity(".");
@@ -20,7 +21,7 @@ std::uint64_t deepest_path(const Plan& plan, const TreeSize& size) {
   const std::uint64_t used = fsys::path_room(plan.root).used;
   if (size.files == 0) return size.below == 0 ? used : used + size.below - 1;
   // A root made alone takes its files after a separator when it has none at its end.
-  const auto ends = directory_ends(plan.root);
+  const auto ends = fsys::directory_ends(plan.root);
   const bool separate =
       plan.levels == 0 && !plan.root.empty() && (ends.empty() || ends.back() != plan.root.size());
   return used + size.below + (separate ? 1 : 0) + size.file_name;
@@ -86,7 +87,7 @@ std::optional<Obstacle> first_obstacle(const Plan& plan, const TreeSize& size) {
   if (first.empty()) return std::nullopt;  // the current directory
   // From it up to the nearest thing that exists; the current directory above a relative path.
   std::vector<std::size_t> cuts{first.size()};
-  const auto ends = directory_ends(first);
+  const auto ends = fsys::directory_ends(first);
   for (auto it = ends.rbegin(); it != ends.rend(); ++it)
     if (*it < cuts.back()) cuts.push_back(*it);
   if (cuts.back() != 0) cuts.push_back(0);  // an absolute path meets its root before

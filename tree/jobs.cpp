@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/internal/saturating.h"
 #include "counts.h"
 #include "tree/walk.h"
 #include "walker.h"
@@ -58,6 +59,12 @@ namespace {
 // Removing the levels above the split, once the subtrees below it are gone: deepest level
 // first, each directory's children by one worker.
 void remove_levels(const Plan& plan, TreeSink& sink, std::uint32_t jobs, const Split& split) {
+  const TreeRoot root(plan, Operation::remove, false);
+  if (root.opened().error) {
+    // What the walks of the subtrees did not deal with: the levels down to the split.
+    root.failed(plan, Operation::remove, sink, directories_below(split.depth, plan.children), 0);
+    return;
+  }
   std::uint64_t parents = split.subtrees / static_cast<std::uint64_t>(plan.children);
   for (std::int32_t k = split.depth; k >= 1; --k) {
     Shared shared;
@@ -69,7 +76,7 @@ void remove_levels(const Plan& plan, TreeSink& sink, std::uint32_t jobs, const S
         const std::uint64_t i = shared.next++;
         if (i >= parents || shared.stop) break;
         indices_of(i, k - 1, plan.children, prefix);
-        Walker(plan, Operation::remove, part, {}, k).run(prefix);
+        Walker(plan, Operation::remove, part, {}, root.dir(), k).run(prefix);
         if (!part.done(0)) shared.stop = true;
       }
       std::lock_guard lock(shared.mutex);
@@ -89,6 +96,15 @@ std::vector<std::uint64_t> walk_levels(const Plan& plan, Operation op, TreeSink&
     return {};
   }
   const auto c = static_cast<std::uint64_t>(plan.children);
+  std::vector<std::uint64_t> failed;
+  const TreeRoot root(plan, op, op == Operation::make);
+  if (root.opened().error) {
+    // Nothing can be: every subtree's top is missing.
+    const TreeSize size = measure(plan);
+    root.failed(plan, op, sink, size.directories, size.files);
+    for (std::uint64_t n = 0; n < split.subtrees; ++n) failed.push_back(n);
+    return failed;
+  }
   // The directories of the level above that exist, by number; the root to begin with.
   std::vector<std::uint64_t> parents{0};
   for (std::int32_t k = 1; k <= split.depth; ++k) {
@@ -103,7 +119,7 @@ std::vector<std::uint64_t> walk_levels(const Plan& plan, Operation op, TreeSink&
         if (i >= parents.size() || shared.stop) break;
         indices_of(parents[i], k - 1, plan.children, prefix);
         last.clear();
-        Walker(plan, op, part, {}, k).run(prefix);
+        Walker(plan, op, part, {}, root.dir(), k).run(prefix);
         const bool go_on = part.done(0);
         std::lock_guard lock(shared.mutex);
         for (std::int64_t n = 1; n <= plan.children; ++n)
@@ -120,7 +136,6 @@ std::vector<std::uint64_t> walk_levels(const Plan& plan, Operation op, TreeSink&
   }
   // The subtrees whose top is missing: those of the directories that failed, and those below
   // them, never tried.
-  std::vector<std::uint64_t> failed;
   auto it = parents.begin();
   for (std::uint64_t n = 0; n < split.subtrees; ++n) {
     if (it != parents.end() && *it == n)
@@ -134,10 +149,22 @@ std::vector<std::uint64_t> walk_levels(const Plan& plan, Operation op, TreeSink&
 void walk_subtrees(const Plan& plan, Operation op, TreeSink& sink, std::uint32_t jobs,
                    const Split& split, std::uint32_t rank, std::uint32_t ranks,
                    std::span<const std::uint64_t> skip) {
-  const std::string data = op == Operation::make || op == Operation::verify ? file_data(plan) : "";
-  Shared shared;
   // This part's subtrees are rank, rank + ranks, ...: the next one is the rank + ranks * i.
   const std::uint64_t mine = owned_subtrees(split, rank, ranks);
+  // Made by the walk of the levels, or another process's: never made here.
+  const TreeRoot root(plan, op, false);
+  if (root.opened().error) {
+    Plan below = plan;
+    below.levels -= split.depth;
+    const TreeSize each = measure(below);
+    std::uint64_t tried = mine;
+    for (const std::uint64_t n : skip)
+      if (n % ranks == rank) --tried;
+    root.failed(plan, op, sink, times_sat(each.directories, tried), times_sat(each.files, tried));
+    return;
+  }
+  const std::string data = op == Operation::make || op == Operation::verify ? file_data(plan) : "";
+  Shared shared;
   on_threads(static_cast<std::uint32_t>(std::min<std::uint64_t>(jobs, mine)), [&] {
     std::vector<std::int64_t> prefix;
     TreeSink part(sink.ticker());
@@ -148,7 +175,7 @@ void walk_subtrees(const Plan& plan, Operation op, TreeSink& sink, std::uint32_t
       const std::uint64_t n = rank + static_cast<std::uint64_t>(ranks) * i;
       if (std::binary_search(skip.begin(), skip.end(), n)) continue;
       indices_of(n, split.depth, plan.children, prefix);
-      Walker(plan, op, part, data).run(prefix);
+      Walker(plan, op, part, data, root.dir()).run(prefix);
       if (!part.done(0)) shared.stop = true;
     }
     std::lock_guard lock(shared.mutex);

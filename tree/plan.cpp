@@ -1,6 +1,6 @@
 #include "tree/plan.h"
 
-#include "base/internal/fs.h"
+#include "base/internal/paths.h"
 #include "counts.h"
 
 namespace {
@@ -11,24 +11,9 @@ std::uint64_t digit_count(std::int64_t n) {
   return d;
 }
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
-
 }  // namespace
 
 std::uint64_t TreeSize::items() const { return add_sat(directories, files); }
-
-std::vector<std::size_t> directory_ends(std::string_view path) {
-  std::vector<std::size_t> ends;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    if (fsys::lead_byte(static_cast<unsigned char>(path[i]))) {
-      ++i;
-      continue;
-    }
-    if (is_separator(path[i]) && (i + 1 == path.size() || !is_separator(path[i + 1])))
-      ends.push_back(i + 1);
-  }
-  return ends;
-}
 
 TreeSize measure(const Plan& plan) {
   TreeSize s;
@@ -52,7 +37,7 @@ TreeSize measure(const Plan& plan) {
 
 std::string top_of(const Plan& plan) {
   if (plan.levels == 0) return plan.root;
-  const auto ends = directory_ends(plan.root);
+  const auto ends = fsys::directory_ends(plan.root);
   if (!ends.empty() && ends.back() == plan.root.size()) return plan.root;
   return plan.root + "w1";
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <optional>
 
+#include "base/internal/paths.h"
 #include "base/internal/saturating.h"
 #include "counts.h"
 
@@ -14,38 +16,24 @@ namespace {
 // Files are written from one buffer of this size at most, made once per walk.
 constexpr std::uint64_t chunk = 1 << 20;
 
-}  // namespace
-
-std::string file_data(const Plan& plan) {
-  std::string data;
-  if (plan.files > 0 && plan.file_size != 0 && !plan.sparse) {
-    data.resize(static_cast<std::size_t>(std::min(plan.file_size, chunk)));
-    std::uint32_t x = 2463534242u;
-    for (char& c : data) {
-      x ^= x << 13;
-      x ^= x >> 17;
-      x ^= x << 5;
-      c = static_cast<char>(x);
-    }
-  }
-  return data;
-}
-
-Walker::Walker(const Plan& plan, Operation op, TreeSink& sink, std::string_view data,
-               std::int32_t limit)
-    : plan_(plan),
-      op_(op),
-      sink_(sink),
-      limit_(static_cast<std::size_t>(limit < 0 ? plan.levels : limit)),
-      path_(plan.root),
-      ends_(directory_ends(path_)),
-      anchors_(path_, ends_, ends_.empty() ? 0 : ends_.back()),
-      data_(data) {}
-
-namespace {
-
 const SystemError missing{ENOENT};
 const SystemError not_a_directory{ENOTDIR};
+
+bool operation_lists(Operation op) { return op == Operation::check || op == Operation::verify; }
+
+// Whether the files of a root made alone need a separator after it (it ends without one).
+bool files_apart(const Plan& plan) {
+  const auto ends = fsys::directory_ends(plan.root);
+  return !plan.root.empty() && (ends.empty() || ends.back() != plan.root.size());
+}
+
+// Where the root's own directory ends in the root as given: the root itself with 0 levels (and
+// the separator the walk puts before its files), else the directory the first names go in.
+std::size_t root_end(const Plan& plan) {
+  if (plan.levels == 0) return plan.root.size() + (files_apart(plan) ? 1 : 0);
+  const auto ends = fsys::directory_ends(plan.root);
+  return ends.empty() ? 0 : ends.back();
+}
 
 // The index in `name` after `prefix`: digits without a leading zero; 0 when there is none.
 std::int64_t index_after(std::string_view name, std::string_view prefix) {
@@ -69,56 +57,164 @@ std::optional<fsys::Kind> find(const std::vector<std::pair<std::int64_t, fsys::K
 
 }  // namespace
 
-void Walker::run(std::span<const std::int64_t> prefix) {
-  prefix_ = prefix;
-  if (plan_.levels == 0) {
-    // The root alone: made, checked, or (removing) left, its files taken away.
-    const std::size_t end = path_.size();
-    const bool separate = end != 0 && (ends_.empty() || ends_.back() != end);
-    if (op_ == Operation::remove && files() == 0) return;  // the root itself is left
-    Visit v = Visit::go_on;
-    if (op_ == Operation::make) {
-      const fsys::Made m = end != 0 ? make(end) : fsys::Made{{}, false, true};
+std::string file_data(const Plan& plan) {
+  std::string data;
+  if (plan.files > 0 && plan.file_size != 0 && !plan.sparse) {
+    data.resize(static_cast<std::size_t>(std::min(plan.file_size, chunk)));
+    std::uint32_t x = 2463534242u;
+    for (char& c : data) {
+      x ^= x << 13;
+      x ^= x >> 17;
+      x ^= x << 5;
+      c = static_cast<char>(x);
+    }
+  }
+  return data;
+}
+
+TreeRoot::TreeRoot(const Plan& plan, Operation op, bool make) {
+  const std::string_view path =
+      std::string_view(plan.root).substr(0, plan.levels == 0 ? plan.root.size() : root_end(plan));
+  const fsys::Use use = operation_lists(op) ? fsys::Use::listing : fsys::Use::anchor;
+  const fsys::Limits limits = fsys::limits();
+  const auto ends = fsys::directory_ends(path);
+  // In hops of at most what one call takes, for a root longer than that; each hop from the
+  // last, links followed.
+  fsys::Dir at = fsys::current_directory();
+  std::optional<fsys::Dir> hop;
+  for (std::size_t from = 0;;) {
+    std::size_t to = path.size();
+    if (to - from > limits.call_path) {
+      // The farthest directory one call reaches; a single name longer than that is left for
+      // the system to refuse.
+      const auto next = std::upper_bound(ends.begin(), ends.end(), from);
+      to = next != ends.end() && *next < path.size() ? *next : path.size();
+      for (auto it = next; it != ends.end() && *it < path.size() && *it - from <= limits.call_path;
+           ++it)
+        to = *it;
+    }
+    const std::string_view piece = path.substr(from, to - from);
+    if (make && !piece.empty()) {
+      const fsys::MadeAll m = fsys::make_directories(at, piece);
+      made_ = m.made;
       if (m.error) {
-        failed(m.error, 1, files());
-        sink_.done(add_sat(1, files()));
-        return;
-      }
-      sink_.dealt_with_directory(m.found);
-    } else if (checking()) {
-      listings_.resize(1);
-      list(end, 0);
-      if (listings_[0].error) {
-        failed(listings_[0].error, 1, files());
-        v = Visit::failed;
-      } else {
-        sink_.dealt_with_directory(true);
+        opened_ = {m.error};
+        break;
       }
     }
-    if (v == Visit::go_on && sink_.done(1)) leaf_files(end, separate);
-    return;
+    const bool last = to == path.size();
+    opened_ = fsys::open_directory(at, piece.empty() ? std::string_view(".") : piece,
+                                   last ? use : fsys::Use::anchor);
+    if (hop) fsys::close_directory(*hop);
+    hop.reset();
+    if (opened_.error || last) break;
+    hop = at = opened_.dir;
+    from = to;
   }
-  if (plan_.children <= 0) return;
-  const auto levels = static_cast<std::size_t>(plan_.levels);
-  if (prefix.size() >= limit_) return;
-  // The subtree's top directory, made, found or not gone yet.
-  for (const std::int64_t index : prefix) {
+  // Something at the root that is no directory: nothing of the tree can be below it.
+  if (opened_.error && !opened_.missing && fsys::presence(path) == fsys::Presence::present)
+    opened_.other = fsys::probe(path).kind == fsys::Probe::other;
+}
+
+TreeRoot::~TreeRoot() {
+  if (!opened_.error) fsys::close_directory(opened_.dir);
+}
+
+void TreeRoot::failed(const Plan& plan, Operation op, TreeSink& sink, std::uint64_t directories,
+                      std::uint64_t files) const {
+  if (op == Operation::remove && (opened_.missing || opened_.other)) {
+    sink.found(directories, files);
+  } else {
+    // The first of what could not be: the root alone, or its first child.
+    std::string first = plan.root;
+    std::vector<std::int64_t> at;
+    if (plan.levels != 0) {
+      first += 'w';
+      first += '1';
+      first += fsys::separator();
+      at.push_back(1);
+    }
+    sink.failed(first, opened_.error, directories, files, at);
+  }
+  sink.done(add_sat(directories, files));
+}
+
+Walker::Walker(const Plan& plan, Operation op, TreeSink& sink, std::string_view data,
+               fsys::Dir root, std::int32_t limit)
+    : plan_(plan),
+      op_(op),
+      sink_(sink),
+      limit_(static_cast<std::size_t>(limit < 0 ? plan.levels : limit)),
+      path_(plan.root),
+      ends_(fsys::directory_ends(path_)),
+      root_end_(root_end(plan)),
+      descent_(path_, ends_, root, root_end_),
+      data_(data) {}
+
+std::uint64_t Walker::directories_from(std::size_t depth) const {
+  return add_sat(1, directories_below(static_cast<std::int64_t>(limit_ - depth), plan_.children));
+}
+
+std::uint64_t Walker::files_from(std::size_t depth) const {
+  if (limit_ != static_cast<std::size_t>(plan_.levels)) return 0;
+  return times_sat(leaves_below(static_cast<std::int64_t>(limit_ - depth), plan_.children),
+                   files());
+}
+
+void Walker::run_root(bool made) {
+  // The root alone: counted (removing leaves it), and its files, in it.
+  if (files_apart(plan_)) path_ += fsys::separator();
+  if (op_ == Operation::make) {
+    sink_.dealt_with_directory(!made);
+  } else if (checking()) {
+    listings_.resize(1);
+    list(0);
+    if (listings_[0].error) {
+      path_.resize(plan_.root.size());
+      failed(listings_[0].error, 1, files());
+      sink_.done(add_sat(1, files()));
+      return;
+    }
+    sink_.dealt_with_directory(true);
+  }
+  if (op_ != Operation::remove && !sink_.done(1)) return;
+  leaf_files(path_.size());
+}
+
+void Walker::run(std::span<const std::int64_t> prefix) {
+  prefix_ = prefix;
+  if (plan_.levels <= 0 || plan_.children <= 0 || prefix.size() >= limit_) return;
+  if (checking()) listings_.resize(limit_ + 1);
+  if (reach_top()) walk_below();
+}
+
+bool Walker::reach_top() {
+  for (const std::int64_t index : prefix_) {
     append_name(index);
     ends_.push_back(path_.size());
   }
-  const std::size_t base = prefix.size();
-  if (op_ == Operation::remove && base != 0) {
-    // Never into a link: the top is looked at before anything below it goes.
-    const fsys::Status top = fsys::status(fsys::current_directory(), path_);
-    if (top.error || top.kind != fsys::Kind::directory) return;
+  const std::size_t base = prefix_.size();
+  if (base != 0) {
+    // One name after another from the root, none of them a link: nothing above the subtree
+    // leads it elsewhere.
+    const fsys::Opened o =
+        descent_.enter(path_.size(), checking() ? fsys::Use::listing : fsys::Use::anchor);
+    if (o.error) {
+      const std::uint64_t directories = directories_from(base) - 1, files_below = files_from(base);
+      if (op_ == Operation::remove && (o.missing || o.other))
+        sink_.found(directories, files_below);  // the walk of its level reports a link there
+      else
+        failed(o.error, directories, files_below);
+      sink_.done(add_sat(directories, files_below));
+      return false;
+    }
   }
-  if (checking()) {
-    listings_.resize(limit_ + 1);
-    // The first level's names are glued to the root's own when it ends without a separator.
-    const std::size_t dir = ends_.empty() ? 0 : ends_.back();
-    list(base == 0 ? dir : path_.size(), base,
-         base == 0 ? std::string_view(path_).substr(dir) : std::string_view());
-  }
+  if (checking()) list(base);
+  return true;
+}
+
+void Walker::walk_below() {
+  const std::size_t base = prefix_.size();
   // next[k]: the next index among the children at depth base + k + 1 (64 bits: it passes the
   // largest child count).
   std::vector<std::int64_t>& next = next_;
@@ -127,129 +223,172 @@ void Walker::run(std::span<const std::int64_t> prefix) {
     const std::size_t depth = base + next.size();
     if (next.back() > plan_.children) {
       next.pop_back();
-      if (!next.empty()) {
-        const std::size_t end = ends_.back();
-        ends_.pop_back();
-        anchors_.release(ends_.empty() ? 0 : ends_.back());
-        if (op_ == Operation::remove) leave(end);
-      }
+      if (next.empty()) break;
+      const std::size_t end = ends_.back();
+      ends_.pop_back();
+      if (!finish(end)) return;
       continue;
     }
     const std::int64_t index = next.back()++;
     path_.resize(depth == 1 ? plan_.root.size() : ends_.back());
     append_name(index);
     const std::size_t end = path_.size();
-    const Visit v = enter(end, depth, index);
-    if (v != Visit::go_on) {
-      // Nothing below a directory that failed or is gone is looked at: its subtree is passed
-      // over (and counted as failed with it when making or checking).
-      const auto left = static_cast<std::int64_t>(levels - depth);
-      const std::uint64_t below = add_sat(1, directories_below(left, plan_.children));
-      const std::uint64_t files_below = times_sat(leaves_below(left, plan_.children), files());
-      if (!sink_.done(add_sat(below, files_below))) return;
-      continue;
-    }
+    const bool inner = depth < limit_;
+    const Visit v = enter(end, depth, index, inner);
+    if (v == Visit::stop) return;
+    if (v == Visit::passed) continue;
     if (!sink_.done(1)) return;
-    if (depth < limit_) {
+    if (inner) {
       ends_.push_back(end);
       next.push_back(1);
-      if (checking()) list(end, depth);
-    } else {
-      if (depth == levels) {
-        if (checking()) list(end, depth);
-        if (!leaf_files(end)) return;
-      }
-      if (op_ == Operation::remove) leave(end);
+      continue;
     }
+    if (depth == static_cast<std::size_t>(plan_.levels) && !leaf_files(end)) return;
+    if (!finish(end)) return;
   }
 }
 
-Walker::Visit Walker::enter(std::size_t end, std::size_t depth, std::int64_t index) {
-  // A directory that failed is reported with its whole subtree (counted only then: this runs
-  // for every directory).
-  const auto fail_subtree = [&](SystemError e) {
-    const auto left = static_cast<std::int64_t>(static_cast<std::size_t>(plan_.levels) - depth);
-    failed(e, add_sat(1, directories_below(left, plan_.children)),
-           times_sat(leaves_below(left, plan_.children), files()));
-    return Visit::failed;
-  };
+Walker::Visit Walker::enter(std::size_t end, std::size_t depth, std::int64_t index, bool inner) {
   switch (op_) {
-    case Operation::make: {
-      const fsys::Made m = make(end);
-      if (m.error) return fail_subtree(m.error);
-      sink_.dealt_with_directory(m.found);
-      return Visit::go_on;
-    }
+    case Operation::make:
+      return enter_to_make(end, depth, inner);
     case Operation::check:
-    case Operation::verify: {
-      const Listing& parent = listings_[depth - 1];
-      const auto kind = parent.error ? std::nullopt : find(parent.children, index);
-      if (!kind || *kind != fsys::Kind::directory)
-        return fail_subtree(parent.error ? parent.error : kind ? not_a_directory : missing);
-      sink_.dealt_with_directory(true);
-      return Visit::go_on;
-    }
-    case Operation::remove: {
-      // Looked at, never through a link: only a directory of the tree is gone into.
-      SystemError e = anchors_.place(end);
-      const fsys::Status st =
-          e ? fsys::Status{e} : fsys::status(anchors_.dir(), anchors_.relative(end));
-      if (st.error) {
-        if (st.error.code == ENOENT) {
-          sink_.dealt_with_directory(true);  // gone already, and all below it
-          return Visit::gone;
-        }
-        failed(st.error, 1, 0);
-        return Visit::failed;
-      }
-      // Something else in its place is not the tree's: left, and so is the directory above.
-      if (st.kind != fsys::Kind::directory) return Visit::gone;
-      return Visit::go_on;
-    }
+    case Operation::verify:
+      return enter_to_check(end, depth, index, inner);
+    case Operation::remove:
+      return enter_to_remove(end, depth, inner);
   }
-  return Visit::failed;
+  return Visit::stop;
 }
 
-void Walker::leave(std::size_t end) {
+Walker::Visit Walker::fail_subtree(SystemError e, std::size_t depth) {
+  // Making or checking: nothing below it is tried, by this walk or any other (the subtrees of
+  // a split are skipped), so it all counts. Removing: walks of the levels below go their own way.
+  std::uint64_t directories = 0, files_below = 0;
+  if (op_ == Operation::remove) {
+    directories = directories_from(depth);
+    files_below = files_from(depth);
+  } else {
+    const auto left = static_cast<std::int64_t>(static_cast<std::size_t>(plan_.levels) - depth);
+    directories = add_sat(1, directories_below(left, plan_.children));
+    files_below = times_sat(leaves_below(left, plan_.children), files());
+  }
+  failed(e, directories, files_below);
+  return sink_.done(add_sat(directories, files_below)) ? Visit::passed : Visit::stop;
+}
+
+Walker::Visit Walker::enter_to_make(std::size_t end, std::size_t depth, bool inner) {
+  if (const SystemError e = descent_.shorten(end)) return fail_subtree(e, depth);
+  const fsys::Made m = fsys::make_directory(descent_.dir(), descent_.relative(end), false);
+  if (m.error) return fail_subtree(m.error, depth);
+  if (m.found) {
+    // Something was there: the walk goes on only when it is a directory itself, never a link,
+    // and below it only from it, opened.
+    if (inner || (depth == static_cast<std::size_t>(plan_.levels) && files() != 0)) {
+      if (const fsys::Opened o = descent_.enter(end, fsys::Use::anchor); o.error)
+        return fail_subtree(o.error, depth);
+    } else {
+      const fsys::Status st = fsys::status(descent_.dir(), descent_.relative(end));
+      if (st.error) return fail_subtree(st.error, depth);
+      if (st.kind != fsys::Kind::directory) return fail_subtree(not_a_directory, depth);
+    }
+  }
+  sink_.dealt_with_directory(m.found);
+  return Visit::go_on;
+}
+
+Walker::Visit Walker::enter_to_check(std::size_t end, std::size_t depth, std::int64_t index,
+                                     bool inner) {
+  const Listing& parent = listings_[depth - 1];
+  const auto kind = parent.error ? std::nullopt : find(parent.children, index);
+  if (!kind || *kind != fsys::Kind::directory)
+    return fail_subtree(parent.error ? parent.error : kind ? not_a_directory : missing, depth);
+  // A top of the split's subtrees is listed by the walk of its subtree.
+  if (inner || depth == static_cast<std::size_t>(plan_.levels)) {
+    if (const fsys::Opened o = descent_.enter(end, fsys::Use::listing); o.error)
+      return fail_subtree(o.error, depth);
+    list(depth);
+  }
+  sink_.dealt_with_directory(true);
+  return Visit::go_on;
+}
+
+Walker::Visit Walker::enter_to_remove(std::size_t end, std::size_t depth, bool inner) {
+  const bool leaf = depth == static_cast<std::size_t>(plan_.levels);
+  if (!inner && !(leaf && files() != 0)) {
+    // Nothing of the walk's below it: its removal by name in its parent, which follows no link.
+    remove_directory(end);
+    return sink_.done(1) ? Visit::passed : Visit::stop;
+  }
+  const fsys::Opened o = descent_.enter(end, fsys::Use::anchor);
+  if (!o.error) return Visit::go_on;
+  const std::uint64_t below = directories_from(depth) - 1, files_below = files_from(depth);
+  if (o.missing) {
+    sink_.found(below + 1, files_below);
+  } else if (o.other) {
+    // A link or a file in its place is not the tree's: left, and reported; nothing of the tree
+    // can be below it.
+    failed(o.error, 1, 0);
+    sink_.found(below, files_below);
+  } else {
+    failed(o.error, below + 1, files_below);  // what is in it can't be reached: all left
+  }
+  return sink_.done(add_sat(below + 1, files_below)) ? Visit::passed : Visit::stop;
+}
+
+bool Walker::finish(std::size_t end) {
+  const std::size_t parent = ends_.empty() || ends_.back() < root_end_ ? root_end_ : ends_.back();
+  if (const Descent::Left left = descent_.leave(std::min(parent, end - 1))) {
+    // The way back up is lost: reported at the directory it could not return to, and the walk
+    // ends here.
+    path_.resize(parent);
+    failed(left.error, 1, 0, 0, left.moved ? Problem{Problem::moved} : Problem{});
+    return false;
+  }
+  if (op_ == Operation::remove) remove_directory(end);
+  return true;
+}
+
+void Walker::remove_directory(std::size_t end) {
   path_.resize(end);
-  SystemError e = anchors_.place(end);
-  const fsys::Removed r =
-      e ? fsys::Removed{e} : fsys::remove_directory(anchors_.dir(), anchors_.relative(end));
-  if (r.error) {
-    failed(r.error, 1, 0);
-    return;
-  }
-  sink_.dealt_with_directory(r.gone);
+  const fsys::Removed r = fsys::remove_directory(descent_.dir(), descent_.relative(end));
+  if (r.error)
+    failed(r.error, 1, 0);  // left: something else is in it, or in its place
+  else
+    sink_.dealt_with_directory(r.gone);
 }
 
-void Walker::list(std::size_t end, std::size_t depth, std::string_view glued) {
+void Walker::list(std::size_t depth) {
   Listing& l = listings_[depth];
   l = Listing{};
   const bool leaf = depth == static_cast<std::size_t>(plan_.levels);
+  // The first level's names are glued to the root's own when it ends without a separator;
+  // then its directory holds other things, which are not counted.
+  const std::string_view glued = depth == 0 && plan_.levels != 0
+                                     ? std::string_view(plan_.root).substr(root_end_)
+                                     : std::string_view();
   struct Context {
     Listing& listing;
     std::string child_prefix;
     bool leaf, count_extra;
   } c{l, std::string(glued) + "w", leaf, glued.empty()};
-  SystemError e = anchors_.place(end);
-  if (!e)
-    e = fsys::list_directory(
-        anchors_.dir(), anchors_.relative(end),
-        [](void* context, std::string_view name, fsys::Kind kind) {
-          auto& k = *static_cast<Context*>(context);
-          if (!k.leaf) {
-            if (const std::int64_t i = index_after(name, k.child_prefix)) {
-              k.listing.children.emplace_back(i, kind);
-              return;
-            }
-          } else if (const std::int64_t i = index_after(name, "f")) {
-            k.listing.files.emplace_back(i, kind);
-            return;
+  l.error = fsys::list_directory(
+      descent_.dir(),
+      [](void* context, std::string_view name, fsys::Kind kind) {
+        auto& k = *static_cast<Context*>(context);
+        if (!k.leaf) {
+          if (const std::int64_t i = index_after(name, k.child_prefix)) {
+            k.listing.children.emplace_back(i, kind);
+            return true;
           }
-          if (k.count_extra) ++k.listing.extra;
-        },
-        &c);
-  l.error = e;
+        } else if (const std::int64_t i = index_after(name, "f")) {
+          k.listing.files.emplace_back(i, kind);
+          return true;
+        }
+        if (k.count_extra) ++k.listing.extra;
+        return true;
+      },
+      &c);
   std::sort(l.children.begin(), l.children.end());
   std::sort(l.files.begin(), l.files.end());
   // Names the plan gives, but beyond its counts, are not the tree's either.
@@ -262,7 +401,7 @@ void Walker::list(std::size_t end, std::size_t depth, std::string_view glued) {
   };
   beyond(l.children, leaf ? 0 : plan_.children);
   beyond(l.files, leaf ? plan_.files : 0);
-  if (!e) sink_.extra(l.extra);
+  if (!l.error) sink_.extra(l.extra);
 }
 
 void Walker::append_name(std::int64_t index) {
@@ -270,7 +409,7 @@ void Walker::append_name(std::int64_t index) {
   const auto r = std::to_chars(digits, digits + sizeof digits, index);
   path_ += 'w';
   path_.append(digits, r.ptr);
-  path_ += '\\';
+  path_ += fsys::separator();
 }
 
 std::span<const std::int64_t> Walker::at(std::int64_t file) {
@@ -285,12 +424,11 @@ void Walker::failed(SystemError e, std::uint64_t directories, std::uint64_t file
   sink_.failed(path_, e, directories, files_below, at(file), problem);
 }
 
-bool Walker::leaf_files(std::size_t end, bool separate) {
+bool Walker::leaf_files(std::size_t end) {
   const Listing* listing =
       checking() ? &listings_[static_cast<std::size_t>(std::max(plan_.levels, 0))] : nullptr;
   for (std::int64_t i = 1; i <= plan_.files; ++i) {
     path_.resize(end);
-    if (separate) path_ += '\\';
     path_ += 'f';
     char digits[20];
     path_.append(digits, std::to_chars(digits, digits + sizeof digits, i).ptr);
@@ -301,7 +439,7 @@ bool Walker::leaf_files(std::size_t end, bool separate) {
         break;
       case Operation::check:
       case Operation::verify:
-        check_file(i, *listing);
+        check_file(i, *listing, stop);
         break;
       case Operation::remove:
         remove_file(i);
@@ -314,10 +452,10 @@ bool Walker::leaf_files(std::size_t end, bool separate) {
 }
 
 void Walker::make_file(std::int64_t i, bool& stop) {
-  fsys::Written w{anchors_.place(path_.size())};
+  fsys::Written w{descent_.shorten(path_.size())};
   if (!w.error)
     w = fsys::make_file(
-        anchors_.dir(), anchors_.relative(path_.size()), plan_.file_size, plan_.sparse, data_,
+        descent_.dir(), descent_.relative(path_.size()), plan_.file_size, plan_.sparse, data_,
         {[](void* sink) { return static_cast<TreeSink*>(sink)->stop_now(); }, &sink_});
   if (w.error) {
     failed(w.error, 0, 1, i);
@@ -328,7 +466,7 @@ void Walker::make_file(std::int64_t i, bool& stop) {
   }
 }
 
-void Walker::check_file(std::int64_t i, const Listing& listing) {
+void Walker::check_file(std::int64_t i, const Listing& listing, bool& stop) {
   const auto kind = listing.error ? std::nullopt : find(listing.files, i);
   if (!kind) {
     failed(listing.error ? listing.error : missing, 0, 1, i);
@@ -338,9 +476,8 @@ void Walker::check_file(std::int64_t i, const Listing& listing) {
     failed({}, 0, 1, i, {Problem::not_regular});
     return;
   }
-  SystemError e = anchors_.place(path_.size());
-  const fsys::Status st =
-      e ? fsys::Status{e} : fsys::status(anchors_.dir(), anchors_.relative(path_.size()));
+  const std::string_view name = descent_.relative(path_.size());
+  const fsys::Status st = fsys::status(descent_.dir(), name);
   if (st.error) {
     failed(st.error, 0, 1, i);
     return;
@@ -357,31 +494,47 @@ void Walker::check_file(std::int64_t i, const Listing& listing) {
     sink_.dealt_with_file(true);
     return;
   }
-  // The bytes: what wtree writes (its data over and over), or holes' zeros for sparse files.
+  // The bytes: what wtree writes (its data over and over), or holes' zeros for sparse files;
+  // Ctrl-C is looked at between chunks.
   struct Compare {
     std::string_view data;
     bool sparse;
+    TreeSink& sink;
     std::uint64_t at = 0;
     std::optional<std::uint64_t> differs;
-  } c{data_, plan_.sparse, 0, std::nullopt};
-  if (buffer_.empty()) buffer_.resize(1 << 20);
-  e = fsys::read_file(
-      anchors_.dir(), anchors_.relative(path_.size()), buffer_,
+    bool stopped = false;
+  } c{data_, plan_.sparse, sink_, 0, std::nullopt, false};
+  if (buffer_.empty()) buffer_.resize(chunk);
+  const SystemError e = fsys::read_file(
+      descent_.dir(), name, buffer_,
       [](void* context, std::string_view bytes) {
         auto& k = *static_cast<Compare*>(context);
-        for (std::size_t j = 0; j < bytes.size(); ++j) {
-          const std::uint64_t n = k.at + j;
-          const char want = k.sparse ? '\0' : k.data[static_cast<std::size_t>(n % k.data.size())];
-          if (bytes[j] != want) {
-            k.differs = n;
+        if (k.sparse) {
+          const auto nonzero = bytes.find_first_not_of('\0');
+          if (nonzero != std::string_view::npos) {
+            k.differs = k.at + nonzero;
             return false;
+          }
+        } else {
+          for (std::size_t j = 0; j < bytes.size(); ++j) {
+            const std::uint64_t n = k.at + j;
+            if (bytes[j] != k.data[static_cast<std::size_t>(n % k.data.size())]) {
+              k.differs = n;
+              return false;
+            }
           }
         }
         k.at += bytes.size();
+        if (k.sink.stop_now()) {
+          k.stopped = true;
+          return false;
+        }
         return true;
       },
       &c);
-  if (e) {
+  if (c.stopped) {
+    stop = true;  // neither checked nor done
+  } else if (e) {
     failed(e, 0, 1, i);
   } else if (c.differs) {
     failed({}, 0, 1, i, {Problem::wrong_data, *c.differs});
@@ -393,9 +546,7 @@ void Walker::check_file(std::int64_t i, const Listing& listing) {
 }
 
 void Walker::remove_file(std::int64_t i) {
-  SystemError e = anchors_.place(path_.size());
-  const fsys::Removed r =
-      e ? fsys::Removed{e} : fsys::remove_file(anchors_.dir(), anchors_.relative(path_.size()));
+  const fsys::Removed r = fsys::remove_file(descent_.dir(), descent_.relative(path_.size()));
   if (r.error) {
     failed(r.error, 0, 1, i);
     return;
@@ -405,9 +556,31 @@ void Walker::remove_file(std::int64_t i) {
 
 void walk_tree(const Plan& plan, Operation op, TreeSink& sink,
                std::span<const std::int64_t> prefix) {
+  // No children, or a subtree as deep as the tree: nothing at all, not even the root.
+  if (plan.levels != 0 &&
+      (plan.children <= 0 || prefix.size() >= static_cast<std::size_t>(plan.levels)))
+    return;
+  const TreeRoot root(plan, op, op == Operation::make && prefix.empty());
+  if (root.opened().error) {
+    const TreeSize size = measure(plan);
+    std::uint64_t directories = size.directories, files = size.files;
+    if (plan.levels == 0 && op == Operation::remove) directories = 0;  // the root stays
+    if (!prefix.empty()) {
+      Plan below = plan;
+      below.levels -= static_cast<std::int32_t>(prefix.size());
+      const TreeSize part = measure(below);
+      directories = part.directories;
+      files = part.files;
+    }
+    root.failed(plan, op, sink, directories, files);
+    return;
+  }
   const std::string data = file_data(plan);
-  Walker w(plan, op, sink, data);
-  w.run(prefix);
+  Walker w(plan, op, sink, data, root.dir());
+  if (plan.levels == 0)
+    w.run_root(root.made());
+  else
+    w.run(prefix);
 }
 
 Failures dfs(std::int32_t levels, std::string path, Ticker ticker) {

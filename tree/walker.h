@@ -1,5 +1,5 @@
 // One walk of a planned tree, or of one subtree of it, that makes, checks or removes it: depth
-// first, in ascending index order, relative to open directories at any depth.
+// first, in ascending index order, from the root's open directory down, never through a link.
 #pragma once
 
 #include <cstdint>
@@ -9,24 +9,52 @@
 #include <utility>
 #include <vector>
 
-#include "anchors.h"
+#include "descent.h"
 #include "tree/walk.h"
 
 // What files are written from: real data that no file system takes for zeros to leave out, the
 // same in every file; empty when nothing is written.
 std::string file_data(const Plan& plan);
 
+// The open directory that walks of `plan` start from: the root's own directory, where the names
+// of the first level go (the root itself with 0 levels), reached as the system finds it, links
+// and all: the root is the user's. When `make`, it is made first, with what is missing above it.
+class TreeRoot {
+ public:
+  TreeRoot(const Plan& plan, Operation op, bool make);
+  ~TreeRoot();
+  TreeRoot(const TreeRoot&) = delete;
+  TreeRoot& operator=(const TreeRoot&) = delete;
+
+  const fsys::Opened& opened() const { return opened_; }
+  fsys::Dir dir() const { return opened_.dir; }
+  bool made() const { return made_; }  // it was not there before
+
+  // Reports what a walk of `plan` was to deal with when its root could not be reached:
+  // `directories` and `files`, failed when making or checking, not there when removing (nothing,
+  // or no directory, stands at the root).
+  void failed(const Plan& plan, Operation op, TreeSink& sink, std::uint64_t directories,
+              std::uint64_t files) const;
+
+ private:
+  fsys::Opened opened_;
+  bool made_ = false;
+};
+
 class Walker {
  public:
-  // `data`: what files are written from, file_data(plan), made once for many walks. The walk
-  // goes down to depth `limit` (the plan's levels when negative): directories there are dealt
-  // with but not gone into, unless they are the tree's leaves.
-  Walker(const Plan& plan, Operation op, TreeSink& sink, std::string_view data,
+  // `data`: what files are written from, file_data(plan), made once for many walks. `root`:
+  // TreeRoot's directory. The walk goes down to depth `limit` (the plan's levels when negative):
+  // directories there are dealt with but not gone into, unless they are the tree's leaves.
+  Walker(const Plan& plan, Operation op, TreeSink& sink, std::string_view data, fsys::Dir root,
          std::int32_t limit = -1);
 
   // The tree, or with a `prefix` of child indices the subtree below the directory they name
-  // (made, or found by a walk of the levels above).
+  // (made, or found by a walk of the levels above), reached from the root without a link.
   void run(std::span<const std::int64_t> prefix);
+  // The root alone, with 0 levels: counted, and its files made, checked or removed. `made`:
+  // TreeRoot made it.
+  void run_root(bool made);
 
  private:
   // What a listing says of the names the plan gives in one directory.
@@ -35,8 +63,10 @@ class Walker {
     std::vector<std::pair<std::int64_t, fsys::Kind>> children, files;  // by index, ascending
     std::uint64_t extra = 0;  // entries that the plan does not name
   };
-  // How a directory of the tree stands once dealt with.
-  enum class Visit { go_on, failed, gone };
+  // How a directory of the tree stands once reached: there, to go on with (into it, or to its
+  // files); passed, dealt with and counted already (failed, removed, not there, left); or the
+  // walk must stop (Ctrl-C, or the way back up is lost).
+  enum class Visit { go_on, passed, stop };
 
   void append_name(std::int64_t index);
   bool checking() const { return op_ == Operation::check || op_ == Operation::verify; }
@@ -45,28 +75,37 @@ class Walker {
   }
   // Where the directory dealt with stands in the tree, or its file number `file`.
   std::span<const std::int64_t> at(std::int64_t file = 0);
+  // The directories from `depth` down that this walk deals with (its limit), and the files in
+  // them: what a directory at `depth` stands for.
+  std::uint64_t directories_from(std::size_t depth) const;
+  std::uint64_t files_from(std::size_t depth) const;
 
-  // The directory path_[0, end) at `depth`, index `index` among its siblings: made, looked up in
-  // its parent's listing, or looked at before it is emptied.
-  Visit enter(std::size_t end, std::size_t depth, std::int64_t index);
-  // After what is below it: removed.
-  void leave(std::size_t end);
-  // The files of the leaf path_[0, end), which exists; `separate`: the path lacks the separator
-  // that puts them inside it (a root alone). False once the walk must stop.
-  bool leaf_files(std::size_t end, bool separate = false);
+  // The top of the subtree, reached from the root one name after another; false when it can't
+  // be (reported).
+  bool reach_top();
+  void walk_below();
+  // The directory path_[0, end) at `depth`, index `index` among its siblings; `inner`: the walk
+  // goes below it.
+  Visit enter(std::size_t end, std::size_t depth, std::int64_t index, bool inner);
+  Visit enter_to_make(std::size_t end, std::size_t depth, bool inner);
+  Visit enter_to_check(std::size_t end, std::size_t depth, std::int64_t index, bool inner);
+  Visit enter_to_remove(std::size_t end, std::size_t depth, bool inner);
+  // Reported with everything below it that the walk was to deal with.
+  Visit fail_subtree(SystemError e, std::size_t depth);
+  // Once what is below path_[0, end) is done: its open directories closed, and, removing, it is
+  // removed. False when the walk must stop.
+  bool finish(std::size_t end);
+  void remove_directory(std::size_t end);
+  // The files of the leaf path_[0, end), which exists. False once the walk must stop.
+  bool leaf_files(std::size_t end);
   void make_file(std::int64_t i, bool& stop);  // `stop`: cut short by Ctrl-C
-  void check_file(std::int64_t i, const Listing& listing);
+  void check_file(std::int64_t i, const Listing& listing, bool& stop);
   void remove_file(std::int64_t i);
-  // Lists the directory path_[0, end) into listings_[depth] (the names of the children at
-  // depth + 1, `glued` after the root's own name for the first level).
-  void list(std::size_t end, std::size_t depth, std::string_view glued = {});
+  // Lists the deepest open directory into listings_[depth] (the names of the children at
+  // depth + 1, glued after the root's own name for the first level).
+  void list(std::size_t depth);
   void failed(SystemError e, std::uint64_t directories, std::uint64_t files_below,
               std::int64_t file = 0, Problem problem = {});
-
-  fsys::Made make(std::size_t end) {
-    if (const SystemError e = anchors_.place(end)) return {e};
-    return anchors_.make_here(end);
-  }
 
   const Plan& plan_;
   const Operation op_;
@@ -74,10 +113,11 @@ class Walker {
   const std::size_t limit_;
   std::string path_;                      // what is dealt with, as the user would write it
   std::vector<std::size_t> ends_;         // ends of the directories above it, ascending
-  Anchors anchors_;                       // what paths are given relative to
+  const std::size_t root_end_;            // path_[0, root_end_): the root's own directory
+  Descent descent_;                       // the open directories on the way
   std::string_view data_;                 // what files are written from, chunk by chunk
   std::span<const std::int64_t> prefix_;  // the subtree's top directory
-  std::vector<std::int64_t> next_;        // see run()
+  std::vector<std::int64_t> next_;        // see walk_below()
   std::vector<std::int64_t> at_;          // the place of a failure, formed when one is reported
   std::vector<Listing> listings_;         // checking: the listing of each directory on the path
   std::string buffer_;                    // checking: what a file is read into

@@ -8,6 +8,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -25,6 +26,13 @@ namespace {
 ProgramUnderTest program;  // the command that runs wtree, from the command line
 
 std::string native(const std::string& utf8) { return program.text(utf8); }
+
+// A path as wtree shows it, written with '|' where wtree joins a name it adds: '\\' on Windows,
+// '/' elsewhere (the root keeps the separators it was given).
+std::string joined(std::string path) {
+  std::replace(path.begin(), path.end(), '|', program.windows ? '\\' : '/');
+  return path;
+}
 
 const std::string ask1 = "请输入你想要堆叠的层数\n>>";
 const std::string ask2 = "请输入你想要输出的文件的数量\n>>";
@@ -146,7 +154,7 @@ TEST(WtreeE2e, FileWhereADirectoryMustGoFailsWithStatus1) {
   const Result r = wtree("2 3 out\\", dir);
   EXPECT_EQ(r.outcome.status, 1);
   EXPECT_EQ(r.outcome.out, native(asked + "生成中...\n"));
-  const std::string first = not_made(4, "out\\w2\\");
+  const std::string first = not_made(4, joined("out\\w2|"));
   EXPECT_EQ(r.outcome.err.substr(0, first.size()), first);
   EXPECT_EQ(std::count(r.outcome.err.begin(), r.outcome.err.end(), '\n'), 1);
   // The rest of the tree is made all the same.
@@ -163,11 +171,11 @@ TEST(WtreeE2e, WhatStandsInTheRootsPlaceGivesItsTrueReason) {
     const char* first;
     int error;
   } cases[] = {
-      {"dangling link", "1 1 dangling\\", "dangling\\w1\\", ENOENT},
+      {"dangling link", "1 1 dangling\\", "dangling\\w1|", ENOENT},
       {"dangling link alone", "0 1 dangling", "dangling", ENOENT},
-      {"link loop", "1 1 loop\\", "loop\\w1\\", ELOOP},
+      {"link loop", "1 1 loop\\", "loop\\w1|", ELOOP},
       {"link loop alone", "0 1 loop", "loop", ELOOP},
-      {"file", "2 1 file\\", "file\\w1\\", ENOTDIR},
+      {"file", "2 1 file\\", "file\\w1|", ENOTDIR},
       {"file alone", "0 1 file", "file", ENOTDIR},
   };
   for (const auto& c : cases) {
@@ -178,7 +186,7 @@ TEST(WtreeE2e, WhatStandsInTheRootsPlaceGivesItsTrueReason) {
     const Outcome o = run(c.input, dir.path());
     EXPECT_EQ(o.status, 1) << c.what;
     const int count = c.input[0] == '2' ? 2 : 1;
-    const std::string line = not_made(count, c.first);
+    const std::string line = not_made(count, joined(c.first));
     ASSERT_EQ(o.err.substr(0, line.size()), line) << c.what << ": " << o.err;
     const std::string reason = o.err.substr(line.size());
     if (program.windows) {
@@ -196,7 +204,7 @@ TEST(WtreeE2e, NameTooLongForTheFileSystemIsReported) {
   EXPECT_EQ(r.outcome.status, 1);
   // The path is shown by its ends.
   const std::string first =
-      not_made(1, std::string(32, 'a') + "…" + std::string(28, 'a') + "\\w1\\");
+      not_made(1, std::string(32, 'a') + "…" + std::string(28, 'a') + joined("\\w1|"));
   EXPECT_EQ(r.outcome.err.substr(0, first.size()), first) << r.outcome.err;
   EXPECT_TRUE(r.tree.empty());
 }
@@ -553,7 +561,9 @@ TEST(WtreeArgs, AHardLinkedFileInTheTreeIsNeverWritten) {
   std::filesystem::create_hard_link(dir.at("outside"), dir.at("t/w1/f1"));
   const Outcome o = run_args({"--files", "1", "1", "2", "t/"}, dir.path());
   EXPECT_EQ(o.status, 1) << o.err;
-  EXPECT_EQ(o.err.rfind(native("错误：有 0 个目录和 1 个文件未能创建，第一个是 t/w1\\f1："), 0), 0u)
+  EXPECT_EQ(
+      o.err.rfind(native(joined("错误：有 0 个目录和 1 个文件未能创建，第一个是 t/w1|f1：")), 0),
+      0u)
       << o.err;
   EXPECT_EQ(read_file(dir.at("outside")), "keep me");
   EXPECT_EQ(std::filesystem::file_size(dir.at("t/w2/f1")), 0u);
@@ -623,7 +633,8 @@ TEST(WtreeArgs, AFileInTheWayIsReportedWithStatus1) {
   std::filesystem::create_directories(dir.at("t/w2/f1"));  // a directory where a file goes
   const Outcome o = run_args({"--files", "1", "1", "2", "t/"}, dir.path());
   EXPECT_EQ(o.status, 1);
-  const std::string line = native("错误：有 0 个目录和 1 个文件未能创建，第一个是 t/w2\\f1：");
+  const std::string line =
+      native(joined("错误：有 0 个目录和 1 个文件未能创建，第一个是 t/w2|f1："));
   EXPECT_EQ(o.err.rfind(line, 0), 0u) << o.err;
   EXPECT_TRUE(std::filesystem::is_regular_file(dir.at("t/w1/f1")));
 }
@@ -685,17 +696,17 @@ TEST(WtreeOperations, CheckingFindsWhatIsMissingOrWrong) {
       {"whole", [](const TempDir&) {}, "--verify", 0, ""},
       {"a directory missing",
        [](const TempDir& d) { std::filesystem::remove_all(d.at("t/w2/w3")); }, "--check", 1,
-       "错误：有 1 个目录和 2 个文件缺失或不对，第一个是 t/w2\\w3\\："},
+       "错误：有 1 个目录和 2 个文件缺失或不对，第一个是 t/w2|w3|："},
       {"a file of the wrong size", [](const TempDir& d) { write_file(d.at("t/w1/w2/f2"), "x"); },
        "--check", 1,
-       "错误：有 0 个目录和 1 个文件缺失或不对，第一个是 t/w1\\w2\\f2：大小是 1 字节，应为 3000 "
+       "错误：有 0 个目录和 1 个文件缺失或不对，第一个是 t/w1|w2|f2：大小是 1 字节，应为 3000 "
        "字节"},
       {"a file where a directory belongs",
        [](const TempDir& d) {
          std::filesystem::remove_all(d.at("t/w3/w1"));
          write_file(d.at("t/w3/w1"), "");
        },
-       "--check", 1, "错误：有 1 个目录和 2 个文件缺失或不对，第一个是 t/w3\\w1\\："},
+       "--check", 1, "错误：有 1 个目录和 2 个文件缺失或不对，第一个是 t/w3|w1|："},
       {"a changed byte",
        [](const TempDir& d) {
          std::string data = read_file(d.at("t/w2/w2/f1"));
@@ -703,7 +714,7 @@ TEST(WtreeOperations, CheckingFindsWhatIsMissingOrWrong) {
          write_file(d.at("t/w2/w2/f1"), data);
        },
        "--verify", 1,
-       "错误：有 0 个目录和 1 个文件缺失或不对，第一个是 t/w2\\w2\\f1：从第 2999 字节起与 wtree "
+       "错误：有 0 个目录和 1 个文件缺失或不对，第一个是 t/w2|w2|f1：从第 2999 字节起与 wtree "
        "写入的数据不同"},
   };
   for (const auto& c : cases) {
@@ -715,7 +726,7 @@ TEST(WtreeOperations, CheckingFindsWhatIsMissingOrWrong) {
     args.insert(args.begin(), {c.option, "-v"});
     const Outcome o = run_args(args, dir.path());
     EXPECT_EQ(o.status, c.status) << c.what << o.err;
-    EXPECT_EQ(o.err.rfind(native(c.err), 0), 0u) << c.what << o.err;
+    EXPECT_EQ(o.err.rfind(native(joined(c.err)), 0), 0u) << c.what << o.err;
     if (c.status == 0) {
       EXPECT_NE(o.out.find(native("12 个目录和 18 个文件都在")), std::string::npos) << o.out;
       EXPECT_NE(o.out.find(native("另有 1 个计划之外的条目")), std::string::npos) << o.out;
@@ -740,7 +751,7 @@ TEST(WtreeOperations, RemovingTakesThePlannedTreeAndNothingElse) {
        {"--files", "1", "2", "2", "t/"},
        [](const TempDir& d) { write_file(d.at("t/w2/w1/keep"), "mine"); },
        1,
-       "错误：有 2 个目录和 0 个文件未能删除，第一个是 t/w2\\w1\\：",
+       "错误：有 2 个目录和 0 个文件未能删除，第一个是 t/w2|w1|：",
        {"t/", "t/w2/", "t/w2/w1/", "t/w2/w1/keep"}},
       {"paths past 260 characters",
        {"70", "1", deep + "/"},
@@ -757,7 +768,7 @@ TEST(WtreeOperations, RemovingTakesThePlannedTreeAndNothingElse) {
     args.insert(args.begin(), "--remove");
     const Outcome o = run_args(args, dir.path());
     EXPECT_EQ(o.status, c.status) << c.what << o.err;
-    EXPECT_EQ(o.err.rfind(native(c.err), 0), 0u) << c.what << o.err;
+    EXPECT_EQ(o.err.rfind(native(joined(c.err)), 0), 0u) << c.what << o.err;
     EXPECT_EQ(list_tree(dir.path()), c.left) << c.what;
   }
 }
@@ -779,9 +790,13 @@ TEST(WtreeOperations, RemovingNeverFollowsALinkAndARerunAfterCtrlCFinishes) {
   EXPECT_NE(stopped.err.find(native("再次运行相同的命令即可删完")), std::string::npos)
       << stopped.err;
   const Outcome again = run_args(args, dir.path());
-  EXPECT_EQ(again.status, 0) << again.err;
-  // The link is not the plan's directory: left in the root, which stays anyway, and never
-  // followed: what it leads to is untouched, the names the plan gives there included.
+  // The link is not the plan's directory: left and reported, and never followed: what it leads
+  // to is untouched, the names the plan gives there included.
+  EXPECT_EQ(again.status, 1) << again.err;
+  EXPECT_EQ(
+      again.err.rfind(native(joined("错误：有 1 个目录和 0 个文件未能删除，第一个是 t/w3|：")), 0),
+      0u)
+      << again.err;
   EXPECT_TRUE(std::filesystem::is_symlink(dir.at("t/w3")));
   for (const char* name : {"precious", "w1", "f1"})
     EXPECT_EQ(read_file(dir.at("outside/") + name), "keep") << name;
@@ -842,7 +857,7 @@ TEST(WtreeArgs, JobsMakeTheSameTreeAndReportAsOneJob) {
   const std::vector<std::string> tree = list_tree(single.path());
   EXPECT_EQ(one.status, 1);
   EXPECT_EQ(one.err.rfind(native("错误：有 "), 0), 0u) << one.err;
-  EXPECT_NE(one.err.find(native("第一个是 t/w1\\w4\\w6\\f2：")), std::string::npos) << one.err;
+  EXPECT_NE(one.err.find(native(joined("第一个是 t/w1|w4|w6|f2："))), std::string::npos) << one.err;
   for (const char* jobs : {"2", "8", "dialogue"}) {
     TempDir dir;
     fixture(dir);

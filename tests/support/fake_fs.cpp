@@ -53,34 +53,102 @@ std::string parent_of(const std::string& p) {
   return slash == 0 ? "/" : p.substr(0, slash);
 }
 
-// The full path of `path` relative to `at`, or nothing (and a misuse noted) for a bad handle.
-std::optional<std::string> resolve(fsys::Dir at, std::string_view path, const char* call) {
+std::string join(const std::string& base, const std::string& name) {
+  if (name == "..") return parent_of(base);
+  if (base.empty()) return name;
+  return base == "/" ? "/" + name : base + "/" + name;
+}
+
+// What stands at the normalised path `p` itself, never followed.
+enum class At { nothing, directory, file, link, broken };
+At at_path(const std::string& p) {
+  const auto& s = state();
+  if (s.dirs.count(p) || is_root(p)) return At::directory;
+  if (s.files.count(p) || s.sizes.count(p)) return At::file;
+  if (s.links.count(p)) return At::link;
+  if (s.broken.count(p)) return At::broken;
+  return At::nothing;
+}
+
+std::uint64_t id_of(const std::string& p) {
+  auto& s = state();
+  const auto it = s.ids.find(p);
+  if (it != s.ids.end()) return it->second;
+  return s.ids[p] = s.next_id++;
+}
+
+// Which links a call follows: none at all (open_below, make_file), those before the last
+// component (as every path call does), or the last one too (open_directory, a look through).
+enum class Follow { none, inner, all };
+
+struct Reached {
+  std::string path;  // normalised, links followed
+  int error = 0;
+  bool missing = false;  // a component is missing
+  bool other = false;    // a link or a file where a directory had to be
+};
+
+// `path` from the directory `base`, one component at a time.
+Reached reach(const std::string& base, std::string_view path, Follow follow) {
+  auto& s = state();
+  std::vector<std::string> parts;
+  std::string part;
+  const auto flush = [&] {
+    if (!part.empty() && part != ".") parts.push_back(part);
+    part.clear();
+  };
+  for (const char c : path) {
+    if (c == '/' || c == '\\')
+      flush();
+    else
+      part += c;
+  }
+  flush();
+  std::string here = !path.empty() && (path[0] == '/' || path[0] == '\\') ? "/" : base;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    std::string next = join(here, parts[i]);
+    const bool last = i + 1 == parts.size();
+    for (int hops = 0;; ++hops) {
+      const At a = at_path(next);
+      const bool through = !last || follow == Follow::all;
+      if ((a == At::link || a == At::broken) && through) {
+        if (follow == Follow::none) return {next, not_a_dir, false, true};
+        if (a == At::broken) return {next, s.broken[next], s.broken[next] == no_entry};
+        if (hops > 8) return {next, link_loop};
+        s.followed.push_back(next);
+        next = s.links[next];
+        continue;
+      }
+      if (!last && a == At::nothing) return {next, no_entry, true};
+      if (!last && a == At::file) return {next, not_a_dir, false, true};
+      break;
+    }
+    here = next;
+  }
+  return {here};
+}
+
+// The directory of handle `at` (the current one for 0), after logging the call; nothing (and a
+// misuse noted) for a handle that is not open.
+std::optional<std::string> handle(fsys::Dir at, std::string_view path, const char* call) {
   auto& s = state();
   s.calls.push_back(std::string(call) + " " + std::to_string(at) + " " + std::string(path));
   s.longest_call = std::max(s.longest_call, path.size());
-  if (at == 0) return normal(path);
+  if (at == 0) return std::string();
   const auto it = s.open.find(at);
   if (it == s.open.end()) {
     s.misuse.push_back(std::string(call) + " on handle " + std::to_string(at) + " not open");
     return std::nullopt;
   }
-  return normal(it->second + "/" + std::string(path));
+  return it->second.first;
 }
 
-// How the ancestors of `p` stand: 0 when all are directories, else an error, and whether it is
-// that one is missing.
-std::pair<int, bool> ancestors(const std::string& p) {
-  const auto& s = state();
-  std::vector<std::string> up;
-  for (std::string a = parent_of(p); !is_root(a); a = parent_of(a)) up.push_back(a);
-  for (auto it = up.rbegin(); it != up.rend(); ++it) {
-    if (s.dirs.count(*it)) continue;
-    if (s.files.count(*it)) return {not_a_dir, false};
-    if (const auto b = s.broken.find(*it); b != s.broken.end())
-      return {b->second, b->second == no_entry};
-    return {no_entry, true};
-  }
-  return {0, false};
+fsys::Dir new_handle(const std::string& p) {
+  auto& s = state();
+  const fsys::Dir h = s.next_handle++;
+  s.open[h] = {p, id_of(p)};
+  s.most_open = std::max(s.most_open, s.open.size());
+  return h;
 }
 
 }  // namespace
@@ -103,41 +171,63 @@ std::unique_lock<std::mutex> one_at_a_time() {
 
 Dir current_directory() { return 0; }
 
-Made make_directory(Dir at, std::string_view path) {
+Made make_directory(Dir at, std::string_view path, bool look) {
   const auto lock = one_at_a_time();
   auto& s = state();
-  const auto p = resolve(at, path, "mkdir");
-  if (!p) return {{bad_handle}, false};
+  const auto base = handle(at, path, "mkdir");
+  if (!base) return {{bad_handle}, false};
   if (path.size() > s.limits.call_path) return {{name_too_long}, false};
-  if (s.dirs.count(*p) || is_root(*p)) return {{}, false, true};
-  if (s.files.count(*p)) return {{not_a_dir}, false};
-  if (const auto b = s.broken.find(*p); b != s.broken.end()) return {{b->second}, false};
-  if (const auto [e, missing] = ancestors(*p); e) return {{e}, missing};
-  if (const auto r = s.refuse.find(*p); r != s.refuse.end()) return {{r->second}, false};
-  s.dirs.insert(*p);
-  s.makers[parent_of(*p)].insert(std::this_thread::get_id());
+  const Reached r = reach(*base, path, Follow::inner);
+  if (r.error) return {{r.error}, r.missing};
+  switch (at_path(r.path)) {
+    case At::directory:
+      return {{}, false, true};
+    case At::nothing:
+      break;
+    default: {
+      if (!look) return {{}, false, true};
+      const Reached through = reach(*base, path, Follow::all);
+      if (through.error) return {{through.error}, false};
+      if (at_path(through.path) != At::directory) return {{not_a_dir}, false};
+      return {{}, false, true};
+    }
+  }
+  if (const auto f = s.refuse.find(r.path); f != s.refuse.end()) return {{f->second}, false};
+  s.dirs.insert(r.path);
+  s.ids[r.path] = s.next_id++;
+  s.makers[parent_of(r.path)].insert(std::this_thread::get_id());
   return {};
 }
 
-Opened open_directory(Dir at, std::string_view path) {
+namespace {
+
+Opened open_at(Dir at, std::string_view path, Follow follow, const char* call) {
   const auto lock = one_at_a_time();
   auto& s = state();
-  const auto p = resolve(at, path, "open");
-  if (!p) return {{bad_handle}, false, 0};
-  if (path.size() > s.limits.call_path) return {{name_too_long}, false, 0};
-  if (const auto r = s.refuse_open.find(*p); r != s.refuse_open.end())
-    return {{r->second}, false, 0};
-  if (!s.dirs.count(*p) && !is_root(*p)) {
-    if (s.files.count(*p)) return {{not_a_dir}, false, 0};
-    if (const auto b = s.broken.find(*p); b != s.broken.end())
-      return {{b->second}, b->second == no_entry, 0};
-    const auto [e, missing] = ancestors(*p);
-    return {{e ? e : no_entry}, e ? missing : true, 0};
+  const auto base = handle(at, path, call);
+  if (!base) return {{bad_handle}};
+  if (path.size() > s.limits.call_path) return {{name_too_long}};
+  const Reached r = reach(*base, path, follow);
+  if (r.error) return {{r.error}, r.missing, 0, r.other};
+  if (const auto f = s.refuse_open.find(r.path); f != s.refuse_open.end()) return {{f->second}};
+  switch (at_path(r.path)) {
+    case At::directory:
+      return {{}, false, new_handle(r.path)};
+    case At::nothing:
+      return {{no_entry}, true};
+    default:
+      return {{not_a_dir}, false, 0, true};
   }
-  const Dir h = s.next_handle++;
-  s.open[h] = *p;
-  s.most_open = std::max(s.most_open, s.open.size());
-  return {{}, false, h};
+}
+
+}  // namespace
+
+Opened open_directory(Dir at, std::string_view path, Use) {
+  return open_at(at, path, Follow::all, "open");
+}
+
+Opened open_below(Dir at, std::string_view path, Use) {
+  return open_at(at, path, Follow::none, "below");
 }
 
 void close_directory(Dir dir) {
@@ -147,27 +237,58 @@ void close_directory(Dir dir) {
   if (s.open.erase(dir) == 0) s.misuse.push_back("close of handle " + std::to_string(dir));
 }
 
+Identity identify(Dir dir) {
+  const auto lock = one_at_a_time();
+  const auto it = state().open.find(dir);
+  state().calls.push_back("identify " + std::to_string(dir));
+  if (it == state().open.end()) {
+    state().misuse.push_back("identify on handle " + std::to_string(dir) + " not open");
+    return {{bad_handle}};
+  }
+  return {{}, 1, it->second.second};
+}
+
+Opened open_above(Dir dir, std::size_t levels) {
+  const auto lock = one_at_a_time();
+  const auto base = handle(dir, std::to_string(levels), "up");
+  if (!base) return {{bad_handle}};
+  std::string p = *base;
+  for (std::size_t i = 0; i < levels; ++i) p = parent_of(p);
+  if (at_path(p) != At::directory) return {{no_entry}, true};
+  return {{}, false, new_handle(p)};
+}
+
 Written make_file(Dir at, std::string_view path, std::uint64_t size, bool sparse,
                   std::string_view data, StopCheck stop) {
   const auto lock = one_at_a_time();
   auto& s = state();
-  const auto p = resolve(at, path, "file");
-  if (!p) return {{bad_handle}};
+  const auto base = handle(at, path, "file");
+  if (!base) return {{bad_handle}};
   if (path.size() > s.limits.call_path) return {{name_too_long}};
-  if (s.dirs.count(*p) || is_root(*p)) return {{not_a_dir}};
-  if (const auto [e, missing] = ancestors(*p); e) return {{e}};
-  if (const auto r = s.refuse.find(*p); r != s.refuse.end()) return {{r->second}};
-  if (const auto f = s.sizes.find(*p); f != s.sizes.end() && f->second == size) return {{}, true};
-  if (size != 0 && data.empty()) s.misuse.push_back("no data to write " + *p);
-  s.sizes[*p] = size;
+  const Reached r = reach(*base, path, Follow::none);
+  if (r.error) return {{r.error}};
+  const std::string& p = r.path;
+  switch (at_path(p)) {
+    case At::directory:
+      return {{not_a_dir}};
+    case At::link:
+    case At::broken:
+      return {{exists}};
+    default:
+      break;
+  }
+  if (const auto f = s.refuse.find(p); f != s.refuse.end()) return {{f->second}};
+  if (const auto f = s.sizes.find(p); f != s.sizes.end() && f->second == size) return {{}, true};
+  if (size != 0 && data.empty()) s.misuse.push_back("no data to write " + p);
+  s.sizes[p] = size;
   if (sparse) {
-    s.sparse.insert(*p);
+    s.sparse.insert(p);
   } else {
     // Written chunk by chunk, as a system would, asking between them whether to stop; the
     // bytes themselves kept for small files, for reading back.
     const std::uint64_t chunk = std::max<std::uint64_t>(data.size(), 1);
     const bool keep = size <= (std::uint64_t{16} << 20) && !data.empty();
-    std::string& content = s.contents[*p];
+    std::string& content = s.contents[p];
     content.clear();
     for (std::uint64_t left = size; left != 0;) {
       const std::uint64_t n = std::min(left, chunk);
@@ -175,7 +296,7 @@ Written make_file(Dir at, std::string_view path, std::uint64_t size, bool sparse
       s.written += n;
       left -= n;
       if (left != 0 && stop()) {
-        s.sizes[*p] = size - left;
+        s.sizes[p] = size - left;
         return {{}, false, true};
       }
     }
@@ -185,51 +306,53 @@ Written make_file(Dir at, std::string_view path, std::uint64_t size, bool sparse
 
 namespace {
 
-// What stands at the normalised path `p`: nothing, or its kind.
-std::optional<Kind> kind_at(const std::string& p) {
-  const auto& s = state();
-  if (s.dirs.count(p) || is_root(p)) return Kind::directory;
-  if (s.files.count(p) || s.sizes.count(p)) return Kind::regular;
-  if (s.broken.count(p) || s.links.count(p)) return Kind::link;
-  return std::nullopt;
+Kind kind_of(At a) {
+  switch (a) {
+    case At::directory:
+      return Kind::directory;
+    case At::file:
+      return Kind::regular;
+    default:
+      return Kind::link;
+  }
 }
 
 }  // namespace
 
-SystemError list_directory(Dir at, std::string_view path, EachEntry each, void* context) {
+SystemError list_directory(Dir dir, EachEntry each, void* context) {
   std::map<std::string, Kind> entries;
   {
     const auto lock = one_at_a_time();
     auto& s = state();
-    const auto p = resolve(at, path, "list");
+    const auto p = handle(dir, "", "list");
     if (!p) return {bad_handle};
-    const auto k = kind_at(*p);
-    if (!k) return {no_entry};
-    if (*k != Kind::directory) return {not_a_dir};
+    if (at_path(*p) != At::directory) return {no_entry};
     const auto add = [&](const std::string& e) {
       if (parent_of(e) == *p && !is_root(e))
-        entries[e.substr(p->empty() ? 0 : p->size() + 1)] = *kind_at(e);
+        entries[e.substr(p->empty() ? 0 : p->size() + 1)] = kind_of(at_path(e));
     };
     for (const auto& d : s.dirs) add(d);
     for (const auto& f : s.files) add(f);
     for (const auto& [f, size] : s.sizes) add(f);
     for (const auto& [l, e] : s.broken) add(l);
-    for (const auto& l : s.links) add(l);
+    for (const auto& [l, to] : s.links) add(l);
   }
-  for (const auto& [name, kind] : entries) each(context, name, kind);
+  for (const auto& [name, kind] : entries)
+    if (!each(context, name, kind)) break;
   return {};
 }
 
 Status status(Dir at, std::string_view path) {
   const auto lock = one_at_a_time();
   auto& s = state();
-  const auto p = resolve(at, path, "status");
-  if (!p) return {{bad_handle}};
-  if (const auto [e, missing] = ancestors(*p); e) return {{e}};
-  const auto k = kind_at(*p);
-  if (!k) return {{no_entry}};
-  const auto size = s.sizes.find(*p);
-  return {{}, *k, size != s.sizes.end() ? size->second : 0};
+  const auto base = handle(at, path, "status");
+  if (!base) return {{bad_handle}};
+  const Reached r = reach(*base, path, Follow::inner);
+  if (r.error) return {{r.error}};
+  const At a = at_path(r.path);
+  if (a == At::nothing) return {{no_entry}};
+  const auto size = s.sizes.find(r.path);
+  return {{}, kind_of(a), size != s.sizes.end() ? size->second : 0};
 }
 
 SystemError read_file(Dir at, std::string_view path, std::string& buffer, EachChunk chunk,
@@ -238,11 +361,14 @@ SystemError read_file(Dir at, std::string_view path, std::string& buffer, EachCh
   {
     const auto lock = one_at_a_time();
     auto& s = state();
-    const auto p = resolve(at, path, "read");
-    if (!p) return {bad_handle};
-    const auto size = s.sizes.find(*p);
+    const auto base = handle(at, path, "read");
+    if (!base) return {bad_handle};
+    const Reached r = reach(*base, path, Follow::inner);
+    if (r.error) return {r.error};
+    if (at_path(r.path) == At::link) return {link_loop};  // opened without following
+    const auto size = s.sizes.find(r.path);
     if (size == s.sizes.end()) return {no_entry};
-    if (const auto c = s.contents.find(*p); c != s.contents.end())
+    if (const auto c = s.contents.find(r.path); c != s.contents.end())
       content = c->second;
     else
       content.assign(static_cast<std::size_t>(size->second), '?');  // never written with data
@@ -258,39 +384,56 @@ SystemError read_file(Dir at, std::string_view path, std::string& buffer, EachCh
 Removed remove_file(Dir at, std::string_view path) {
   const auto lock = one_at_a_time();
   auto& s = state();
-  const auto p = resolve(at, path, "unlink");
-  if (!p) return {{bad_handle}};
-  if (const auto r = s.refuse.find(*p); r != s.refuse.end()) return {{r->second}};
-  const auto k = kind_at(*p);
-  if (!k) return {{}, true};
-  if (*k == Kind::directory) return {{is_a_dir}};
-  s.files.erase(*p);
-  s.sizes.erase(*p);
-  s.contents.erase(*p);
-  s.broken.erase(*p);
-  s.links.erase(*p);
+  const auto base = handle(at, path, "unlink");
+  if (!base) return {{bad_handle}};
+  const Reached r = reach(*base, path, Follow::inner);
+  if (r.error) return {{r.error}, r.missing};
+  const std::string& p = r.path;
+  if (const auto f = s.refuse.find(p); f != s.refuse.end()) return {{f->second}};
+  switch (at_path(p)) {
+    case At::nothing:
+      return {{}, true};
+    case At::directory:
+      return {{is_a_dir}};
+    default:
+      break;
+  }
+  s.files.erase(p);
+  s.sizes.erase(p);
+  s.contents.erase(p);
+  s.broken.erase(p);
+  s.links.erase(p);
   return {};
 }
 
 Removed remove_directory(Dir at, std::string_view path) {
   const auto lock = one_at_a_time();
   auto& s = state();
-  const auto p = resolve(at, path, "rmdir");
-  if (!p) return {{bad_handle}};
-  const auto k = kind_at(*p);
-  if (!k) return {{}, true};
-  if (*k != Kind::directory) return {{not_a_dir}};
-  const auto inside = [&](const std::string& e) { return parent_of(e) == *p; };
+  const auto base = handle(at, path, "rmdir");
+  if (!base) return {{bad_handle}};
+  const Reached r = reach(*base, path, Follow::inner);
+  if (r.error) return {{r.error}, r.missing};
+  const std::string& p = r.path;
+  switch (at_path(p)) {
+    case At::nothing:
+      return {{}, true};
+    case At::directory:
+      break;
+    default:
+      return {{not_a_dir}};
+  }
+  const auto inside = [&](const std::string& e) { return parent_of(e) == p; };
   const bool holds =
       std::any_of(s.dirs.begin(), s.dirs.end(), inside) ||
       std::any_of(s.files.begin(), s.files.end(), inside) ||
       std::any_of(s.sizes.begin(), s.sizes.end(), [&](const auto& f) { return inside(f.first); }) ||
       std::any_of(s.broken.begin(), s.broken.end(),
                   [&](const auto& l) { return inside(l.first); }) ||
-      std::any_of(s.links.begin(), s.links.end(), inside);
+      std::any_of(s.links.begin(), s.links.end(), [&](const auto& l) { return inside(l.first); });
   if (holds) return {{not_empty}};
-  if (const auto r = s.refuse.find(*p); r != s.refuse.end()) return {{r->second}};
-  s.dirs.erase(*p);
+  if (const auto f = s.refuse.find(p); f != s.refuse.end()) return {{f->second}};
+  s.dirs.erase(p);
+  s.ids.erase(p);
   return {};
 }
 
@@ -300,36 +443,47 @@ std::optional<FileSystemKind> file_system_kind(std::string_view) {
 
 Limits limits() { return state().limits; }
 
+char separator() { return state().separator; }
+
 bool lead_byte(unsigned char c) { return state().gbk && c >= 0x81 && c <= 0xFE; }
 
 PathRoom path_room(std::string_view root) { return {root.size(), state().path_limit}; }
 
 Presence presence(std::string_view path) {
-  const auto& s = state();
-  const std::string p = normal(path);
-  return s.dirs.count(p) || s.files.count(p) || is_root(p) ? Presence::present : Presence::absent;
+  const auto lock = one_at_a_time();
+  const Reached r = reach("", path, Follow::all);
+  if (r.error) return r.missing ? Presence::absent : Presence::unknown;
+  return at_path(r.path) == At::nothing ? Presence::absent : Presence::present;
 }
 
 Probe probe(std::string_view path) {
+  const auto lock = one_at_a_time();
   const auto& s = state();
-  const std::string p = normal(path);
-  if (s.dirs.count(p) || is_root(p)) {
-    if (s.read_only.count(p)) return {Probe::directory, false, {denied}};
-    return {Probe::directory, true, {}};
+  const Reached r = reach("", path, Follow::all);
+  if (r.error) {
+    // Something above it missing (a dangling link among them): nothing there.
+    if (r.missing && r.path != normal(path)) return {};
+    return {Probe::other, false, {r.error}};
   }
-  if (s.files.count(p)) return {Probe::other, false, {not_a_dir}};
-  if (const auto b = s.broken.find(p); b != s.broken.end())
-    return {Probe::other, false, {b->second}};
-  if (const auto [e, missing] = ancestors(p); e && !missing) return {Probe::other, false, {e}};
-  return {};
+  switch (at_path(r.path)) {
+    case At::directory:
+      if (s.read_only.count(r.path)) return {Probe::directory, false, {denied}};
+      return {Probe::directory, true, {}};
+    case At::nothing:
+      return {};
+    default:
+      return {Probe::other, false, {not_a_dir}};
+  }
 }
 
 std::optional<Capacity> capacity(std::string_view path) {
-  const auto& s = state();
-  const std::string p = normal(path);
-  if (!s.dirs.count(p) && !is_root(p)) return std::nullopt;
-  return s.capacity;
+  const auto lock = one_at_a_time();
+  const Reached r = reach("", path, Follow::all);
+  if (r.error || at_path(r.path) != At::directory) return std::nullopt;
+  return state().capacity;
 }
+
+std::optional<std::uint64_t> largest_file(std::string_view) { return state().largest_file; }
 
 Encoding text_encoding() { return state().gbk ? Encoding::gbk : Encoding::utf8; }
 

@@ -1,5 +1,5 @@
-// The generator's file-system layer (app/fs.h) for tests: an in-memory tree, a log of calls, and
-// checks that the walk keeps to the limits it is given.
+// The file-system layer (base/internal/fs.h) for tests: an in-memory tree with links, a log of
+// calls, and checks that the walk keeps to the limits it is given.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,7 @@ namespace fake_fs {
 inline constexpr int no_entry = 2;
 inline constexpr int bad_handle = 9;
 inline constexpr int denied = 13;
+inline constexpr int exists = 17;
 inline constexpr int is_a_dir = 21;
 inline constexpr int not_empty = 39;
 inline constexpr int not_a_dir = 20;
@@ -40,21 +41,34 @@ struct State {
   std::map<std::string, std::uint64_t> sizes;
   std::set<std::string> sparse;
   std::map<std::string, std::string> contents;  // files whose bytes a test gave (read_file)
-  std::set<std::string> links;                  // links that lead somewhere (never followed)
+  // Links that lead somewhere: to the normalised path given (a directory or anything else),
+  // followed as a system follows them: at every component but the last, and at the last too
+  // by open_directory and a look through links.
+  std::map<std::string, std::string> links;
+  // What open directories are (identify): a number for each directory, given when it is made
+  // or first asked about; a test changes one to swap a directory for another.
+  std::map<std::string, std::uint64_t> ids;
+  std::uint64_t next_id = 1;
   std::uint64_t written = 0;
 
   fsys::Limits limits{256, 4095, 16};
-  std::uint64_t path_limit = UINT64_MAX;   // path_room's limit; its `used` is the root's bytes
-  std::optional<fsys::Capacity> capacity;  // of every existing directory
-  bool gbk = false;                        // lead bytes and texts in GBK, as on Windows
+  std::uint64_t path_limit = UINT64_MAX;      // path_room's limit; its `used` is the root's bytes
+  std::optional<fsys::Capacity> capacity;     // of every existing directory
+  std::optional<std::uint64_t> largest_file;  // of every file system
+  bool gbk = false;                           // lead bytes and texts in GBK, as on Windows
+  char separator = '\\';                      // what walks put between the names they add
 
-  // "mkdir H PATH", "file H PATH", "open H PATH", "close H": H is the handle the path is relative
-  // to (0 the current directory), PATH exactly as given.
+  // "mkdir H PATH", "file H PATH", "open H PATH", "below H PATH", "list H", "status H PATH",
+  // "read H PATH", "unlink H PATH", "rmdir H PATH", "up H N", "identify H", "close H": H is the
+  // handle the path is relative to (0 the current directory), PATH exactly as given.
   std::vector<std::string> calls;
-  std::map<fsys::Dir, std::string> open;  // open handles and their directories
-  std::size_t most_open = 0;              // the largest number open at once
-  std::size_t longest_call = 0;           // the longest path given to one call
-  std::vector<std::string> misuse;        // handles used after closing, closed twice, ...
+  // Open handles: their directories, and what those were (ids) when opened.
+  std::map<fsys::Dir, std::pair<std::string, std::uint64_t>> open;
+  std::size_t most_open = 0;        // the largest number open at once
+  std::size_t longest_call = 0;     // the longest path given to one call
+  std::vector<std::string> misuse;  // handles used after closing, closed twice, ...
+  // Paths that a call reached through a link (never below a walk's root).
+  std::vector<std::string> followed;
   fsys::Dir next_handle = 3;
   // The threads that made directories in each directory (by its normalised path).
   std::map<std::string, std::set<std::thread::id>> makers;

@@ -8,6 +8,7 @@
 #include <limits>
 #include <sstream>
 
+#include "base/internal/paths.h"
 #include "tests/support/fake_fs.h"
 
 namespace {
@@ -53,9 +54,9 @@ class Tree : public ::testing::Test {
     return sink.failures();
   }
   static std::size_t opens() {
-    return static_cast<std::size_t>(
-        std::count_if(fs().calls.begin(), fs().calls.end(),
-                      [](const auto& c) { return c.rfind("open", 0) == 0; }));
+    return static_cast<std::size_t>(std::count_if(
+        fs().calls.begin(), fs().calls.end(),
+        [](const auto& c) { return c.rfind("open", 0) == 0 || c.rfind("below", 0) == 0; }));
   }
 };
 
@@ -85,19 +86,22 @@ TEST_F(Tree, WorkedExampleMakesTwelveDirectoriesDepthFirstOneCallEach) {
   std::set<std::string> expected = complete("D:/out", 2, 3);
   expected.insert("D:");
   EXPECT_EQ(fs().dirs, expected);
-  Calls order;
+  // The root is made (or found) and opened once; below it, one call a directory, relative to it.
+  Calls order{"mkdir 0 D:\\out\\", "open 0 D:\\out\\"};
   for (int i = 1; i <= 3; ++i) {
-    order.push_back("mkdir 0 D:\\out\\w" + std::to_string(i) + "\\");
+    order.push_back("mkdir 3 w" + std::to_string(i) + "\\");
     for (int j = 1; j <= 3; ++j)
-      order.push_back("mkdir 0 D:\\out\\w" + std::to_string(i) + "\\w" + std::to_string(j) + "\\");
+      order.push_back("mkdir 3 w" + std::to_string(i) + "\\w" + std::to_string(j) + "\\");
   }
+  order.push_back("close 3");
   EXPECT_EQ(fs().calls, order);
 }
 
-TEST_F(Tree, MissingRootIsMadeAsTheFirstChildsParentAndW9ComesBeforeW10) {
+TEST_F(Tree, MissingRootIsMadeFirstAndW9ComesBeforeW10) {
   walk(1, 12, "r\\");
-  Calls expected{"mkdir 0 r\\w1\\", "mkdir 0 r\\", "mkdir 0 r\\w1\\"};
-  for (int i = 2; i <= 12; ++i) expected.push_back("mkdir 0 r\\w" + std::to_string(i) + "\\");
+  Calls expected{"mkdir 0 r\\", "open 0 r\\"};
+  for (int i = 1; i <= 12; ++i) expected.push_back("mkdir 3 w" + std::to_string(i) + "\\");
+  expected.push_back("close 3");
   EXPECT_EQ(fs().calls, expected);
 }
 
@@ -199,21 +203,51 @@ TEST_F(Tree, DeepChainGoesOnFromOpenDirectoriesWithShortPaths) {
   EXPECT_EQ(fs().dirs.size(), levels + 1u);
   EXPECT_TRUE(fs().dirs.count(chain("r", levels)));
   EXPECT_LE(fs().longest_call, 64u + 3);  // one name past the limit, at most
-  EXPECT_LE(fs().most_open, 3u);
+  EXPECT_LE(fs().most_open, 3u + 1);      // and the root's own
   EXPECT_GT(opens(), 0u);
   EXPECT_LE(opens() * 8, static_cast<std::size_t>(levels));  // one open serves many levels
-  EXPECT_EQ(fake_fs::mkdir_calls(), levels + 2u);            // and one call each (+ the root)
+  EXPECT_EQ(fake_fs::mkdir_calls(), levels + 1u);            // and one call each (+ the root)
 }
 
-TEST_F(Tree, DirectoriesClosedToKeepFewOpenAreOpenedAgainOnTheWayBack) {
-  // Every level past a few needs its own anchor and only two may stay open, so going back up
-  // to a sibling opens the way down again.
+TEST_F(Tree, DirectoriesClosedToKeepFewOpenAreReachedAgainByClimbing) {
+  // Every level past a few needs its own anchor and only two may stay open besides the root's,
+  // so going back up to a sibling climbs to the directory closed on the way down.
   fs().limits = {8, 40, 2};
   fs().dirs = {"t"};
   EXPECT_EQ(walk(10, 2, "t\\").count, 0u);
   EXPECT_EQ(fs().dirs, complete("t", 10, 2));
   EXPECT_LE(fs().longest_call, 40u);
-  EXPECT_EQ(fs().most_open, 2u);
+  EXPECT_LE(fs().most_open, 2u + 1);
+  EXPECT_TRUE(std::any_of(fs().calls.begin(), fs().calls.end(),
+                          [](const std::string& c) { return c.rfind("up ", 0) == 0; }));
+  // Checking and removing open every directory they go into: the same climb.
+  for (const Operation op : {Operation::check, Operation::remove}) {
+    TreeSink sink;
+    walk_tree({10, 2, "t\\"}, op, sink);
+    EXPECT_EQ(sink.failures().count, 0u);
+    EXPECT_LE(fs().most_open, 2u + 1);
+  }
+  EXPECT_EQ(fs().dirs, (std::set<std::string>{"t"}));
+}
+
+TEST_F(Tree, AClimbThatArrivesElsewhereIsReportedAndStops) {
+  // Someone swaps a directory the walk closed on the way down for another: the walk notices
+  // on the way back and stops there rather than go on in the wrong place.
+  fs().limits = {8, 40, 2};
+  fs().dirs = {"t"};
+  walk(6, 1, "t\\");
+  fs().calls.clear();
+  struct Swap {
+    static bool advance(void*, std::uint64_t) {
+      // Once the walk is deep, the second level is given another identity.
+      if (fake_fs::state().calls.size() > 12) fake_fs::state().ids["t/w1/w1"] += 1000;
+      return true;
+    }
+  };
+  TreeSink sink(Ticker{nullptr, &Swap::advance, nullptr});
+  walk_tree({6, 1, "t\\"}, Operation::remove, sink);
+  EXPECT_EQ(sink.failures().first_problem.kind, Problem::moved);
+  EXPECT_TRUE(fs().dirs.count("t/w1/w1"));  // nothing removed from where it arrived
 }
 
 TEST_F(Tree, RootLongerThanOneCallTakesIsReachedHopByHop) {
@@ -269,7 +303,7 @@ TEST_F(Tree, DirectoryEndsSkipTheSecondByteOfATwoByteCharacter) {
   };
   for (const auto& c : cases) {
     fs().gbk = c.gbk;
-    EXPECT_EQ(directory_ends(c.path), c.ends) << c.path;
+    EXPECT_EQ(fsys::directory_ends(c.path), c.ends) << c.path;
   }
 }
 
@@ -328,12 +362,12 @@ class TreeFiles : public Tree {
 TEST_F(TreeFiles, EveryLeafGetsItsFilesRightAfterIt) {
   fs().dirs = {"t"};
   EXPECT_EQ(walk_plan({2, 2, "t\\", 2, 10}).count, 0u);
-  EXPECT_EQ(fs().calls,
-            (Calls{"mkdir 0 t\\w1\\", "mkdir 0 t\\w1\\w1\\", "file 0 t\\w1\\w1\\f1",
-                   "file 0 t\\w1\\w1\\f2", "mkdir 0 t\\w1\\w2\\", "file 0 t\\w1\\w2\\f1",
-                   "file 0 t\\w1\\w2\\f2", "mkdir 0 t\\w2\\", "mkdir 0 t\\w2\\w1\\",
-                   "file 0 t\\w2\\w1\\f1", "file 0 t\\w2\\w1\\f2", "mkdir 0 t\\w2\\w2\\",
-                   "file 0 t\\w2\\w2\\f1", "file 0 t\\w2\\w2\\f2"}));
+  EXPECT_EQ(
+      fs().calls,
+      (Calls{"mkdir 0 t\\", "open 0 t\\", "mkdir 3 w1\\", "mkdir 3 w1\\w1\\", "file 3 w1\\w1\\f1",
+             "file 3 w1\\w1\\f2", "mkdir 3 w1\\w2\\", "file 3 w1\\w2\\f1", "file 3 w1\\w2\\f2",
+             "mkdir 3 w2\\", "mkdir 3 w2\\w1\\", "file 3 w2\\w1\\f1", "file 3 w2\\w1\\f2",
+             "mkdir 3 w2\\w2\\", "file 3 w2\\w2\\f1", "file 3 w2\\w2\\f2", "close 3"}));
   EXPECT_EQ(fs().sizes.size(), 8u);
   EXPECT_EQ(fs().written, 80u);
 }
@@ -563,6 +597,15 @@ TEST_F(TreeJobs, PartsOfProcessesAddUpToTheWholeTree) {
 
 }  // namespace
 
+// Takes `top` and everything below it out of the fake.
+void erase_below(fake_fs::State& s, const std::string& top) {
+  const auto under = [&](const std::string& p) { return p == top || p.rfind(top + "/", 0) == 0; };
+  for (auto it = s.dirs.begin(); it != s.dirs.end();)
+    it = under(*it) ? s.dirs.erase(it) : std::next(it);
+  for (auto it = s.sizes.begin(); it != s.sizes.end();)
+    it = under(it->first) ? s.sizes.erase(it) : std::next(it);
+}
+
 // Checking and removing a tree made by the walk, with things changed in it.
 class TreeOperations : public Tree {
  protected:
@@ -600,13 +643,8 @@ TEST_F(TreeOperations, CheckingReportsWhatIsMissingOrWrongFirstInDepthFirstOrder
   } cases[] = {
       {"whole", [](fake_fs::State&) {}, Operation::check, 0, 0, "", 0, Problem::by_system, 0},
       {"a directory missing, its subtree with it",
-       [](fake_fs::State& s) {
-         for (const char* d : {"r/w2/w3", "r/w2/w3/w1", "r/w2/w3/w2", "r/w2/w3/w3"})
-           s.dirs.erase(d);
-         for (auto it = s.sizes.begin(); it != s.sizes.end();)
-           it = it->first.rfind("r/w2/w3/", 0) == 0 ? s.sizes.erase(it) : std::next(it);
-       },
-       Operation::check, 4, 6, "r/w2\\w3\\", fake_fs::no_entry, Problem::by_system, 0},
+       [](fake_fs::State& s) { erase_below(s, "r/w2/w3"); }, Operation::check, 4, 6, "r/w2\\w3\\",
+       fake_fs::no_entry, Problem::by_system, 0},
       {"a file where a directory belongs",
        [](fake_fs::State& s) {
          s.dirs.erase("r/w3/w3/w1");
@@ -619,7 +657,7 @@ TEST_F(TreeOperations, CheckingReportsWhatIsMissingOrWrongFirstInDepthFirstOrder
       {"a link where a file belongs",
        [](fake_fs::State& s) {
          s.sizes.erase("r/w1/w1/w1/f1");
-         s.links.insert("r/w1/w1/w1/f1");
+         s.links["r/w1/w1/w1/f1"] = "r/w1/w1/w1/f2";
        },
        Operation::check, 0, 1, "r/w1\\w1\\w1\\f1", 0, Problem::not_regular, 0},
       {"a changed byte, unseen by checking",
@@ -675,27 +713,14 @@ TEST_F(TreeOperations, RemovingTakesThePlansNamesDeepestFirstAndLeavesTheRest) {
        {"r/w2", "r/w2/w1", "r/w2/w1/w3", "r/w2/w1/w3/keep"}},
       {"a link in a directory's place: never followed, left with those above it",
        [](fake_fs::State& s) {
-         for (const char* d : {"r/w3/w1", "r/w3/w1/w1", "r/w3/w1/w2", "r/w3/w1/w3"})
-           s.dirs.erase(d);
-         for (auto it = s.sizes.begin(); it != s.sizes.end();)
-           it = it->first.rfind("r/w3/w1/", 0) == 0 ? s.sizes.erase(it) : std::next(it);
-         s.links.insert("r/w3/w1");
+         erase_below(s, "r/w3/w1");
+         s.links["r/w3/w1"] = "elsewhere";
        },
-       1,
-       "r/w3\\",
-       fake_fs::not_empty,
+       2,
+       "r/w3\\w1\\",
+       fake_fs::not_a_dir,
        {"r/w3", "r/w3/w1"}},
-      {"a part gone already",
-       [](fake_fs::State& s) {
-         for (auto it = s.dirs.begin(); it != s.dirs.end();)
-           it = it->rfind("r/w1", 0) == 0 ? s.dirs.erase(it) : std::next(it);
-         for (auto it = s.sizes.begin(); it != s.sizes.end();)
-           it = it->first.rfind("r/w1/", 0) == 0 ? s.sizes.erase(it) : std::next(it);
-       },
-       0,
-       "",
-       0,
-       {}},
+      {"a part gone already", [](fake_fs::State& s) { erase_below(s, "r/w1"); }, 0, "", 0, {}},
   };
   for (const auto& c : cases) {
     for (const std::uint32_t jobs : {1u, 4u}) {
@@ -706,13 +731,52 @@ TEST_F(TreeOperations, RemovingTakesThePlansNamesDeepestFirstAndLeavesTheRest) {
       EXPECT_EQ(o.failures.files, 0u) << c.what << jobs;
       EXPECT_EQ(o.failures.first_path, c.first) << c.what << jobs;
       EXPECT_EQ(o.failures.first_error.code, c.error) << c.what << jobs;
+      // Removed, not there and left add up to the plan.
+      EXPECT_EQ(o.tally.made_directories + o.tally.found_directories + o.failures.count, 39u)
+          << c.what << jobs;
+      EXPECT_EQ(o.tally.made_files + o.tally.found_files + o.failures.files, 54u) << c.what << jobs;
       std::set<std::string> there(fs().dirs.begin(), fs().dirs.end());
       there.insert(fs().files.begin(), fs().files.end());
-      there.insert(fs().links.begin(), fs().links.end());
+      for (const auto& [l, to] : fs().links) there.insert(l);
       for (const auto& [f, size] : fs().sizes) there.insert(f);
       std::set<std::string> stays = c.stays;
       stays.insert("r");
       EXPECT_EQ(there, stays) << c.what << jobs;
+    }
+  }
+}
+
+// A link in a directory's place at any depth, above or below the split, leads to a copy of the
+// tree's own names outside it: no operation, with any number of jobs, acts through it.
+TEST_F(TreeOperations, NoOperationGoesThroughALinkAtAnyDepth) {
+  for (const char* link : {"r/w1", "r/w2/w3", "r/w3/w2/w1"}) {
+    for (const Operation op : {Operation::make, Operation::check, Operation::remove}) {
+      for (const std::uint32_t jobs : {1u, 2u, 4u}) {
+        SetUp();
+        // The outside copy: the names below the link, with files of another size.
+        const std::string below = std::string(link).substr(1);  // "/w1", ...
+        for (const auto& d : complete("outside", 3, 3)) fs().dirs.insert(d);
+        for (const auto& [f, size] : std::map<std::string, std::uint64_t>(fs().sizes))
+          fs().sizes["outside" + f.substr(1)] = 3;
+        erase_below(fs(), link);
+        fs().links[link] = "outside" + below;
+        const auto outside = [] {
+          std::vector<std::string> all;
+          for (const auto& d : fs().dirs)
+            if (d.rfind("outside", 0) == 0) all.push_back(d);
+          for (const auto& [f, size] : fs().sizes)
+            if (f.rfind("outside", 0) == 0) all.push_back(f + "=" + std::to_string(size));
+          return all;
+        };
+        const auto before = outside();
+        const Outcome o = run(op, jobs);
+        const std::string what = std::string(link) + " " + std::to_string(static_cast<int>(op)) +
+                                 " jobs " + std::to_string(jobs);
+        EXPECT_EQ(outside(), before) << what;
+        EXPECT_EQ(fs().followed, Calls{}) << what;
+        EXPECT_GT(o.failures.count, 0u) << what;  // the link is reported, never passed over
+        EXPECT_EQ(fs().links.count(link), 1u) << what;
+      }
     }
   }
 }

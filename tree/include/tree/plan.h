@@ -34,10 +34,6 @@ struct TreeSize {
 };
 TreeSize measure(const Plan& plan);
 
-// Ends of the directories named along `path`: the position after each run of separators ('\\'
-// or '/'; never the second byte of a two-byte character).
-std::vector<std::size_t> directory_ends(std::string_view path);
-
 // The directory whose absence means that the tree has not been begun: the root, or, when the
 // names are glued to the root, the first child.
 std::string top_of(const Plan& plan);

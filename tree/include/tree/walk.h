@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/internal/saturating.h"
 #include "base/system_error.h"
 #include "tree/plan.h"
 
@@ -22,6 +23,7 @@ struct Problem {
     not_regular,  // something else than a regular file stands at a file's place
     wrong_size,   // a: its size, b: the plan's
     wrong_data,   // a: the first byte that differs
+    moved,        // a directory the walk left was not where it left it when it came back
   } kind = by_system;
   std::uint64_t a = 0, b = 0;
 };
@@ -76,6 +78,11 @@ class TreeSink {
     ++(found ? tally_.found_directories : tally_.made_directories);
   }
   void dealt_with_file(bool found) { ++(found ? tally_.found_files : tally_.made_files); }
+  // `directories` and `files` found all at once (removing: a subtree not there).
+  void found(std::uint64_t directories, std::uint64_t files) {
+    tally_.found_directories = add_sat(tally_.found_directories, directories);
+    tally_.found_files = add_sat(tally_.found_files, files);
+  }
   void extra(std::uint64_t n) { tally_.extra += n; }
   const Tally& tally() const { return tally_; }
   const Ticker& ticker() const { return ticker_; }

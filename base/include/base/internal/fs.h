@@ -1,7 +1,7 @@
 // What the project's libraries need of the file system, as plain functions. Exactly one
-// implementation is linked into a program: platform_posix.cpp, platform_windows.cpp, or a test's
-// fake. Nothing here keeps state between calls, so walks on different threads never meet: each walk
-// holds its own open directories.
+// implementation is linked into a program: platform_fs_posix.cpp, platform_fs_windows.cpp, or a
+// test's fake. Nothing here keeps state between calls, so walks on different threads never meet:
+// each walk holds its own open directories.
 //
 // Paths are narrow bytes as the user gave them (the system's code page on Windows); both '\'
 // and '/' separate components. A path is given relative to an open directory (`Dir`), or to
@@ -18,28 +18,60 @@
 
 namespace fsys {
 
-// A directory that paths are given relative to: a descriptor on POSIX systems; on Windows, which
-// has no creation relative to a handle, the directory's absolute extended-length path.
+// A directory that paths are given relative to: a descriptor on POSIX systems, a handle on
+// Windows. current_directory() stands for the process's own, which also takes absolute paths.
 using Dir = std::intptr_t;
 Dir current_directory();
+
+// Below a tree's root nothing is reached through a link: the functions that act on a path
+// relative to an open directory never follow a link at its last component, and those that say
+// so follow none at any component. Only the root and the directories above it (the user's
+// choice) are reached as the system finds them, links included, by make_directory with
+// `look` and open_directory.
 
 struct Made {
   SystemError error;            // none: the directory exists now, new or not
   bool parent_missing = false;  // the error is that a directory above it is missing
-  bool found = false;           // it was there already
+  bool found = false;           // something was there already
 };
-// One attempt at one directory: a single system call when it is new. A path that exists but is
-// no directory (a file, a dangling link, a link loop) fails with the system's reason for that.
-Made make_directory(Dir at, std::string_view path);
+// One attempt at one directory: a single system call when it is new. With `look`, something
+// already there is looked at, through links: a directory is found, anything else fails with the
+// system's reason (a file: not a directory; a dangling link: no such file; a loop). Without it,
+// whatever is there is `found` unseen, for the caller to open with open_below, which tells a
+// directory from anything else without following a link. The components before the last are
+// followed as they are: a walk gives only ones it has just made there.
+Made make_directory(Dir at, std::string_view path, bool look = true);
+
+// What a directory is opened for: to act on the names in it, or also to list them.
+enum class Use { anchor, listing };
 
 struct Opened {
   SystemError error;
-  bool missing = false;  // the directory does not exist (so it can be made, then opened)
+  bool missing = false;  // nothing is there (so it can be made, then opened)
   Dir dir = 0;
+  bool other = false;  // open_below: something that is no directory (a link, a file) is there
 };
-// Opens an existing directory for making others relative to it. Close it with close_directory.
-Opened open_directory(Dir at, std::string_view path);
+// Opens an existing directory, links followed: the root and what leads to it.
+Opened open_directory(Dir at, std::string_view path, Use use = Use::anchor);
+// Opens an existing directory without following a link at any component of `path`: a link or
+// anything else that is no directory in the way fails with "not a directory".
+Opened open_below(Dir at, std::string_view path, Use use = Use::anchor);
 void close_directory(Dir dir);
+
+// What an open directory is, so that one reached again can be told from another put in its
+// place: its device and node (volume and file index on Windows).
+struct Identity {
+  SystemError error;
+  std::uint64_t device = 0, node = 0;
+  bool same(const Identity& other) const {
+    return !error && !other.error && device == other.device && node == other.node;
+  }
+};
+Identity identify(Dir dir);
+// The directory `levels` above the open `dir`, reached by "..", which no link can stand in for
+// (on Windows, which has no "..", by the path the system gives the handle). Whoever climbs
+// checks with identify() that it arrived where it left: the directory may have been moved.
+Opened open_above(Dir dir, std::size_t levels);
 
 // Asked between the chunks of one file whether the walk must stop (Ctrl-C), so that large files
 // do not hold it up; a file so cut short has the wrong size, which a rerun writes anew.
@@ -54,50 +86,52 @@ struct Written {
   bool found = false;      // it was there already, of the right size, and was left alone
   bool cut_short = false;  // `stop` said to stop before it was whole
 };
-// One attempt at one regular file of `size` bytes: a fresh file costs one exclusive create, one
-// write per chunk of `data` (written over and over; never empty when `size` is not 0) and one
-// close; `sparse` sets its size without writing, leaving a hole. Only when the create finds the
-// file there is it looked at: a regular file of the right size is left alone; one of a wrong
-// size (a write cut off by a crash or a full disk) is written anew, but only when it has a
-// single link (a hard link's other names are outside the tree). Anything else in its place (a
-// link, a device, a FIFO, a hard-linked file, a directory) fails.
+// One attempt at one regular file of `size` bytes, no link followed at any component of `path`:
+// a fresh file costs one exclusive create, one write per chunk of `data` (written over and
+// over; never empty when `size` is not 0) and one close; `sparse` sets its size without
+// writing, leaving a hole. Only when the create finds the file there is it looked at: a regular
+// file of the right size is left alone; one of a wrong size (a write cut off by a crash or a
+// full disk) is written anew, but only when it has a single link (a hard link's other names are
+// outside the tree). Anything else in its place (a link, a device, a FIFO, a hard-linked file, a
+// directory) fails.
 Written make_file(Dir at, std::string_view path, std::uint64_t size, bool sparse,
                   std::string_view data, StopCheck stop = {});
 
 // What an entry is, as a listing or a look at it tells, never following a link.
 enum class Kind { directory, regular, link, other };
 
-// Calls `each` with the name and kind of every entry of the directory `path` ("." and ".."
-// left out), read with one listing; a kind the listing does not give is asked of the system.
-// The directory itself is never reached through a link at its own place.
-using EachEntry = void (*)(void* context, std::string_view name, Kind kind);
-SystemError list_directory(Dir at, std::string_view path, EachEntry each, void* context);
+// Calls `each` with the name and kind of every entry of the directory `dir` (opened for
+// Use::listing; "." and ".." left out), read with one listing; a kind the listing does not give
+// is asked of the system. Once `each` answers false the listing stops.
+using EachEntry = bool (*)(void* context, std::string_view name, Kind kind);
+SystemError list_directory(Dir dir, EachEntry each, void* context);
 
-// What is at `path`, its own self when it is a link. `error` is set when nothing is there
-// (the system's "no such file") or it can't be looked at.
+// What is at `name` in `at`, its own self when it is a link. `error` is set when nothing is
+// there (the system's "no such file") or it can't be looked at.
 struct Status {
   SystemError error;
   Kind kind = Kind::other;
   std::uint64_t size = 0;  // of a regular file
 };
-Status status(Dir at, std::string_view path);
+Status status(Dir at, std::string_view name);
 
-// Reads the regular file at `path` from its start, chunk after chunk, into `buffer`, and calls
-// `chunk` with what each read gave until the end or until `chunk` answers false. Never
+// Reads the regular file `name` in `at` from its start, chunk after chunk, into `buffer`, and
+// calls `chunk` with what each read gave until the end or until `chunk` answers false. Never
 // through a link.
 using EachChunk = bool (*)(void* context, std::string_view bytes);
-SystemError read_file(Dir at, std::string_view path, std::string& buffer, EachChunk chunk,
+SystemError read_file(Dir at, std::string_view name, std::string& buffer, EachChunk chunk,
                       void* context);
 
-// Removes the file (or link: never what it leads to) at `path`; `gone`: nothing was there.
+// Removes the file (or link: never what it leads to) `name` in `at`; `gone`: nothing was there.
 struct Removed {
   SystemError error;
   bool gone = false;
 };
-Removed remove_file(Dir at, std::string_view path);
-// Removes the empty directory at `path`: a directory that still holds anything fails (the
-// system's "directory not empty"), and so does a link or a file in its place.
-Removed remove_directory(Dir at, std::string_view path);
+Removed remove_file(Dir at, std::string_view name);
+// Removes the empty directory `name` in `at`: a directory that still holds anything fails (the
+// system's "directory not empty"), and so does a link or a file in its place ("not a
+// directory"): a link is never removed for a directory, nor followed.
+Removed remove_directory(Dir at, std::string_view name);
 
 // The name of the kind of file system that holds the existing `path` ("ext4", "tmpfs", "NTFS",
 // ...), and its block size; nothing when the system does not say.
@@ -119,6 +153,9 @@ struct Limits {
   std::size_t open_directories;
 };
 Limits limits();
+
+// The separator the system writes between names: what a walk puts between the names it adds.
+char separator();
 
 // Whether `c` starts a two-byte character of the file API's code page, whose second byte may
 // look like a separator. Never on POSIX systems, whose separators never occur inside a
@@ -159,6 +196,10 @@ struct Capacity {
   std::optional<std::uint64_t> file_limit;  // files a volume can ever hold, when fixed
 };
 std::optional<Capacity> capacity(std::string_view path);
+
+// The largest file the file system holding the existing directory `path` takes, in bytes;
+// nothing when the system does not say.
+std::optional<std::uint64_t> largest_file(std::string_view path);
 
 // The encoding of the program's texts and of what is typed at it: GBK on Windows, UTF-8
 // elsewhere. Decides where a text may be cut.
