@@ -335,6 +335,10 @@ CommandLine parse_command_line(int argc, const char* const* argv, std::ostream& 
                                  {shown(w.values[file_size])}));
     o.file_size = *size;
   }
+  // What a file is like, without files, would do nothing.
+  for (const Id needs_files : {file_size, sparse})
+    if (w.given[needs_files] && !w.given[files])
+      return usage_error(err, message(text::needs_files, {long_form(needs_files)}));
   if (w.given[jobs]) {
     const auto n = parse_jobs(w.values[jobs]);
     if (!n) return usage_error(err, message(text::jobs_invalid, {shown(w.values[jobs])}));

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "answers.h"
+#include "base/internal/paths.h"
 #include "base/internal/saturating.h"
 #include "base/message.h"
 #include "command_line.h"
@@ -85,9 +85,10 @@ class Wtree {
     else
       walk_tree_jobs(plan, op, sink, options_.jobs);
     progress.clear();
+    // An interrupt that came after the walk's last look stops the run all the same.
     return {sink.failures(), sink.tally(),
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-            progress.stopped()};
+            progress.stopped() || interrupted()};
   }
 
   static std::string seconds_text(double seconds) {
@@ -122,7 +123,7 @@ class Wtree {
     return exit_failure;
   }
 
-  int interrupted(const Walked& w, const TreeSize& size, const char* format) {
+  int report_interrupted(const Walked& w, const TreeSize& size, const char* format) {
     const std::uint64_t dealt = w.tally.made_directories + w.tally.made_files +
                                 w.tally.found_directories + w.tally.found_files;
     err_ << message(format, {std::to_string(dealt), count_text(size.items(), size.saturated)})
@@ -132,7 +133,7 @@ class Wtree {
 
   int check(const Plan& plan, const TreeSize& size) {
     const Walked w = walk(plan, options_.op, size);
-    if (w.stopped) return interrupted(w, size, text::interrupted_check);
+    if (w.stopped) return report_interrupted(w, size, text::interrupted_check);
     if (w.failures.count != 0 || w.failures.files != 0)
       return report_failures(w.failures, text::not_whole);
     if (options_.verbose) {
@@ -171,18 +172,20 @@ class Wtree {
       return exit_success;
     }
     const Walked w = walk(plan, Operation::remove, size);
-    if (w.stopped) return interrupted(w, size, text::interrupted_remove);
-    if (w.failures.count != 0 || w.failures.files != 0)
-      return report_failures(w.failures, text::not_removed);
+    if (w.stopped) return report_interrupted(w, size, text::interrupted_remove);
+    const bool left = w.failures.count != 0 || w.failures.files != 0;
+    if (left) report_failures(w.failures, text::not_removed);
     if (options_.verbose) {
+      // Removed, not there and left add up to the plan.
       out_ << message(text::removed,
                       {std::to_string(w.tally.made_directories), std::to_string(w.tally.made_files),
                        std::to_string(w.tally.found_directories),
-                       std::to_string(w.tally.found_files), seconds_text(w.seconds)})
+                       std::to_string(w.tally.found_files), seconds_text(w.seconds),
+                       std::to_string(w.failures.count), std::to_string(w.failures.files)})
            << ' ' << root_kept(plan) << std::endl;
       check_output();
     }
-    return exit_success;
+    return left ? exit_failure : exit_success;
   }
 
   int run_phases(const Plan& plan, const TreeSize& size) {
@@ -190,52 +193,87 @@ class Wtree {
       const Fit fit = judge(plan, size);
       if (fit.refusal) return refuse(refusal_text(*fit.refusal, size));
     }
-    std::vector<PhaseRecord> records;
+    // The results file's place is judged before any work, and the file made there.
+    std::optional<ResultsFile> results;
+    if (!options_.json.empty()) {
+      results.emplace(options_.json, out_);
+      if (const auto wrong = results->begin(options_, plan, run_place(plan))) return refuse(*wrong);
+    }
+    PhaseTable table;
     int status = exit_success;
-    for (std::uint32_t i = 1; i <= options_.iterations && status == exit_success; ++i) {
+    std::optional<Walked> stopped;
+    const char* stopped_format = nullptr;
+    for (std::uint32_t i = 1; i <= options_.iterations && status == exit_success && !stopped; ++i) {
       for (const Operation phase : options_.phases) {
+        const char* format = phase == Operation::make     ? text::interrupted_files
+                             : phase == Operation::remove ? text::interrupted_remove
+                                                          : text::interrupted_check;
+        if (interrupted()) {  // no phase begun after Ctrl-C
+          stopped = Walked{};
+          stopped_format = format;
+          break;
+        }
         const Walked w = walk(plan, phase, size);
-        const char* stopped = phase == Operation::make     ? text::interrupted_files
-                              : phase == Operation::remove ? text::interrupted_remove
-                                                           : text::interrupted_check;
-        if (w.stopped) return interrupted(w, size, stopped);
+        const bool failed = w.failures.count != 0 || w.failures.files != 0;
         const bool moves_data =
             !plan.sparse && (phase == Operation::make || phase == Operation::verify);
-        records.push_back({phase, i, size.items(), moves_data ? size.bytes : 0, w.seconds,
-                           add_sat(w.failures.count, w.failures.files)});
-        if (w.failures.count != 0 || w.failures.files != 0) {
-          const char* format = phase == Operation::make     ? text::not_made_files
-                               : phase == Operation::remove ? text::not_removed
-                                                            : text::not_whole;
-          status = report_failures(w.failures, format);
+        const PhaseRecord r{phase,
+                            i,
+                            size.items(),
+                            moves_data ? size.bytes : 0,
+                            w.seconds,
+                            add_sat(w.failures.count, w.failures.files),
+                            w.stopped ? PhaseRecord::Status::interrupted
+                            : failed  ? PhaseRecord::Status::failed
+                                      : PhaseRecord::Status::done};
+        table.add(r);
+        if (results) results->add(r);
+        if (w.stopped) {
+          stopped = w;
+          stopped_format = format;
+          break;
+        }
+        if (failed) {
+          status = report_failures(w.failures, phase == Operation::make     ? text::not_made_files
+                                               : phase == Operation::remove ? text::not_removed
+                                                                            : text::not_whole);
           break;
         }
       }
     }
-    write_phase_table(out_, options_.phases, records);
-    out_.flush();
-    check_output();
-    if (!options_.json.empty()) {
-      RunPlace place{
-          options_.system_name, options_.host_name, std::thread::hardware_concurrency(), "", 0,
-          options_.ranks};
-      // The tree's file system, or, when its top is gone (removed), the one it was made in.
-      const fsys::FileSystemKind kind =
-          fsys::file_system_kind(top_of(plan))
-              .value_or(fsys::file_system_kind(".").value_or(fsys::FileSystemKind{}));
-      place.file_system = kind.name;
-      place.block_size = kind.block_size;
-      std::ofstream file(options_.json, std::ios::binary | std::ios::trunc);
-      file << results_json(options_, plan, place, records);
-      file.close();
-      if (!file) {
-        err_ << message(text::cannot_write_json, {shown_path(options_.json, fsys::text_encoding()),
-                                                  describe(SystemError::last())})
-             << std::endl;
-        return exit_failure;
+    // What was measured, also after a failure or Ctrl-C; with the results on standard output,
+    // the table goes to standard error.
+    std::ostream& table_out = results && results->to_standard_output() ? err_ : out_;
+    table.write(table_out, options_.phases);
+    table_out.flush();
+    if (results) {
+      if (const auto wrong = results->finish()) {
+        err_ << *wrong << std::endl;
+        if (status == exit_success) status = exit_failure;
       }
     }
+    check_output();
+    if (stopped) return report_interrupted(*stopped, size, stopped_format);
     return status;
+  }
+
+  // Where the run happens, for the results file: the file system of the tree, or of the nearest
+  // directory above it that exists.
+  RunPlace run_place(const Plan& plan) const {
+    RunPlace place{
+        options_.system_name, options_.host_name, std::thread::hardware_concurrency(), "", 0,
+        options_.ranks};
+    std::string where = top_of(plan);
+    std::optional<fsys::FileSystemKind> kind = fsys::file_system_kind(where);
+    const auto ends = fsys::directory_ends(where);
+    for (auto it = ends.rbegin(); !kind && it != ends.rend(); ++it)
+      kind = fsys::file_system_kind(std::string_view(where).substr(0, *it));
+    if (!kind) kind = fsys::file_system_kind(".");
+    if (kind) {
+      place.file_system = kind->name;
+      place.block_size = kind->block_size;
+    }
+    return place;
   }
 
   std::optional<Plan> ask_plan() {

@@ -32,6 +32,8 @@ std::string refusal_text(const Refusal& r, const TreeSize& size) {
       return message(text::space_beyond_file_system, {a, b});
     case Refusal::too_little_free_space:
       return message(text::too_little_space_files, {a, b});
+    case Refusal::file_too_large:
+      return message(text::file_too_large, {a, b});
   }
   return {};
 }

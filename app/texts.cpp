@@ -36,6 +36,8 @@ const char space_beyond_file_system[] =
     "错误：空间不足：这棵树至少占用 %1 字节，但这个文件系统总共只有 %2 字节";
 const char too_little_space_files[] =
     "错误：空间不足：这棵树至少占用 %1 字节，但文件系统只剩 %2 字节";
+const char file_too_large[] =
+    "错误：文件过大：每个文件 %1 字节，但这个文件系统的单个文件最多只能有 %2 字节";
 
 const char cannot_make_there[] = "错误：无法创建 %1：%2";
 
@@ -149,6 +151,7 @@ const char json_help[] =
 const char one_operation[] =
     "错误：--check、--verify、--remove、--phases 只能给一个（用法见 wtree --help）";
 const char needs_phases[] = "错误：选项“%1”要与 --phases 同用（用法见 wtree --help）";
+const char needs_files[] = "错误：选项“%1”要与 --files 同用（用法见 wtree --help）";
 const char operation_needs_values[] =
     "错误：检查、删除和计时阶段要在命令行给出 LEVELS CHILDREN ROOT（用法见 wtree --help）";
 const char dry_run_alone[] = "错误：--dry-run 只能用于生成或 --remove（用法见 wtree --help）";
@@ -167,7 +170,9 @@ const char verified[] =
     "已检查：%1 个目录和 %2 个文件都在，数据都对（读了 %5 字节），另有 %3 个计划之外的条目，"
     "用时 %4 秒";
 const char not_removed[] = "错误：有 %1 个目录和 %2 个文件未能删除，第一个是 %3：%4";
-const char removed[] = "已删除 %1 个目录和 %2 个文件，%3 个目录和 %4 个文件本来就不在，用时 %5 秒";
+const char removed[] =
+    "已删除 %1 个目录和 %2 个文件，%3 个目录和 %4 个文件本来就不在，留下 %6 个目录和 %7 个文件，"
+    "用时 %5 秒";
 const char root_left[] = "根目录 %1 保留";
 const char would_remove[] = "将删除：至多 %1 个目录和 %2 个文件（只删计划中的名字）";
 const char interrupted_check[] =
@@ -179,6 +184,7 @@ const char phases_head[] =
     "最高"
     "   MiB/秒：最低   平均   最高";
 const char cannot_write_json[] = "错误：无法写入结果文件 %1：%2";
+const char json_not_a_file[] = "错误：无法写入结果文件 %1：那里是目录、管道或设备，不是普通文件";
 
 const char press_a_key[] = "按任意键退出……";
 

@@ -40,6 +40,8 @@ extern const char beyond_file_system_files[];
 extern const char too_many_items[];
 extern const char space_beyond_file_system[];
 extern const char too_little_space_files[];
+// %1 a file's size, %2 the largest file the file system takes.
+extern const char file_too_large[];
 
 // A dry run finds that the walk would fail: %1 the path, %2 the system's reason.
 extern const char cannot_make_there[];
@@ -123,10 +125,12 @@ extern const char remove_help[];
 extern const char phases_help[];
 extern const char iterations_help[];
 extern const char json_help[];
-// Usage errors: more than one operation; %1 an option that needs --phases; an operation without
+// Usage errors: more than one operation; %1 an option that needs --phases, or --files; an
+// operation without
 // LEVELS CHILDREN ROOT; --dry-run with checking or phases; %1 the list or count as given.
 extern const char one_operation[];
 extern const char needs_phases[];
+extern const char needs_files[];
 extern const char operation_needs_values[];
 extern const char dry_run_alone[];
 extern const char phases_invalid[];
@@ -146,7 +150,7 @@ extern const char verified[];
 // Removing: %1 directories, %2 files left, %3 the first, %4 why.
 extern const char not_removed[];
 // -v after removing: %1 directories, %2 files removed, %3 directories, %4 files gone already,
-// %5 seconds; then the root left in place: %1 the root.
+// %6 directories, %7 files left, %5 seconds; then the root left in place: %1 the root.
 extern const char removed[];
 extern const char root_left[];
 // --dry-run --remove: %1 directories, %2 files at most; the root left: %1.
@@ -157,8 +161,10 @@ extern const char interrupted_remove[];
 // The phases' table: its head (the rows are numbers: the phase, its entries and bytes, its
 // seconds, entries a second and MiB a second, each least, mean and most).
 extern const char phases_head[];
-// The results file could not be written: %1 the file, %2 the system's reason.
+// The results file could not be written: %1 the file, %2 the system's reason; or something
+// other than a file is in its place.
 extern const char cannot_write_json[];
+extern const char json_not_a_file[];
 
 // Windows, in a console of its own: before waiting for a key at the end.
 extern const char press_a_key[];

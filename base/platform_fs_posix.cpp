@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "base/internal/fs.h"
@@ -394,6 +395,77 @@ Removed remove_directory(Dir at, std::string_view name) {
   const int e = errno;
   if (e == ENOENT) return {{}, true};
   return {{e == EEXIST ? ENOTEMPTY : e}};  // POSIX lets a system say either for "not empty"
+}
+
+namespace {
+
+// A name that no other run picks: a dot (hidden), the file's own name, and random letters.
+std::string beside(std::string_view path) {
+  static std::atomic<std::uint64_t> count{0};
+  static const std::uint64_t seed = std::random_device{}() ^ static_cast<std::uint64_t>(::getpid());
+  std::uint64_t x = seed + 0x9E3779B97F4A7C15ull * ++count;
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+  std::string name(path.substr(0, start));
+  name += '.';
+  name += path.substr(start);
+  name += ".wtree-";
+  for (int i = 0; i < 10; ++i) {
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdull;
+    name += "abcdefghijklmnopqrstuvwxyz0123456789"[x % 36];
+  }
+  return name;
+}
+
+}  // namespace
+
+Replacement begin_replacement(std::string_view path) {
+  const Native p(path);
+  std::string target(p.c_str());
+  struct stat st;
+  if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return {{EEXIST}, true, -1, {}};
+  Replacement r;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    r.temporary = beside(target);
+    const int fd = ::open(r.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      r.file = fd;
+      return r;
+    }
+    if (errno != EEXIST) break;
+  }
+  return {SystemError::last(), false, -1, {}};
+}
+
+SystemError write_replacement(const Replacement& r, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(static_cast<int>(r.file), bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return SystemError::last();
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+SystemError commit_replacement(Replacement& r, std::string_view path) {
+  const Native p(path);
+  SystemError e;
+  if (::fsync(static_cast<int>(r.file)) != 0) e = SystemError::last();
+  if (::close(static_cast<int>(r.file)) != 0 && !e) e = SystemError::last();
+  r.file = -1;
+  if (!e && ::rename(r.temporary.c_str(), p.c_str()) != 0) e = SystemError::last();
+  if (e) ::unlink(r.temporary.c_str());
+  return e;
+}
+
+void abandon_replacement(Replacement& r) {
+  if (r.file < 0) return;
+  ::close(static_cast<int>(r.file));
+  ::unlink(r.temporary.c_str());
+  r.file = -1;
 }
 
 std::optional<FileSystemKind> file_system_kind(std::string_view path) {

@@ -579,6 +579,62 @@ Removed remove_directory(Dir at, std::string_view path) {
   return {delete_opened(o.h)};
 }
 
+Replacement begin_replacement(std::string_view path) {
+  const std::wstring target = extended(full_path(widen(path)));
+  const DWORD a = GetFileAttributesW(target.c_str());
+  if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY))
+    return {{static_cast<int>(ERROR_ALREADY_EXISTS)}, true, -1, {}};
+  const std::size_t slash = target.find_last_of(L'\\');
+  Replacement r;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::wstring temporary =
+        target.substr(0, slash + 1) + L"." + target.substr(slash + 1) + L".wtree-" +
+        std::to_wstring(GetCurrentProcessId()) + L"-" +
+        std::to_wstring(GetTickCount64() + static_cast<unsigned>(attempt));
+    const HANDLE h = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      r.file = reinterpret_cast<std::intptr_t>(h);
+      r.temporary = narrow(temporary);
+      return r;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  return {SystemError::last(), false, -1, {}};
+}
+
+SystemError write_replacement(const Replacement& r, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD n = bytes.size() < (1u << 30) ? static_cast<DWORD>(bytes.size()) : (1u << 30);
+    DWORD written = 0;
+    if (!WriteFile(reinterpret_cast<HANDLE>(r.file), bytes.data(), n, &written, nullptr))
+      return SystemError::last();
+    bytes.remove_prefix(written);
+  }
+  return {};
+}
+
+SystemError commit_replacement(Replacement& r, std::string_view path) {
+  const HANDLE h = reinterpret_cast<HANDLE>(r.file);
+  SystemError e;
+  if (!FlushFileBuffers(h)) e = SystemError::last();
+  if (!CloseHandle(h) && !e) e = SystemError::last();
+  r.file = -1;
+  const std::wstring temporary = widen(r.temporary);
+  if (!e && !MoveFileExW(temporary.c_str(), extended(full_path(widen(path))).c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    e = SystemError::last();
+  if (e) DeleteFileW(temporary.c_str());
+  return e;
+}
+
+void abandon_replacement(Replacement& r) {
+  if (r.file < 0) return;
+  CloseHandle(reinterpret_cast<HANDLE>(r.file));
+  DeleteFileW(widen(r.temporary).c_str());
+  r.file = -1;
+}
+
 std::optional<FileSystemKind> file_system_kind(std::string_view path) {
   const std::wstring target = for_call(path.empty() ? std::string_view(".") : path);
   std::wstring volume(target.size() + 2, L'\0');

@@ -69,13 +69,14 @@ std::int16_t key_state(std::int32_t virtual_key);
 // released before anyone looked (GetAsyncKeyState's low bit). Asking forgets the press.
 bool take_press(std::int32_t virtual_key);
 
-// Interrupts. After catch_interrupts(), Ctrl-C (SIGINT; CTRL_C_EVENT or CTRL_BREAK_EVENT on
-// Windows) sets a flag instead of ending the process, so that long work can stop cleanly.
+// Interrupts. After catch_interrupts(), Ctrl-C (SIGINT and SIGTERM; CTRL_C_EVENT or
+// CTRL_BREAK_EVENT on Windows) sets a flag instead of ending the process, so that long work can
+// stop cleanly; the flag stays set.
 void catch_interrupts();
 bool interrupted();
-// Undoes the program's terminal changes and ends the process as interrupted: on POSIX by
-// SIGINT with its default action (status 130 in a shell), on Windows with
-// STATUS_CONTROL_C_EXIT.
+// Undoes the program's terminal changes and ends the process as interrupted: on POSIX by the
+// signal that came (SIGINT when none did) with its default action (status 130 or 143 in a
+// shell), on Windows with STATUS_CONTROL_C_EXIT.
 [[noreturn]] void end_interrupted();
 // Whether standard output or standard error is a terminal (a console on Windows).
 bool out_is_terminal();

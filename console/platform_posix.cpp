@@ -141,8 +141,8 @@ void die_by(int sig) {
 }
 
 void on_terminate(int sig) {
-  if (sig == SIGINT && interrupts_caught) {
-    interrupt_flag = 1;
+  if ((sig == SIGINT || sig == SIGTERM) && interrupts_caught) {
+    if (interrupt_flag == 0) interrupt_flag = sig;  // the first one is the one that stopped it
     return;
   }
   undo_changes();
@@ -473,14 +473,17 @@ bool take_press(std::int32_t virtual_key) {
 }
 
 void catch_interrupts() {
-  // Ignored by whoever started us (a background job of a non-interactive shell): it stays so.
-  struct sigaction old {};
-  if (sigaction(SIGINT, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
   interrupts_caught = 1;
-  struct sigaction sa {};
-  sa.sa_handler = on_terminate;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, nullptr);
+  for (const int sig : {SIGINT, SIGTERM}) {
+    // Ignored by whoever started us (a background job of a non-interactive shell, nohup): it
+    // stays so.
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    struct sigaction sa {};
+    sa.sa_handler = on_terminate;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+  }
 }
 
 bool interrupted() { return interrupt_flag != 0; }
@@ -489,8 +492,9 @@ void end_interrupted() {
   flush_streams();
   undo_changes();
   std::cerr.flush();
-  die_by(SIGINT);
-  _exit(130);  // SIGINT was blocked or ignored by whoever started us
+  const int sig = interrupt_flag != 0 ? static_cast<int>(interrupt_flag) : SIGINT;
+  die_by(sig);
+  _exit(128 + sig);  // the signal was blocked or ignored by whoever started us
 }
 
 bool err_is_terminal() { return isatty(STDERR_FILENO) == 1; }

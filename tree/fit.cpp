@@ -7,15 +7,24 @@
 
 namespace {
 
-// The capacity of the file system that holds `path` or would hold it: asked of its nearest
-// existing ancestor.
-std::optional<fsys::Capacity> capacity_for(const std::string& path) {
-  if (auto c = fsys::capacity(path)) return c;
+// What the file system that holds `path` or would hold it says: asked of its nearest existing
+// ancestor.
+template <class Answer>
+auto ask_nearest(const std::string& path, Answer ask) -> decltype(ask(std::string_view())) {
+  if (auto a = ask(path)) return a;
   const auto ends = fsys::directory_ends(path);
   for (auto it = ends.rbegin(); it != ends.rend(); ++it)
-    if (auto c = fsys::capacity(std::string_view(path).substr(0, *it))) return c;
-  return fsys::capacity(".");
+    if (auto a = ask(std::string_view(path).substr(0, *it))) return a;
+  return ask(".");
 }
+
+std::optional<fsys::Capacity> capacity_for(const std::string& path) {
+  return ask_nearest(path, [](std::string_view p) { return fsys::capacity(p); });
+}
+
+// Every file system in use takes files of 4 GiB - 1 bytes (FAT32's limit): only larger ones
+// are worth asking about.
+constexpr std::uint64_t any_file_system_takes = 0xFFFFFFFF;
 
 std::uint64_t deepest_path(const Plan& plan, const TreeSize& size) {
   const std::uint64_t used = fsys::path_room(plan.root).used;
@@ -51,6 +60,13 @@ Fit judge(const Plan& plan, const TreeSize& size) {
   }
 
   const std::string top = top_of(plan);
+  if (size.files != 0 && plan.file_size > any_file_system_takes) {
+    const auto largest = ask_nearest(top, [](std::string_view p) { return fsys::largest_file(p); });
+    if (largest && plan.file_size > *largest) {
+      fit.refusal = Refusal{Refusal::file_too_large, plan.file_size, *largest};
+      return fit;
+    }
+  }
   fit.capacity = capacity_for(top);
   if (!fit.capacity) return fit;
   const fsys::Capacity& c = *fit.capacity;

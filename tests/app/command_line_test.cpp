@@ -136,6 +136,10 @@ TEST(CommandLine, UsageErrorsAreOneLine) {
       {{"--phases", "check,verify", "2", "3", "r"}, "错误：阶段（--phases）无效：“check,verify”"},
       {{"--phases", "make", "--iterations", "0", "2", "3", "r"},
        "错误：遍数（--iterations）无效：“0”"},
+      // What a file is like, without files.
+      {{"--file-size", "4K", "2", "3", "r"}, "错误：选项“--file-size”要与 --files 同用"},
+      {{"--sparse", "--file-size=1G", "2", "3", "r"}, "错误：选项“--file-size”要与 --files 同用"},
+      {{"--sparse", "2", "3", "r"}, "错误：选项“--sparse”要与 --files 同用"},
   };
   for (const auto& c : cases) {
     const Parsed p = parse(c.args);

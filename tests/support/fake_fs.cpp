@@ -437,6 +437,40 @@ Removed remove_directory(Dir at, std::string_view path) {
   return {};
 }
 
+Replacement begin_replacement(std::string_view path) {
+  const auto lock = one_at_a_time();
+  auto& s = state();
+  const std::string p = normal(path);
+  if (s.dirs.count(p)) return {{is_a_dir}, true, -1, {}};
+  if (!s.dirs.count(parent_of(p)) && !is_root(parent_of(p))) return {{no_entry}, false, -1, {}};
+  Replacement r;
+  r.file = static_cast<std::intptr_t>(s.next_handle++);
+  r.temporary = p + ".new";
+  s.results[r.temporary].clear();
+  return r;
+}
+
+SystemError write_replacement(const Replacement& r, std::string_view bytes) {
+  const auto lock = one_at_a_time();
+  state().results[r.temporary] += bytes;
+  return {};
+}
+
+SystemError commit_replacement(Replacement& r, std::string_view path) {
+  const auto lock = one_at_a_time();
+  auto& s = state();
+  s.results[normal(path)] = s.results[r.temporary];
+  s.results.erase(r.temporary);
+  r.file = -1;
+  return {};
+}
+
+void abandon_replacement(Replacement& r) {
+  const auto lock = one_at_a_time();
+  state().results.erase(r.temporary);
+  r.file = -1;
+}
+
 std::optional<FileSystemKind> file_system_kind(std::string_view) {
   return FileSystemKind{"fake", 4096};
 }

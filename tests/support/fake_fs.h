@@ -52,11 +52,12 @@ struct State {
   std::uint64_t written = 0;
 
   fsys::Limits limits{256, 4095, 16};
-  std::uint64_t path_limit = UINT64_MAX;      // path_room's limit; its `used` is the root's bytes
-  std::optional<fsys::Capacity> capacity;     // of every existing directory
-  std::optional<std::uint64_t> largest_file;  // of every file system
-  bool gbk = false;                           // lead bytes and texts in GBK, as on Windows
-  char separator = '\\';                      // what walks put between the names they add
+  std::uint64_t path_limit = UINT64_MAX;       // path_room's limit; its `used` is the root's bytes
+  std::optional<fsys::Capacity> capacity;      // of every existing directory
+  std::optional<std::uint64_t> largest_file;   // of every file system
+  std::map<std::string, std::string> results;  // files written whole (begin_replacement)
+  bool gbk = false;                            // lead bytes and texts in GBK, as on Windows
+  char separator = '\\';                       // what walks put between the names they add
 
   // "mkdir H PATH", "file H PATH", "open H PATH", "below H PATH", "list H", "status H PATH",
   // "read H PATH", "unlink H PATH", "rmdir H PATH", "up H N", "identify H", "close H": H is the

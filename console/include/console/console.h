@@ -19,10 +19,12 @@ void cd(std::int32_t milliseconds);
 // Decimal digits of `number`, with a leading '-' when it is negative.
 std::string in_str(std::int64_t number);
 
-// Ctrl-C handling for long work: after catch_interrupts(), an interrupt only sets the flag
-// that interrupted() reads; end_interrupted() restores the terminal and ends the process as
-// interrupted (status 130 in a POSIX shell). An interrupt that the process was started with
-// ignored (a background job of a non-interactive shell) stays ignored.
+// Ctrl-C handling for long work: after catch_interrupts(), an interrupt (Ctrl-C; on POSIX
+// systems SIGINT, and SIGTERM, which batch schedulers send at a job's time limit) only sets the
+// flag that interrupted() reads, for good; end_interrupted() restores the terminal and ends the
+// process by the signal that came (status 130 or 143 in a POSIX shell). A signal that the
+// process was started with ignored (a background job of a non-interactive shell, nohup) stays
+// ignored.
 void catch_interrupts();
 bool interrupted();
 [[noreturn]] void end_interrupted();

@@ -18,6 +18,7 @@ struct Refusal {
     too_little_space,          // directories only: a: a directory's least size, b: free bytes
     space_beyond_file_system,  // with files: a: bytes the tree takes at least, b: all bytes
     too_little_free_space,     // with files: a: bytes the tree takes at least, b: free bytes
+    file_too_large,            // a: a file's size, b: the largest file the file system takes
   } kind;
   std::uint64_t a = 0, b = 0;
 };
@@ -35,7 +36,8 @@ struct Fit {
 
 // Judges the tree of `plan`. Refused: a deepest path longer than the system can address; more
 // directories and files than the file system can ever hold (its inodes, its space, the files a
-// volume can hold); and, for a tree not begun yet, more than it has free. A tree begun before
+// volume can hold), or files larger than it takes; and, for a tree not begun yet, more than it
+// has free. A tree begun before
 // (its top directory exists) is not judged by what is free: a rerun makes what is missing and
 // reports what it could not.
 Fit judge(const Plan& plan, const TreeSize& size);

@@ -133,6 +133,24 @@ Removed remove_file(Dir at, std::string_view name);
 // directory"): a link is never removed for a directory, nor followed.
 Removed remove_directory(Dir at, std::string_view name);
 
+// A file written beside its place and put there only when whole: made up front as a new file
+// in the directory of `path` (so that a place it can't go is known before any work), renamed
+// over `path` once written and on disk, so that the old file stays until the new one is
+// complete. `not_a_file`: something other than a regular file is at `path` (a directory, a
+// FIFO, a device).
+struct Replacement {
+  SystemError error;
+  bool not_a_file = false;
+  std::intptr_t file = -1;
+  std::string temporary;  // its name while it is written
+};
+Replacement begin_replacement(std::string_view path);
+SystemError write_replacement(const Replacement& r, std::string_view bytes);
+// Flushes it to the disk, closes it and renames it over `path`; on failure it is removed.
+SystemError commit_replacement(Replacement& r, std::string_view path);
+// Closes and removes it, leaving whatever is at `path`.
+void abandon_replacement(Replacement& r);
+
 // The name of the kind of file system that holds the existing `path` ("ext4", "tmpfs", "NTFS",
 // ...), and its block size; nothing when the system does not say.
 struct FileSystemKind {
