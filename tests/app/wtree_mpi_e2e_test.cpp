@@ -109,6 +109,69 @@ TEST(WtreeMpi, ThreeRanksCheckAndRemoveAsOneProcess) {
   }
 }
 
+// A link in a directory's place, above the split or below it, leads to a copy of the tree's
+// names outside: no rank acts through it, whatever the operation, and the counts of removal add
+// up as for one process.
+TEST(WtreeMpi, NoRankGoesThroughALink) {
+  const std::vector<std::string> plan = {"--files", "1", "--file-size", "100", "3", "6", "t/"};
+  for (const char* link : {"w2", "w4/w5", "w6/w1/w3"}) {
+    for (const char* op : {"", "--check", "--remove"}) {
+      TempDir dir;
+      std::vector<std::string> make{wtree};
+      make.insert(make.end(), plan.begin(), plan.end());
+      ASSERT_EQ(run_program(make, "", dir.path()).status, 0);
+      const std::string outside = dir.at(std::string("outside/") + link);
+      std::filesystem::create_directories(std::filesystem::path(outside).parent_path());
+      std::filesystem::copy(dir.at(std::string("t/") + link), outside,
+                            std::filesystem::copy_options::recursive);
+      std::filesystem::remove_all(dir.at(std::string("t/") + link));
+      std::filesystem::create_directory_symlink(outside, dir.at(std::string("t/") + link));
+      const auto before = list_tree(dir.at("outside"));
+      std::vector<std::string> many = mpi_argv("3");
+      if (*op != '\0') many.push_back(op);
+      many.push_back("-v");
+      many.insert(many.end(), plan.begin(), plan.end());
+      const Outcome o = run_program(many, "", dir.path());
+      const std::string what = std::string(link) + " " + op;
+      EXPECT_EQ(o.status, 1) << what << o.err;
+      EXPECT_EQ(list_tree(dir.at("outside")), before) << what;
+      for (const auto& e : list_tree(dir.at("outside"))) {
+        if (e.back() != '/') {
+          EXPECT_EQ(read_file(dir.at("outside/" + e)).size(), 100u) << e;
+        }
+      }
+      EXPECT_TRUE(std::filesystem::is_symlink(dir.at(std::string("t/") + link))) << what;
+    }
+  }
+}
+
+// After a removal stopped part way (here: parts removed by hand), the counts of the next one
+// add up to the plan, as one process gives them.
+TEST(WtreeMpi, RemovalCountsAddUpAsForOneProcess) {
+  const std::vector<std::string> plan = {"--files", "2", "3", "6", "t/"};
+  TempDir alone, shared;
+  for (const TempDir* d : {&alone, &shared}) {
+    std::vector<std::string> make{wtree};
+    make.insert(make.end(), plan.begin(), plan.end());
+    ASSERT_EQ(run_program(make, "", d->path()).status, 0);
+    std::filesystem::remove_all(d->at("t/w2"));
+    std::filesystem::remove_all(d->at("t/w5/w3"));
+    std::filesystem::remove(d->at("t/w6/w6/w6/f2"));
+  }
+  std::vector<std::string> one{wtree, "--remove", "-v"}, many = mpi_argv("3");
+  one.insert(one.end(), plan.begin(), plan.end());
+  many.insert(many.end(), {"--remove", "-v"});
+  many.insert(many.end(), plan.begin(), plan.end());
+  const Outcome single = run_program(one, "", alone.path());
+  const Outcome mpi = run_program(many, "", shared.path());
+  EXPECT_EQ(single.status, 0) << single.err;
+  EXPECT_EQ(mpi.status, 0) << mpi.err;
+  // Up to the seconds.
+  const std::string counts = single.out.substr(0, single.out.find("用时"));
+  EXPECT_NE(counts.find("本来就不在"), std::string::npos) << single.out;
+  EXPECT_EQ(mpi.out.substr(0, mpi.out.find("用时")), counts);
+}
+
 // Ranks 1 and 2 in a directory of their own, where rank 0's relative root is not: as ranks on
 // machines without the shared mount. Their subtrees are failures, never a tree made elsewhere.
 TEST(WtreeMpi, RanksThatDoNotSeeTheRootReportTheirSharesAsFailed) {

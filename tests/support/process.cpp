@@ -46,6 +46,7 @@ Outcome run_once(const std::vector<std::string>& argv, const std::string& input,
     if (options.stdout_closed) close(STDOUT_FILENO);
     // Whatever this test runner was started with, the program gets the disposition asked for.
     signal(SIGINT, options.sigint_ignored ? SIG_IGN : SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
     if (master >= 0) close(master);
     if (chdir(directory.c_str()) != 0) _exit(126);
     std::vector<char*> args;
@@ -56,6 +57,8 @@ Outcome run_once(const std::vector<std::string>& argv, const std::string& input,
   }
   Outcome o;
   bool interrupted = !options.interrupt_on_output;
+  bool signalled = options.signal_after_ms < 0;
+  const auto started = std::chrono::steady_clock::now();
   int status = 0;
   // Drain the terminal while the program runs, so that it never blocks on a full buffer.
   auto drain = [&](int timeout_ms) {
@@ -76,6 +79,11 @@ Outcome run_once(const std::vector<std::string>& argv, const std::string& input,
     if (!interrupted && !o.err.empty()) {
       kill(pid, SIGINT);
       interrupted = true;
+    }
+    if (!signalled && std::chrono::steady_clock::now() - started >=
+                          std::chrono::milliseconds(options.signal_after_ms)) {
+      kill(pid, options.signal);
+      signalled = true;
     }
     drain(5);
   }

@@ -17,6 +17,8 @@ struct RunOptions {
   std::string stdout_path = {};      // standard output goes there instead of into `out`
   bool stdout_closed = false;        // the program starts with no standard output at all
   bool sigint_ignored = false;       // it starts with SIGINT ignored, as a background job does
+  int signal_after_ms = -1;          // `signal` is sent this long after the start (-1: none)
+  int signal = 2;                    // SIGINT
 };
 
 Outcome run_program(const std::vector<std::string>& argv, const std::string& input,

@@ -1,0 +1,313 @@
+// The built wtree under what a hostile user or a batch system does to it: links and a directory
+// swapped for a link where the tree's directories go, signals at any moment, results files whose
+// place is full, odd or killed mid-write. Nothing outside the tree may change, and every run that
+// is stopped ends by its signal with what it measured kept. With --wine the Windows build runs
+// (the rows that need POSIX links or signals are skipped there).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "tests/support/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+ProgramUnderTest program;
+
+std::string native(const std::string& utf8) { return program.text(utf8); }
+
+// A path as wtree shows it, '|' where it joins a name it adds.
+std::string joined(std::string path) {
+  std::replace(path.begin(), path.end(), '|', program.windows ? '\\' : '/');
+  return path;
+}
+
+Outcome run_args(const std::vector<std::string>& args, const std::string& dir,
+                 const RunOptions& options = {}) {
+  std::vector<std::string> argv = program.argv;
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_program(argv, "", dir, options);
+}
+
+// Every entry below `root` with the bytes of each file: what must not change outside a tree.
+std::map<std::string, std::string> snapshot(const std::string& root) {
+  std::map<std::string, std::string> all;
+  for (const std::string& entry : list_tree(root))
+    all[entry] = entry.back() == '/' ? "" : read_file(root + "/" + entry);
+  return all;
+}
+
+// t/ made with a file of 100 bytes in every leaf, and `link` below it (a directory of the
+// tree) swapped for a link to a copy of its subtree outside, whose files hold other bytes of
+// another size: what a walk that followed the link would remove, rewrite, or take as the tree.
+void link_fixture(const TempDir& dir, const std::string& link) {
+  ASSERT_EQ(run_args({"--files", "1", "--file-size", "100", "3", "3", "t/"}, dir.path()).status, 0);
+  const std::string outside = dir.at("outside/" + link);
+  fs::create_directories(fs::path(outside).parent_path());
+  fs::copy(dir.at("t/" + link), outside, fs::copy_options::recursive);
+  for (const auto& e : fs::recursive_directory_iterator(dir.at("outside")))
+    if (e.is_regular_file()) write_file(e.path().string(), "not the tree's");
+  write_file(dir.at("outside/precious"), "keep");
+  fs::remove_all(dir.at("t/" + link));
+  fs::create_directory_symlink(outside, dir.at("t/" + link));
+}
+
+TEST(NeverOutsideTheTree, ALinkInADirectorysPlaceIsNeverFollowed) {
+  if (program.windows) GTEST_SKIP() << "wine follows POSIX links as if they were not there";
+  // Above the split of two and four jobs (w1, w2/w3: depths 1 and 2) and below it.
+  for (const char* link : {"w1", "w2/w3", "w3/w1/w2"}) {
+    for (const char* op : {"--files", "--check", "--remove"}) {
+      for (const char* jobs : {"1", "2", "4"}) {
+        const std::string what = std::string(link) + " " + op + " jobs " + jobs;
+        TempDir dir;
+        link_fixture(dir, link);
+        const auto before = snapshot(dir.at("outside"));
+        std::vector<std::string> args{"--jobs", jobs, "--files", "1", "--file-size",
+                                      "100",    "3",  "3",       "t/"};
+        if (std::string(op) != "--files") args.insert(args.begin(), op);
+        const Outcome o = run_args(args, dir.path());
+        // Making reports the link as not made, checking as no directory, removing as left.
+        EXPECT_EQ(o.status, 1) << what << o.err;
+        EXPECT_NE(o.err.find(native(joined("t/" + std::string(link) + "|："))), std::string::npos)
+            << what << o.err;
+        EXPECT_EQ(snapshot(dir.at("outside")), before) << what;
+        EXPECT_TRUE(fs::is_symlink(dir.at("t/" + std::string(link)))) << what;
+      }
+    }
+  }
+}
+
+// While removal runs, a directory of the tree is exchanged with a link to a copy of its names
+// outside (renameat2's RENAME_EXCHANGE, one step): nothing outside may go. A thread of this test
+// waits for the removal to reach the directory, then swaps; a few tries, until one lands while
+// the removal is still inside it.
+TEST(NeverOutsideTheTree, ADirectorySwappedForALinkDuringRemovalIsNotFollowed) {
+  if (program.windows) GTEST_SKIP() << "POSIX links and renameat2";
+  int landed = 0;
+  for (int attempt = 0; attempt < 6 && landed < 2; ++attempt) {
+    TempDir dir;
+    ASSERT_EQ(run_args({"--files", "4", "3", "12", "t/"}, dir.path()).status, 0);
+    fs::create_directories(dir.at("outside"));
+    fs::copy(dir.at("t/w1"), dir.at("outside/w1"), fs::copy_options::recursive);
+    fs::create_directory_symlink(dir.at("outside/w1"), dir.at("swap"));
+    const auto before = snapshot(dir.at("outside"));
+    std::atomic<bool> done{false}, swapped{false};
+    std::thread swapper([&] {
+      // Once the first leaf of t/w1 is gone, the removal is inside t/w1: swap it then.
+      const std::string first = dir.at("t/w1/w1/w1"), a = dir.at("t/w1"), b = dir.at("swap");
+      while (!done && fs::exists(first)) std::this_thread::yield();
+      if (!done && renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0)
+        swapped = true;
+    });
+    const Outcome o = run_args({"--remove", "--files", "4", "3", "12", "t/"}, dir.path());
+    done = true;
+    swapper.join();
+    EXPECT_EQ(snapshot(dir.at("outside")), before) << o.err;
+    if (!swapped) continue;
+    ++landed;
+    // The link now at t/w1 is left and reported; the directory moved away was the tree's.
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_TRUE(fs::is_symlink(dir.at("t/w1")));
+  }
+  EXPECT_GT(landed, 0) << "no swap landed during a removal";
+}
+
+// Signals at any moment: nothing more is begun, the run ends by the signal, what was measured is
+// kept.
+TEST(Interrupts, TheRunEndsByItsSignalAndKeepsWhatItMeasured) {
+  if (program.windows) GTEST_SKIP() << "SIGINT does not reach a program under wine as Ctrl-C";
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    int signal, after_ms;
+    bool results;    // the results file r.json is checked
+    bool file_kept;  // v/f1 is still there afterwards (the remove phase never ran)
+  } cases[] = {
+      {"verify of one large sparse file",
+       {"--verify", "--sparse", "--files", "1", "--file-size", "8G", "0", "1", "v/"},
+       SIGINT,
+       300,
+       false,
+       true},
+      {"in a verify phase: the remove phase after it never runs",
+       {"--phases", "verify,remove", "--sparse", "--files", "1", "--file-size", "8G", "0", "1",
+        "v/"},
+       SIGINT,
+       300,
+       false,
+       true},
+      {"between iterations of a tiny tree",
+       {"--phases", "make,check,remove", "--iterations", "1000000", "--json", "r.json", "1", "3",
+        "t/"},
+       SIGINT,
+       500,
+       true,
+       true},
+      {"SIGTERM, as a batch system sends it at a job's time limit",
+       {"--phases", "make,check,remove", "--iterations", "1000000", "--json", "r.json", "1", "3",
+        "t/"},
+       SIGTERM,
+       500,
+       true,
+       true},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    fs::create_directory(dir.at("v"));
+    { std::ofstream(dir.at("v/f1")); }
+    fs::resize_file(dir.at("v/f1"), std::uintmax_t{8} << 30);
+    RunOptions options;
+    options.signal = c.signal;
+    options.signal_after_ms = c.after_ms;
+    const Outcome o = run_args(c.args, dir.path(), options);
+    EXPECT_EQ(o.status, 128 + c.signal) << c.what << o.err;
+    EXPECT_NE(o.err.find(native("已中断")), std::string::npos) << c.what << o.err;
+    EXPECT_EQ(fs::exists(dir.at("v/f1")), c.file_kept) << c.what;
+    if (!c.results) continue;
+    EXPECT_NE(o.out.find("make "), std::string::npos) << c.what << o.out;  // the table
+    const auto results = nlohmann::json::parse(read_file(dir.at("r.json")));
+    const auto& records = results["records"];
+    ASSERT_GT(records.size(), 0u) << c.what;
+    EXPECT_LT(records.size(), 3000000u) << c.what;
+    for (const auto& r : records) EXPECT_TRUE(r.contains("status")) << r;
+    EXPECT_EQ(records.back()["status"] == "done" ? "done" : "interrupted", records.back()["status"])
+        << c.what;
+  }
+}
+
+// Mounts a tmpfs of `bytes` on `dir`; the reason it can't, or "".
+std::string mount_tiny_tmpfs(const TempDir& dir, std::size_t bytes) {
+  if (geteuid() != 0) return "mounting a tmpfs needs root";
+  const std::string options = "size=" + std::to_string(bytes);
+  if (mount("tmpfs", dir.path().c_str(), "tmpfs", 0, options.c_str()) != 0)
+    return std::string("mount: ") + std::strerror(errno);
+  return "";
+}
+
+TEST(ResultsFile, IsJudgedBeforeAnyWork) {
+  const struct {
+    const char* what;
+    void (*place)(const TempDir&);
+    std::string json;
+    std::string err;  // the start of the line
+  } cases[] = {
+      {"its directory missing", [](const TempDir&) {}, "missing/r.json",
+       "错误：无法写入结果文件 missing/r.json："},
+      {"a directory in its place", [](const TempDir& d) { fs::create_directory(d.at("r.json")); },
+       "r.json", "错误：无法写入结果文件 r.json：那里是目录、管道或设备，不是普通文件"},
+      {"a FIFO with no reader in its place",
+       [](const TempDir& d) {
+         if (!program.windows) mkfifo(d.at("r.json").c_str(), 0600);
+       },
+       "r.json", "错误：无法写入结果文件 r.json：那里是目录、管道或设备，不是普通文件"},
+  };
+  for (const auto& c : cases) {
+    if (program.windows && std::string(c.what).find("FIFO") != std::string::npos) continue;
+    TempDir dir;
+    fs::create_directory(dir.at("t"));
+    ASSERT_EQ(run_args({"2", "3", "t/"}, dir.path()).status, 0);
+    c.place(dir);
+    const Outcome o =
+        run_args({"--phases", "check,remove", "--json", c.json, "2", "3", "t/"}, dir.path());
+    EXPECT_EQ(o.status, 2) << c.what << o.err;
+    // (wine may say first that it can't read the volume's label: the file system's name is
+    // asked for the results)
+    EXPECT_NE(o.err.find(native(c.err)), std::string::npos) << c.what << o.err;
+    EXPECT_TRUE(fs::is_directory(dir.at("t/w3/w3"))) << c.what;  // nothing was removed
+  }
+}
+
+TEST(ResultsFile, TheOldResultsStayUntilTheNewOnesAreWhole) {
+  if (program.windows) GTEST_SKIP() << "a tmpfs and signals";
+  // A file system too small for the new results: the run fails, the old file is as it was.
+  {
+    TempDir dir, small;
+    if (const std::string why = mount_tiny_tmpfs(small, 64 << 10); !why.empty())
+      GTEST_SKIP() << why;
+    write_file(small.at("r.json"), "old results");
+    const Outcome o = run_args({"--phases", "make,check", "--iterations", "3000", "--json",
+                                small.at("r.json"), "0", "1", "t/"},
+                               dir.path());
+    const std::string kept = read_file(small.at("r.json"));
+    const auto left = list_tree(small.path());
+    umount2(small.path().c_str(), MNT_DETACH);
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_NE(o.err.find(native("错误：无法写入结果文件")), std::string::npos) << o.err;
+    EXPECT_EQ(kept, "old results");
+    EXPECT_EQ(left, std::vector<std::string>{"r.json"});  // nothing half-written beside it
+  }
+  // Killed at any moment while it writes: the old file, whole, or the new one, whole.
+  for (const int after_ms : {100, 250, 400}) {
+    TempDir dir;
+    write_file(dir.at("r.json"), "old results");
+    RunOptions options;
+    options.signal = SIGKILL;
+    options.signal_after_ms = after_ms;
+    const Outcome o = run_args({"--phases", "make,check,remove", "--iterations", "1000000",
+                                "--json", "r.json", "1", "2", "t/"},
+                               dir.path(), options);
+    EXPECT_EQ(o.status, 128 + SIGKILL);
+    EXPECT_EQ(read_file(dir.at("r.json")), "old results") << after_ms;
+  }
+}
+
+// Removed, not there and left add up to the plan, with one job or several.
+TEST(Counts, RemovalAddsUpToThePlan) {
+  const std::vector<std::string> plan = {"--files", "2", "2", "3", "t/"};  // 12 dirs, 18 files
+  const struct {
+    const char* what;
+    void (*change)(const TempDir&);
+    int status;
+    std::string line;  // -v's, up to the seconds
+  } cases[] = {
+      {"whole", [](const TempDir&) {}, 0,
+       "已删除 12 个目录和 18 个文件，0 个目录和 0 个文件本来就不在，留下 0 个目录和 0 个文件"},
+      {"a first-level directory gone with all below it",
+       [](const TempDir& d) { fs::remove_all(d.at("t/w1")); }, 0,
+       "已删除 8 个目录和 12 个文件，4 个目录和 6 个文件本来就不在，留下 0 个目录和 0 个文件"},
+      {"a file in a first-level directory's place",
+       [](const TempDir& d) {
+         fs::remove_all(d.at("t/w2"));
+         write_file(d.at("t/w2"), "");
+       },
+       1, "已删除 8 个目录和 12 个文件，3 个目录和 6 个文件本来就不在，留下 1 个目录和 0 个文件"},
+      {"a foreign file in a leaf", [](const TempDir& d) { write_file(d.at("t/w3/w2/x"), ""); }, 1,
+       "已删除 10 个目录和 18 个文件，0 个目录和 0 个文件本来就不在，留下 2 个目录和 0 个文件"},
+  };
+  for (const auto& c : cases) {
+    for (const char* jobs : {"1", "2"}) {
+      TempDir dir;
+      ASSERT_EQ(run_args(plan, dir.path()).status, 0);
+      c.change(dir);
+      std::vector<std::string> args = plan;
+      args.insert(args.begin(), {"--remove", "-v", "--jobs", jobs});
+      const Outcome o = run_args(args, dir.path());
+      EXPECT_EQ(o.status, c.status) << c.what << o.err;
+      EXPECT_EQ(o.out.rfind(native(c.line), 0), 0u) << c.what << " jobs " << jobs << o.out;
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  program = program_from_args(argc, argv);
+  return RUN_ALL_TESTS();
+}
