@@ -25,13 +25,21 @@ TEST_F(Paths, NewDirectoryUnderExistingParentCostsOneCall) {
 TEST_F(Paths, MissingParentsAreCreatedTopDown) {
   fs().dirs = {"D:"};
   EXPECT_FALSE(ensure_dir("D:\\out\\w1\\"));
-  EXPECT_EQ(fs().calls, (Calls{"mkdir 0 D:\\out\\w1\\", "mkdir 0 D:\\out\\", "mkdir 0 D:\\out\\w1\\"}));
+  EXPECT_EQ(fs().calls,
+            (Calls{"mkdir 0 D:\\out\\w1\\", "mkdir 0 D:\\out\\", "mkdir 0 D:\\out\\w1\\"}));
   EXPECT_TRUE(fs().dirs.count("D:/out/w1"));
 }
 
 TEST_F(Paths, SlashAndBackslashBothSeparate) {
   EXPECT_FALSE(ensure_dir("a/b\\c"));
   EXPECT_TRUE(fs().dirs.count("a") && fs().dirs.count("a/b") && fs().dirs.count("a/b/c"));
+}
+
+TEST_F(Paths, TheSecondByteOfAGbkCharacterIsNoSeparator) {
+  // 0x81 0x5C is one character in GBK (code page 936): "a乗b" is one name, never "a乗" and "b".
+  fs().gbk = true;
+  EXPECT_FALSE(ensure_dir("x\\a\x81\\b\\y"));
+  EXPECT_EQ(fs().dirs, (std::set<std::string>{"x", "x/a\x81\\b", "x/a\x81\\b/y"}));
 }
 
 TEST_F(Paths, ExistingDirectoryIsLeftAlone) {
@@ -46,7 +54,7 @@ TEST_F(Paths, FailuresCarryTheSystemError) {
     const char* path;
     int error;
   } cases[] = {
-      {"f", fake_fs::not_a_dir},       // a file stands where the directory must go
+      {"f", fake_fs::not_a_dir},        // a file stands where the directory must go
       {"f\\x\\y", fake_fs::not_a_dir},  // a file stands where a parent must go
       {"locked\\x", 13},                // the missing parent can't be made
       {"new\\x", 14},                   // the missing parent is made, the directory refused

@@ -13,6 +13,25 @@ State& state() {
 
 void reset() { state() = State{}; }
 
+namespace {
+
+// Calls `each` with every byte of `path` and whether it separates names: '/' and '\\', but
+// never the second byte of a two-byte GBK character, as the Windows file API reads them.
+template <class Each>
+void for_each_name_byte(std::string_view path, Each each) {
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const auto c = static_cast<unsigned char>(path[i]);
+    if (state().gbk && c >= 0x81 && c <= 0xFE && i + 1 < path.size()) {
+      each(path[i], false);
+      each(path[++i], false);
+      continue;
+    }
+    each(path[i], path[i] == '/' || path[i] == '\\');
+  }
+}
+
+}  // namespace
+
 std::string normal(std::string_view path) {
   std::vector<std::string> parts;
   const bool absolute = !path.empty() && (path[0] == '/' || path[0] == '\\');
@@ -25,12 +44,12 @@ std::string normal(std::string_view path) {
     }
     part.clear();
   };
-  for (const char c : path) {
-    if (c == '/' || c == '\\')
+  for_each_name_byte(path, [&](char c, bool separator) {
+    if (separator)
       flush();
     else
       part += c;
-  }
+  });
   flush();
   std::string out = absolute ? "/" : "";
   for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? "/" : "") + parts[i];
@@ -97,12 +116,12 @@ Reached reach(const std::string& base, std::string_view path, Follow follow) {
     if (!part.empty() && part != ".") parts.push_back(part);
     part.clear();
   };
-  for (const char c : path) {
-    if (c == '/' || c == '\\')
+  for_each_name_byte(path, [&](char c, bool separator) {
+    if (separator)
       flush();
     else
       part += c;
-  }
+  });
   flush();
   std::string here = !path.empty() && (path[0] == '/' || path[0] == '\\') ? "/" : base;
   for (std::size_t i = 0; i < parts.size(); ++i) {
