@@ -5,7 +5,7 @@
 
 #include "base/message.h"
 #include "shown.h"
-#include "texts.h"
+#include "wtree_texts.h"
 
 IntAnswer parse_int(std::string_view word) {
   if (word.empty()) return {0, AnswerError::missing};

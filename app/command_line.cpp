@@ -8,9 +8,9 @@
 #include "answers.h"
 #include "base/message.h"
 #include "base/system_error.h"
-#include "dialogue.h"
+#include "exit_status.h"
 #include "shown.h"
-#include "texts.h"
+#include "wtree_texts.h"
 
 std::optional<std::uint64_t> parse_size(std::string_view text, bool* out_of_range) {
   if (out_of_range != nullptr) *out_of_range = false;

@@ -1,32 +1,34 @@
-// The program: the dialogue that asks for a level count, a child count and a root, or the same
-// values from the command line; either way it checks them and makes the tree.
+// The dialogue: the three questions (levels, children, root) and the answers to them, read by
+// the same rules as the same three values given on the command line.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
 
-struct Options;
-struct Plan;
-class TreeSink;
-enum class Operation;
+#include "base/system_error.h"
+#include "tree/plan.h"
 
-inline constexpr int exit_success = 0;
-inline constexpr int exit_failure = 1;  // some directories or files not made, or output lost
-inline constexpr int exit_usage = 2;    // a bad answer or argument, or a tree that can't be made
-// Not an exit status: the walk was stopped by Ctrl-C, and the process must end as interrupted
-// (end_interrupted()) once the caller has put back what it changed.
-inline constexpr int exit_interrupted = -1;
+// Where the program talks: standard input, output and error, and the system's reason for the
+// first write to standard output that failed (the stream fails from then on, so the moment it
+// fails is the only one to take it).
+struct Streams {
+  std::istream& in;
+  std::ostream& out;
+  std::ostream& err;
+  std::optional<SystemError> out_error;
 
-// Runs with `options`: without values, reads the answers from `in` and writes the questions to
-// `out`; with them, asks nothing and is quiet on success. Messages go to `err`. Returns the
-// exit status.
-// `make`: what walks the tree (makes it once it is judged makeable, checks or removes it), in
-// place of walk_tree_jobs (wtree-mpi shares it among processes); it reports to the sink as
-// walk_tree_jobs does.
-using MakeTree =
-    std::function<void(const Plan& plan, Operation op, TreeSink& sink, std::uint32_t jobs)>;
-int run_wtree(const Options& options, std::istream& in, std::ostream& out, std::ostream& err,
-              const MakeTree& make = {});
-// The dialogue alone, as without arguments.
-int dialogue(std::istream& in, std::ostream& out, std::ostream& err);
+  void check_output();
+  // One line on standard error; the usage status.
+  int refuse(const std::string& line);
+};
+
+// Sets up the console (size 50 × 25, title, bright white) when `console_effects`, asks the three
+// questions on `io.out` and reads the answers from `io.in`: the tree, or nothing after saying
+// on `io.err` what is wrong with an answer.
+std::optional<Plan> ask_plan(Streams& io, bool console_effects);
+// LEVELS CHILDREN ROOT from the command line, by the same rules; the root without the blanks
+// around it, as a typed one.
+std::optional<Plan> plan_from_values(Streams& io, const std::vector<std::string>& values);

@@ -3,7 +3,7 @@
 
 #include "command_line.h"
 #include "console/console.h"
-#include "dialogue.h"
+#include "run.h"
 #include "session.h"
 
 int main(int argc, char** argv) {

@@ -18,9 +18,9 @@
 #include "base/internal/saturating.h"
 #include "command_line.h"
 #include "console/console.h"
-#include "dialogue.h"
+#include "run.h"
 #include "tree/fit.h"
-#include "tree/walk.h"
+#include "tree/jobs.h"
 
 namespace {
 
@@ -101,10 +101,10 @@ Job unpack_job(Packed& p) {
 
 // A rank's report: what it made and found, and what it could not make.
 void pack(Packed& p, const Tally& tally, const Failures& failures) {
-  p.put(tally.made_directories);
-  p.put(tally.made_files);
-  p.put(tally.found_directories);
-  p.put(tally.found_files);
+  for (const std::uint64_t n : {tally.made_directories, tally.made_files, tally.found_directories,
+                                tally.found_files, tally.removed_directories, tally.removed_files,
+                                tally.missing_directories, tally.missing_files, tally.extra})
+    p.put(n);
   p.put(failures.count);
   p.put(failures.files);
   p.put(failures.first_path);
@@ -113,10 +113,10 @@ void pack(Packed& p, const Tally& tally, const Failures& failures) {
   for (const std::int64_t i : failures.first_at) p.put(as_number(i));
 }
 void unpack(Packed& p, Tally& tally, Failures& failures) {
-  tally.made_directories = p.number();
-  tally.made_files = p.number();
-  tally.found_directories = p.number();
-  tally.found_files = p.number();
+  for (std::uint64_t* n : {&tally.made_directories, &tally.made_files, &tally.found_directories,
+                           &tally.found_files, &tally.removed_directories, &tally.removed_files,
+                           &tally.missing_directories, &tally.missing_files, &tally.extra})
+    *n = p.number();
   failures.count = p.number();
   failures.files = p.number();
   failures.first_path = p.text();
@@ -185,7 +185,7 @@ Failures unseen_share(const Plan& plan, const Split& split, int rank, int ranks,
 
 // Every rank's share of the tree, after rank 0 has sent the plan (and made the levels).
 // `sink` is rank 0's, which ends up with every rank's failures.
-void make_share(const Plan& plan, Operation op, TreeSink& sink, std::uint32_t jobs, int rank,
+void walk_share(const Plan& plan, Operation op, TreeSink& sink, std::uint32_t jobs, int rank,
                 int ranks) {
   const Split split = split_tree(plan, jobs * static_cast<std::uint32_t>(ranks));
   const auto r = static_cast<std::uint32_t>(rank), n = static_cast<std::uint32_t>(ranks);
@@ -254,7 +254,7 @@ int main(int argc, char** argv) {
                            p.put(1);
                            pack(p, Job{plan, jobs, op});
                            broadcast(p, rank);
-                           make_share(plan, op, sink, jobs, rank, ranks);
+                           walk_share(plan, op, sink, jobs, rank, ranks);
                          });
     } else {
       status = command.status;
@@ -269,7 +269,7 @@ int main(int argc, char** argv) {
       if (p.number() != 1) break;
       const Job job = unpack_job(p);
       TreeSink unused;
-      make_share(job.plan, job.op, unused, job.jobs, rank, ranks);
+      walk_share(job.plan, job.op, unused, job.jobs, rank, ranks);
     }
   }
   MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD);

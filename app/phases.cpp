@@ -7,7 +7,7 @@
 
 #include "base/message.h"
 #include "shown.h"
-#include "texts.h"
+#include "wtree_texts.h"
 
 const char* phase_name(Operation op) {
   switch (op) {

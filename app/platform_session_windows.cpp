@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "session.h"
-#include "texts.h"
+#include "wtree_texts.h"
 
 namespace session {
 

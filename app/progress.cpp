@@ -2,7 +2,7 @@
 
 #include "base/message.h"
 #include "console/console.h"
-#include "texts.h"
+#include "wtree_texts.h"
 
 Progress::Progress(std::uint64_t total, bool show, std::ostream& screen, const char* format)
     : meter_(screen),

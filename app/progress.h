@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/internal/progress_meter.h"
-#include "tree/walk.h"
+#include "tree/sink.h"
 
 class Progress {
  public:

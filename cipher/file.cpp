@@ -18,10 +18,10 @@
 #include "cipher/internal/command.h"
 #include "cipher/jami.h"
 #include "kernels.h"
-#include "platform.h"
+#include "cipher_platform.h"
 #include "progress.h"
 #include "rounds.h"
-#include "texts.h"
+#include "cipher_texts.h"
 
 namespace {
 

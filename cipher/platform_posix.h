@@ -10,7 +10,7 @@
 #include <string>
 
 #include "base/system_error.h"
-#include "platform.h"
+#include "cipher_platform.h"
 
 namespace jami_platform::posix {
 

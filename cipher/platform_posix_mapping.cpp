@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform.h"
+#include "cipher_platform.h"
 #include "platform_posix.h"
 
 namespace jami_platform {

@@ -22,7 +22,7 @@
 #endif
 #endif
 
-#include "platform.h"
+#include "cipher_platform.h"
 #include "platform_posix.h"
 
 namespace jami_platform {

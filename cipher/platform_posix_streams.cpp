@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "platform.h"
+#include "cipher_platform.h"
 #include "platform_posix.h"
 
 namespace jami_platform {

@@ -12,7 +12,7 @@
 
 #include "base/internal/windows_paths.h"
 #include "base/system_error.h"
-#include "platform.h"
+#include "cipher_platform.h"
 
 namespace jami_platform::windows {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform.h"
+#include "cipher_platform.h"
 #include "platform_windows.h"
 
 namespace jami_platform {

@@ -7,7 +7,7 @@
 // written in place once the whole result is ready.
 #include <windows.h>
 
-#include "platform.h"
+#include "cipher_platform.h"
 #include "platform_windows.h"
 
 namespace jami_platform {

@@ -3,7 +3,7 @@
 // unchanged: there is no text mode below the C runtime.
 #include <windows.h>
 
-#include "platform.h"
+#include "cipher_platform.h"
 #include "platform_windows.h"
 
 namespace jami_platform {

@@ -1,7 +1,7 @@
 #include "progress.h"
 
 #include "base/message.h"
-#include "texts.h"
+#include "cipher_texts.h"
 
 namespace jami_detail {
 

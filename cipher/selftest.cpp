@@ -4,8 +4,8 @@
 
 #include "base/message.h"
 #include "cipher/jami.h"
-#include "platform.h"
-#include "texts.h"
+#include "cipher_platform.h"
+#include "cipher_texts.h"
 
 namespace {
 

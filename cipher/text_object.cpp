@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "cipher/jami.h"
-#include "texts.h"
+#include "cipher_texts.h"
 
 namespace {
 

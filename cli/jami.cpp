@@ -14,8 +14,8 @@
 
 #include "base/message.h"
 #include "cipher/internal/command.h"
-#include "platform.h"
-#include "texts.h"
+#include "cli_platform.h"
+#include "jami_texts.h"
 
 namespace {
 

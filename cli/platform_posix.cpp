@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "platform.h"
+#include "cli_platform.h"
 
 namespace cli_platform {
 

@@ -1,5 +1,5 @@
 // The jami command's system calls on Windows.
-#include "platform.h"
+#include "cli_platform.h"
 
 namespace cli_platform {
 

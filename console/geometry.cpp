@@ -1,7 +1,7 @@
 #include "geometry.h"
 
 #include "console/console.h"
-#include "platform.h"
+#include "console_platform.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "console/console.h"
-#include "platform.h"
+#include "console_platform.h"
 
 bool axj(std::int64_t virtual_key) {
   // The system takes a 32-bit code; only the down bit (the sign) counts, not the toggle bit.

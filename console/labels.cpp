@@ -2,7 +2,7 @@
 
 #include "console/console.h"
 #include "geometry.h"
-#include "platform.h"
+#include "console_platform.h"
 #include "virtual_keys.h"
 
 using geometry::wrap32;

@@ -16,7 +16,7 @@
 
 #include "display_width.h"
 #include "input_state.h"
-#include "platform.h"
+#include "console_platform.h"
 #include "terminal_input.h"
 #include "terminal_output.h"
 #include "virtual_keys.h"

@@ -5,7 +5,7 @@
 #include <iostream>
 #include <optional>
 
-#include "platform.h"
+#include "console_platform.h"
 
 namespace platform {
 

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "console/console.h"
-#include "texts.h"
+#include "labels_texts.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 // Walks shared among threads and processes: who takes which subtrees, and how their reports
 // become one.
+#include "tree/jobs.h"
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -7,7 +9,6 @@
 
 #include "base/internal/saturating.h"
 #include "counts.h"
-#include "tree/walk.h"
 #include "walker.h"
 
 namespace {

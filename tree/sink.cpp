@@ -1,7 +1,8 @@
+#include "tree/sink.h"
+
 #include <algorithm>
 
 #include "base/internal/saturating.h"
-#include "tree/walk.h"
 
 bool TreeSink::done(std::uint64_t n) {
   return ticker_.advance == nullptr || ticker_.advance(ticker_.context, n);
@@ -10,6 +11,8 @@ bool TreeSink::done(std::uint64_t n) {
 bool TreeSink::stop_now() {
   return ticker_.stop_now != nullptr && ticker_.stop_now(ticker_.context);
 }
+
+void TreeSink::add(std::uint64_t& to, std::uint64_t n) { to = add_sat(to, n); }
 
 void TreeSink::failed(std::string_view path, SystemError error, std::uint64_t n,
                       std::uint64_t files, std::span<const std::int64_t> at, Problem problem) {
@@ -20,16 +23,40 @@ void TreeSink::failed(std::string_view path, SystemError error, std::uint64_t n,
     failures_.first_at.assign(at.begin(), at.end());
   }
   if (last_ != nullptr && !at.empty()) last_->push_back(at.back());
-  failures_.count = add_sat(failures_.count, n);
-  failures_.files = add_sat(failures_.files, files);
+  add(failures_.count, n);
+  add(failures_.files, files);
+}
+
+void TreeSink::made_directory(bool found) {
+  add(found ? tally_.found_directories : tally_.made_directories, 1);
+}
+
+void TreeSink::made_file(bool found) { add(found ? tally_.found_files : tally_.made_files, 1); }
+
+void TreeSink::removed_directory(bool gone) {
+  add(gone ? tally_.missing_directories : tally_.removed_directories, 1);
+}
+
+void TreeSink::removed_file(bool gone) {
+  add(gone ? tally_.missing_files : tally_.removed_files, 1);
+}
+
+void TreeSink::not_there(std::uint64_t directories, std::uint64_t files) {
+  add(tally_.missing_directories, directories);
+  add(tally_.missing_files, files);
 }
 
 void Tally::add(const Tally& other) {
-  made_directories = add_sat(made_directories, other.made_directories);
-  made_files = add_sat(made_files, other.made_files);
-  found_directories = add_sat(found_directories, other.found_directories);
-  found_files = add_sat(found_files, other.found_files);
-  extra = add_sat(extra, other.extra);
+  for (auto [to, from] : {std::pair{&made_directories, other.made_directories},
+                          {&made_files, other.made_files},
+                          {&found_directories, other.found_directories},
+                          {&found_files, other.found_files},
+                          {&removed_directories, other.removed_directories},
+                          {&removed_files, other.removed_files},
+                          {&missing_directories, other.missing_directories},
+                          {&missing_files, other.missing_files},
+                          {&extra, other.extra}})
+    *to = add_sat(*to, from);
 }
 
 void TreeSink::merge(const Failures& other, const Tally& tally) {
@@ -47,12 +74,6 @@ void TreeSink::merge(const Failures& other, const Tally& tally) {
     failures_.first_problem = other.first_problem;
     failures_.first_at = other.first_at;
   }
-  failures_.count = add_sat(failures_.count, other.count);
-  failures_.files = add_sat(failures_.files, other.files);
-}
-
-void TreeSink::passed_over(std::uint64_t n, std::uint64_t files) {
-  failures_.count = add_sat(failures_.count, n);
-  failures_.files = add_sat(failures_.files, files);
-  done(add_sat(n, files));
+  add(failures_.count, other.count);
+  add(failures_.files, other.files);
 }

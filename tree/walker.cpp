@@ -9,8 +9,6 @@
 #include "base/internal/saturating.h"
 #include "counts.h"
 
-std::int32_t n1 = 0;
-
 namespace {
 
 // Files are written from one buffer of this size at most, made once per walk.
@@ -123,7 +121,7 @@ TreeRoot::~TreeRoot() {
 void TreeRoot::failed(const Plan& plan, Operation op, TreeSink& sink, std::uint64_t directories,
                       std::uint64_t files) const {
   if (op == Operation::remove && (opened_.missing || opened_.other)) {
-    sink.found(directories, files);
+    sink.not_there(directories, files);
   } else {
     // The first of what could not be: the root alone, or its first child.
     std::string first = plan.root;
@@ -165,7 +163,7 @@ void Walker::run_root(bool made) {
   // The root alone: counted (removing leaves it), and its files, in it.
   if (files_apart(plan_)) path_ += fsys::separator();
   if (op_ == Operation::make) {
-    sink_.dealt_with_directory(!made);
+    sink_.made_directory(!made);
   } else if (checking()) {
     listings_.resize(1);
     list(0);
@@ -175,7 +173,7 @@ void Walker::run_root(bool made) {
       sink_.done(add_sat(1, files()));
       return;
     }
-    sink_.dealt_with_directory(true);
+    sink_.checked_directory();
   }
   if (op_ != Operation::remove && !sink_.done(1)) return;
   leaf_files(path_.size());
@@ -202,7 +200,7 @@ bool Walker::reach_top() {
     if (o.error) {
       const std::uint64_t directories = directories_from(base) - 1, files_below = files_from(base);
       if (op_ == Operation::remove && (o.missing || o.other))
-        sink_.found(directories, files_below);  // the walk of its level reports a link there
+        sink_.not_there(directories, files_below);  // the walk of its level reports a link there
       else
         failed(o.error, directories, files_below);
       sink_.done(add_sat(directories, files_below));
@@ -293,7 +291,7 @@ Walker::Visit Walker::enter_to_make(std::size_t end, std::size_t depth, bool inn
       if (st.kind != fsys::Kind::directory) return fail_subtree(not_a_directory, depth);
     }
   }
-  sink_.dealt_with_directory(m.found);
+  sink_.made_directory(m.found);
   return Visit::go_on;
 }
 
@@ -309,7 +307,7 @@ Walker::Visit Walker::enter_to_check(std::size_t end, std::size_t depth, std::in
       return fail_subtree(o.error, depth);
     list(depth);
   }
-  sink_.dealt_with_directory(true);
+  sink_.checked_directory();
   return Visit::go_on;
 }
 
@@ -324,12 +322,12 @@ Walker::Visit Walker::enter_to_remove(std::size_t end, std::size_t depth, bool i
   if (!o.error) return Visit::go_on;
   const std::uint64_t below = directories_from(depth) - 1, files_below = files_from(depth);
   if (o.missing) {
-    sink_.found(below + 1, files_below);
+    sink_.not_there(below + 1, files_below);
   } else if (o.other) {
     // A link or a file in its place is not the tree's: left, and reported; nothing of the tree
     // can be below it.
     failed(o.error, 1, 0);
-    sink_.found(below, files_below);
+    sink_.not_there(below, files_below);
   } else {
     failed(o.error, below + 1, files_below);  // what is in it can't be reached: all left
   }
@@ -355,7 +353,7 @@ void Walker::remove_directory(std::size_t end) {
   if (r.error)
     failed(r.error, 1, 0);  // left: something else is in it, or in its place
   else
-    sink_.dealt_with_directory(r.gone);
+    sink_.removed_directory(r.gone);
 }
 
 void Walker::list(std::size_t depth) {
@@ -462,7 +460,7 @@ void Walker::make_file(std::int64_t i, bool& stop) {
   } else if (w.cut_short) {
     stop = true;  // stopped: neither made nor done
   } else {
-    sink_.dealt_with_file(w.found);
+    sink_.made_file(w.found);
   }
 }
 
@@ -487,11 +485,11 @@ void Walker::check_file(std::int64_t i, const Listing& listing, bool& stop) {
     return;
   }
   if (st.size != plan_.file_size) {
-    failed({}, 0, 1, i, {Problem::wrong_size, st.size, plan_.file_size});
+    failed({}, 0, 1, i, {Problem::wrong_size, st.size, plan_.file_size, 0});
     return;
   }
   if (op_ != Operation::verify || plan_.file_size == 0) {
-    sink_.dealt_with_file(true);
+    sink_.checked_file();
     return;
   }
   // The bytes: what wtree writes (its data over and over), or holes' zeros for sparse files;
@@ -537,11 +535,11 @@ void Walker::check_file(std::int64_t i, const Listing& listing, bool& stop) {
   } else if (e) {
     failed(e, 0, 1, i);
   } else if (c.differs) {
-    failed({}, 0, 1, i, {Problem::wrong_data, *c.differs});
+    failed({}, 0, 1, i, {Problem::wrong_data, 0, 0, *c.differs});
   } else if (c.at != plan_.file_size) {
-    failed({}, 0, 1, i, {Problem::wrong_size, c.at, plan_.file_size});
+    failed({}, 0, 1, i, {Problem::wrong_size, c.at, plan_.file_size, 0});
   } else {
-    sink_.dealt_with_file(true);
+    sink_.checked_file();
   }
 }
 
@@ -551,7 +549,7 @@ void Walker::remove_file(std::int64_t i) {
     failed(r.error, 0, 1, i);
     return;
   }
-  sink_.dealt_with_file(r.gone);
+  sink_.removed_file(r.gone);
 }
 
 void walk_tree(const Plan& plan, Operation op, TreeSink& sink,
@@ -581,10 +579,4 @@ void walk_tree(const Plan& plan, Operation op, TreeSink& sink,
     w.run_root(root.made());
   else
     w.run(prefix);
-}
-
-Failures dfs(std::int32_t levels, std::string path, Ticker ticker) {
-  TreeSink sink(ticker);
-  make_tree({levels, n1, std::move(path)}, sink);
-  return sink.failures();
 }

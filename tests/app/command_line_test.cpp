@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "app/dialogue.h"
+#include "app/exit_status.h"
 
 namespace {
 

@@ -1,8 +1,6 @@
 // The dialogue end to end against the fake platform layers: what it writes, what it makes, and
 // when it refuses or stops. The Windows build compiles this file's texts to GBK, as the
 // program's, so it includes nothing whose own literals GBK can't encode.
-#include "app/dialogue.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,6 +8,7 @@
 #include <sstream>
 
 #include "app/command_line.h"
+#include "app/run.h"
 #include "base/system_error.h"
 #include "tests/support/fake_fs.h"
 #include "tests/support/fake_platform.h"

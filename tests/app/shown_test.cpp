@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/texts.h"
+#include "app/wtree_texts.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "cipher/file_layout.h"
 #include "cipher/internal/command.h"
 #include "cipher/jami.h"
-#include "cipher/texts.h"
+#include "cipher/cipher_texts.h"
 #include "tests/cipher/helpers.h"
 #include "tests/support/files.h"
 

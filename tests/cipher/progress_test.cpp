@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "base/message.h"
-#include "cipher/texts.h"
+#include "cipher/cipher_texts.h"
 
 namespace {
 

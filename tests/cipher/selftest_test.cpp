@@ -3,7 +3,7 @@
 
 #include "base/message.h"
 #include "cipher/jami.h"
-#include "cipher/texts.h"
+#include "cipher/cipher_texts.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "cipher/jami.h"
-#include "cipher/texts.h"
+#include "cipher/cipher_texts.h"
 #include "tests/cipher/helpers.h"
 
 namespace {

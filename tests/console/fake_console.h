@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/platform.h"
+#include "console/console_platform.h"
 #include "tests/support/fake_platform.h"
 
 namespace fake {

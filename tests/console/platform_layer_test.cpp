@@ -6,7 +6,7 @@
 #include <iostream>
 
 #include "console/console.h"
-#include "console/platform.h"
+#include "console/console_platform.h"
 
 namespace {
 

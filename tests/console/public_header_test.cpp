@@ -2,7 +2,7 @@
 // is there, and none of the headers private to its targets.
 #include "console/console.h"
 
-#if __has_include("console/platform.h") ||                                    \
+#if __has_include("console/console_platform.h") ||                                    \
                   __has_include("console/geometry.h") ||                      \
                                 __has_include("console/terminal_output.h") || \
                                               __has_include("console/input_state.h")

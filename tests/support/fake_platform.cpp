@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "console/platform.h"
+#include "console/console_platform.h"
 
 namespace fake {
 

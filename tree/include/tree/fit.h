@@ -9,18 +9,19 @@
 #include "base/system_error.h"
 #include "tree/plan.h"
 
-// Why a tree can't be made. The numbers are those its message gives: see each kind.
+// Why a tree can't be made, with the two numbers its message gives: what the tree needs and
+// the limit it passes.
 struct Refusal {
   enum Kind {
-    path_too_long,             // a: characters in the deepest path, b: the system's limit
-    beyond_file_system,        // b: the most directories and files the file system can hold
-    too_many_for_free_inodes,  // b: the free inodes
-    too_little_space,          // directories only: a: a directory's least size, b: free bytes
-    space_beyond_file_system,  // with files: a: bytes the tree takes at least, b: all bytes
-    too_little_free_space,     // with files: a: bytes the tree takes at least, b: free bytes
-    file_too_large,            // a: a file's size, b: the largest file the file system takes
+    path_too_long,             // characters in the deepest path; the system's limit
+    beyond_file_system,        // (none); the most directories and files the file system holds
+    too_many_for_free_inodes,  // (none); the free inodes
+    too_little_space,          // directories only: a directory's least size; free bytes
+    space_beyond_file_system,  // with files: bytes the tree takes at least; all bytes
+    too_little_free_space,     // with files: bytes the tree takes at least; free bytes
+    file_too_large,            // a file's size; the largest file the file system takes
   } kind;
-  std::uint64_t a = 0, b = 0;
+  std::uint64_t needed = 0, limit = 0;
 };
 
 // What the judgement rests on, and its outcome.

@@ -1,84 +1,12 @@
-// The generator's walk and its plan, against the fake file-system layer.
-#include "tree/walk.h"
-
+// One walk of a tree: making, checking and removing it, files and all, against the fake
+// file-system layer.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
-#include <limits>
-#include <sstream>
-
-#include "base/internal/paths.h"
-#include "tests/support/fake_fs.h"
+#include "tests/tree/tree_support.h"
 
 namespace {
 
-// What a progress line counts, and Ctrl-C: the walk's ticker, as a program gives it one. Like
-// wtree's, it looks at the interrupt once every 256 items, and at once between a file's chunks.
-class Counter {
- public:
-  explicit Counter(bool interrupted = false) : stop_(interrupted) {}
-  Ticker ticker() {
-    return {this,
-            [](void* c, std::uint64_t n) {
-              auto* k = static_cast<Counter*>(c);
-              const std::uint64_t before = k->done_.fetch_add(n);
-              if ((before + n) / 256 != before / 256 && k->stop_) k->seen_ = true;
-              return !k->seen_;
-            },
-            [](void* c) { return static_cast<Counter*>(c)->stop_.load(); }};
-  }
-  std::uint64_t done() const { return done_; }
-  bool stopped() const { return seen_ || stop_; }
-
- private:
-  std::atomic<std::uint64_t> done_{0};
-  std::atomic<bool> stop_;
-  std::atomic<bool> seen_{false};  // a check found the interrupt: every worker stops
-};
-
-using Calls = std::vector<std::string>;
-
-class Tree : public ::testing::Test {
- protected:
-  void SetUp() override { fake_fs::reset(); }
-  void TearDown() override {
-    // However a walk ends, it leaves nothing open and never misuses a handle.
-    EXPECT_TRUE(fs().open.empty());
-    EXPECT_EQ(fs().misuse, Calls{});
-  }
-  static fake_fs::State& fs() { return fake_fs::state(); }
-  static Failures walk(std::int32_t levels, std::int32_t children, const std::string& root) {
-    TreeSink sink;
-    make_tree({levels, children, root}, sink);
-    return sink.failures();
-  }
-  static std::size_t opens() {
-    return static_cast<std::size_t>(std::count_if(
-        fs().calls.begin(), fs().calls.end(),
-        [](const auto& c) { return c.rfind("open", 0) == 0 || c.rfind("below", 0) == 0; }));
-  }
-};
-
-// The directories of a complete tree below `root` (normalised, root included).
-std::set<std::string> complete(const std::string& root, int levels, int children) {
-  std::set<std::string> all{root};
-  std::vector<std::string> level{root};
-  for (int l = 0; l < levels; ++l) {
-    std::vector<std::string> below;
-    for (const auto& p : level)
-      for (int i = 1; i <= children; ++i) below.push_back(p + "/w" + std::to_string(i));
-    all.insert(below.begin(), below.end());
-    level = below;
-  }
-  return all;
-}
-
-std::string chain(const std::string& root, int levels) {
-  std::string p = root;
-  for (int i = 0; i < levels; ++i) p += "/w1";
-  return p;
-}
+using namespace tree_test;
 
 TEST_F(Tree, WorkedExampleMakesTwelveDirectoriesDepthFirstOneCallEach) {
   fs().dirs = {"D:", "D:/out"};
@@ -196,159 +124,20 @@ TEST_F(Tree, WhatStandsInTheRootsPlaceGivesItsOwnReason) {
   EXPECT_EQ(f.first_error.code, fake_fs::link_loop);
 }
 
-TEST_F(Tree, DeepChainGoesOnFromOpenDirectoriesWithShortPaths) {
-  fs().limits = {64, 100, 3};
-  constexpr int levels = 600;  // 1,800 bytes of path below the root
-  EXPECT_EQ(walk(levels, 1, "r\\").count, 0u);
-  EXPECT_EQ(fs().dirs.size(), levels + 1u);
-  EXPECT_TRUE(fs().dirs.count(chain("r", levels)));
-  EXPECT_LE(fs().longest_call, 64u + 3);  // one name past the limit, at most
-  EXPECT_LE(fs().most_open, 3u + 1);      // and the root's own
-  EXPECT_GT(opens(), 0u);
-  EXPECT_LE(opens() * 8, static_cast<std::size_t>(levels));  // one open serves many levels
-  EXPECT_EQ(fake_fs::mkdir_calls(), levels + 1u);            // and one call each (+ the root)
-}
-
-TEST_F(Tree, DirectoriesClosedToKeepFewOpenAreReachedAgainByClimbing) {
-  // Every level past a few needs its own anchor and only two may stay open besides the root's,
-  // so going back up to a sibling climbs to the directory closed on the way down.
-  fs().limits = {8, 40, 2};
-  fs().dirs = {"t"};
-  EXPECT_EQ(walk(10, 2, "t\\").count, 0u);
-  EXPECT_EQ(fs().dirs, complete("t", 10, 2));
-  EXPECT_LE(fs().longest_call, 40u);
-  EXPECT_LE(fs().most_open, 2u + 1);
-  EXPECT_TRUE(std::any_of(fs().calls.begin(), fs().calls.end(),
-                          [](const std::string& c) { return c.rfind("up ", 0) == 0; }));
-  // Checking and removing open every directory they go into: the same climb.
-  for (const Operation op : {Operation::check, Operation::remove}) {
-    TreeSink sink;
-    walk_tree({10, 2, "t\\"}, op, sink);
-    EXPECT_EQ(sink.failures().count, 0u);
-    EXPECT_LE(fs().most_open, 2u + 1);
-  }
-  EXPECT_EQ(fs().dirs, (std::set<std::string>{"t"}));
-}
-
-TEST_F(Tree, AClimbThatArrivesElsewhereIsReportedAndStops) {
-  // Someone swaps a directory the walk closed on the way down for another: the walk notices
-  // on the way back and stops there rather than go on in the wrong place.
-  fs().limits = {8, 40, 2};
-  fs().dirs = {"t"};
-  walk(6, 1, "t\\");
-  fs().calls.clear();
-  struct Swap {
-    static bool advance(void*, std::uint64_t) {
-      // Once the walk is deep, the second level is given another identity.
-      if (fake_fs::state().calls.size() > 12) fake_fs::state().ids["t/w1/w1"] += 1000;
-      return true;
-    }
-  };
-  TreeSink sink(Ticker{nullptr, &Swap::advance, nullptr});
-  walk_tree({6, 1, "t\\"}, Operation::remove, sink);
-  EXPECT_EQ(sink.failures().first_problem.kind, Problem::moved);
-  EXPECT_TRUE(fs().dirs.count("t/w1/w1"));  // nothing removed from where it arrived
-}
-
-TEST_F(Tree, RootLongerThanOneCallTakesIsReachedHopByHop) {
-  fs().limits = {16, 30, 4};
-  std::string root;
-  for (int i = 0; i < 40; ++i) root += "dir\\";  // 160 bytes, none of it there yet
-  EXPECT_EQ(walk(2, 2, root).count, 0u);
-  std::string top = "dir";
-  for (int i = 1; i < 40; ++i) top += "/dir";
-  EXPECT_TRUE(fs().dirs.count(top));
-  EXPECT_TRUE(fs().dirs.count(top + "/w2/w2"));
-  EXPECT_EQ(fs().dirs.size(), 40u + 6);
-  EXPECT_LE(fs().longest_call, 30u);
-}
-
-TEST_F(Tree, DirectoryThatCannotBeOpenedFailsWhatIsMadeFromIt) {
-  fs().limits = {16, 100, 4};
-  fs().dirs = {"r"};
-  // The walk anchors somewhere on the chain; refuse every one of those.
-  for (int depth = 1; depth <= 30; ++depth) fs().refuse_open[chain("r", depth)] = 13;
-  const Failures f = walk(30, 1, "r\\");
-  const std::size_t made = fs().dirs.size() - 1;
-  EXPECT_LT(made, 30u);
-  EXPECT_EQ(f.count, 30 - made);  // what was not made is all counted
-  EXPECT_EQ(f.first_error.code, 13);
-  std::string first = "r\\";
-  for (std::size_t i = 0; i <= made; ++i) first += "w1\\";
-  EXPECT_EQ(f.first_path, first);
-}
-
 TEST_F(Tree, ProgressIsToldOfEveryDirectory) {
   fs().dirs = {"r"};
   fs().files = {"r/w4"};  // failed ones count as dealt with, subtree and all
   Counter progress;
   TreeSink sink(progress.ticker());
-  make_tree({3, 10, "r\\"}, sink);
+  walk_tree({3, 10, "r\\"}, Operation::make, sink);
   EXPECT_EQ(progress.done(), 1110u);
 }
-
-TEST_F(Tree, DirectoryEndsSkipTheSecondByteOfATwoByteCharacter) {
-  const struct {
-    bool gbk;
-    const char* path;
-    std::vector<std::size_t> ends;
-  } cases[] = {
-      {false, "", {}},
-      {false, "out", {}},
-      {false, "out\\", {4}},
-      {false, "/a//b\\/c", {1, 4, 7}},
-      {false, "a\\\x81\\b", {2, 4}},  // no lead bytes outside GBK
-      {true, "a\\\x81\\b", {2}},      // 0x81 0x5C is one character in GBK
-      {true, "\xD6\xD0\\x\\", {3, 5}},
-  };
-  for (const auto& c : cases) {
-    fs().gbk = c.gbk;
-    EXPECT_EQ(fsys::directory_ends(c.path), c.ends) << c.path;
-  }
-}
-
-TEST_F(Tree, SizeCountsDirectoriesAndTheDeepestPath) {
-  constexpr auto max32 = std::numeric_limits<std::int32_t>::max();
-  const struct {
-    std::int32_t levels, children;
-    std::uint64_t directories;
-    bool saturated;
-    std::uint64_t below;
-  } cases[] = {
-      {2, 3, 12, false, 6},
-      {0, 3, 1, false, 0},
-      {0, -3, 1, false, 0},
-      {3, 0, 0, false, 0},
-      {1, 12, 12, false, 4},
-      {5, 10, 111110, false, 20},
-      {5000, 1, 5000, false, 15000},
-      {63, 2, 18446744073709551614u, false, 189},
-      {64, 2, 18446744073709551615u, true, 192},
-      {max32, max32, 18446744073709551615u, true, 12ull * max32},
-  };
-  for (const auto& c : cases) {
-    const TreeSize s = measure({c.levels, c.children, "root"});
-    EXPECT_EQ(s.directories, c.directories) << c.levels << "x" << c.children;
-    EXPECT_EQ(s.saturated, c.saturated) << c.levels << "x" << c.children;
-    EXPECT_EQ(s.below, c.below) << c.levels << "x" << c.children;
-  }
-}
-
-TEST_F(Tree, DfsTakesTheChildCountFromN1) {
-  n1 = 2;
-  EXPECT_EQ(dfs(2, "t\\").count, 0u);
-  EXPECT_EQ(fs().dirs, complete("t", 2, 2));
-}
-
-}  // namespace
-
-namespace {
 
 class TreeFiles : public Tree {
  protected:
   static Failures walk_plan(const Plan& plan, std::span<const std::int64_t> prefix = {}) {
     TreeSink sink;
-    make_tree(plan, sink, prefix);
+    walk_tree(plan, Operation::make, sink, prefix);
     return sink.failures();
   }
   static std::vector<std::string> file_calls() {
@@ -425,7 +214,7 @@ TEST_F(TreeFiles, ProgressCountsFilesAndCtrlCStopsBetweenThem) {
   fs().dirs = {"r"};
   Counter progress;
   TreeSink sink(progress.ticker());
-  make_tree({1, 3, "r/", 100, 1}, sink);
+  walk_tree({1, 3, "r/", 100, 1}, Operation::make, sink);
   EXPECT_EQ(progress.done(), 3u + 300);
 }
 
@@ -446,166 +235,6 @@ TEST_F(TreeFiles, ASubtreeIsMadeAloneFromItsIndices) {
   EXPECT_TRUE(fs().calls.empty());
 }
 
-// Walks on several threads: the split, and the same tree and report as one walk.
-class TreeJobs : public TreeFiles {
- protected:
-  void SetUp() override { TreeFiles::SetUp(); }
-  struct Outcome {
-    std::set<std::string> dirs;
-    std::map<std::string, std::uint64_t> sizes;
-    Failures failures;
-    std::uint64_t done;
-  };
-  // Runs `plan` with `jobs` on a fresh fake holding `files` (in the way) and `refuse`.
-  static Outcome run(const Plan& plan, std::uint32_t jobs, const std::set<std::string>& files,
-                     const std::map<std::string, int>& refuse) {
-    fake_fs::reset();
-    fs().dirs = {"r"};
-    fs().files = files;
-    fs().refuse = refuse;
-    Counter progress;
-    TreeSink sink(progress.ticker());
-    make_tree_jobs(plan, sink, jobs);
-    return {fs().dirs, fs().sizes, sink.failures(), progress.done()};
-  }
-};
-
-TEST_F(TreeJobs, SplitIsTheShallowestLevelWithFourSubtreesPerWorker) {
-  const struct {
-    std::int32_t levels, children;
-    std::uint32_t jobs;
-    Split expected;
-  } cases[] = {
-      {3, 12, 8, {2, 144}},                                           // 12 < 32 <= 144
-      {3, 12, 2, {1, 12}},  {10, 5, 2, {2, 25}}, {3, 12, 1, {0, 0}},  // one job: one walk
-      {2, 3, 8, {1, 3}},     // none has enough: the deepest above the leaves
-      {1, 1884, 8, {0, 0}},  // one level: siblings are never shared out
-      {5, 1, 8, {0, 0}},     // a chain
-      {0, 5, 8, {0, 0}},    {4, 0, 8, {0, 0}},
-  };
-  for (const auto& c : cases) {
-    const Split s = split_tree({c.levels, c.children, "r/"}, c.jobs);
-    EXPECT_EQ(s.depth, c.expected.depth) << c.levels << " x " << c.children << ", " << c.jobs;
-    EXPECT_EQ(s.subtrees, c.expected.subtrees) << c.levels << " x " << c.children << ", " << c.jobs;
-  }
-}
-
-TEST_F(TreeJobs, SameTreeAndReportAsOneWalk) {
-  // Failures above the split, at it and below it, directories and files; the first in depth-
-  // first order (r/w1/w3/w2, in the first subtrees) is met after r/w3, which the levels above
-  // the split meet first.
-  const struct {
-    const char* what;
-    std::int32_t levels, children, files;  // below r\, files of 3 bytes
-    std::set<std::string> in_the_way;
-    std::map<std::string, int> refuse;
-    const char* first;
-  } cases[] = {
-      {"nothing fails", 3, 4, 2, {}, {}, nullptr},
-      {"deep before shallow",
-       3,
-       4,
-       2,
-       {"r/w1/w3/w2"},
-       {{"r/w3", 13}, {"r/w2/w4", 13}, {"r/w4/w1/w1/f2", 13}},
-       "r\\w1\\w3\\w2\\"},
-      {"a file first", 3, 4, 2, {}, {{"r/w1/w1/w4/f1", 13}, {"r/w1/w2", 13}}, "r\\w1\\w1\\w4\\f1"},
-      {"the first level's first directory", 4, 3, 1, {"r/w1"}, {}, "r\\w1\\"},
-  };
-  for (const auto& c : cases) {
-    const Plan plan{c.levels, c.children, "r\\", c.files, 3};
-    const Outcome one = run(plan, 1, c.in_the_way, c.refuse);
-    if (c.first != nullptr) {
-      EXPECT_EQ(one.failures.first_path, c.first) << c.what;
-    }
-    for (const std::uint32_t jobs : {2u, 3u, 8u}) {
-      const Outcome many = run(plan, jobs, c.in_the_way, c.refuse);
-      const std::string what = std::string(c.what) + ", jobs " + std::to_string(jobs);
-      EXPECT_EQ(many.dirs, one.dirs) << what;
-      EXPECT_EQ(many.sizes, one.sizes) << what;
-      EXPECT_EQ(many.failures.count, one.failures.count) << what;
-      EXPECT_EQ(many.failures.files, one.failures.files) << what;
-      EXPECT_EQ(many.failures.first_path, one.failures.first_path) << what;
-      EXPECT_EQ(many.failures.first_error.code, one.failures.first_error.code) << what;
-      EXPECT_EQ(many.done, one.done) << what;  // the progress line adds up the same
-    }
-  }
-}
-
-TEST_F(TreeJobs, NoTwoWorkersMakeDirectoriesInOneParent) {
-  run({3, 12, "r/"}, 8, {}, {});
-  EXPECT_EQ(fs().dirs.size(), 1u + 12 + 144 + 1728);
-  for (const auto& [parent, threads] : fs().makers) EXPECT_EQ(threads.size(), 1u) << parent;
-}
-
-TEST_F(TreeJobs, MissingRootIsMadeOnce) {
-  fake_fs::reset();
-  TreeSink sink;
-  make_tree_jobs({3, 3, "new/deeper/"}, sink, 4);
-  EXPECT_EQ(sink.failures().count, 0u);
-  EXPECT_EQ(fs().dirs.size(), 2u + 3 + 9 + 27);
-}
-
-TEST_F(TreeJobs, CtrlCStopsEveryWorkerAtItsNextCheck) {
-  const bool interrupted = true;
-  fake_fs::reset();
-  fs().dirs = {"r"};
-  Counter progress(interrupted);
-  TreeSink sink(progress.ticker());
-  make_tree_jobs({4, 10, "r/"}, sink, 8);
-  EXPECT_TRUE(progress.stopped());
-  // Each worker stops at the first check after Ctrl-C (one per 256 items among them all), so
-  // only a few hundred of the 11,110 directories are made.
-  EXPECT_LT(fs().dirs.size(), 1000u);
-}
-
-TEST_F(TreeJobs, CtrlCStopsInsideALargeFile) {
-  const bool interrupted = true;
-  Counter progress(interrupted);
-  TreeSink sink(progress.ticker());
-  make_tree({0, 0, "r/", 3, 5u << 20}, sink);
-  EXPECT_TRUE(progress.stopped());
-  EXPECT_EQ(fs().written, 1u << 20);  // the first chunk of the first file
-  EXPECT_EQ(fs().sizes, (std::map<std::string, std::uint64_t>{{"r/f1", 1u << 20}}));
-}
-
-TEST_F(TreeJobs, PartsOfProcessesAddUpToTheWholeTree) {
-  // As wtree-mpi shares a tree: one makes the levels, each of three takes every third subtree.
-  const Plan plan{3, 4, "r/", 1, 2};
-  const Outcome one = run(plan, 1, {"r/w2/w3"}, {{"r/w4/w4/w1/f1", 13}});
-  fake_fs::reset();
-  fs().dirs = {"r"};
-  fs().files = {"r/w2/w3"};
-  fs().refuse = {{"r/w4/w4/w1/f1", 13}};
-  const Split split = split_tree(plan, 2);
-  TreeSink levels;
-  const std::vector<std::uint64_t> failed = make_levels(plan, levels, 2, split);
-  EXPECT_EQ(failed, (std::vector<std::uint64_t>{6}));  // w2/w3: subtree 4 + 3 - 1
-  TreeSink all;
-  all.merge(levels.failures());
-  for (std::uint32_t rank : {2u, 0u, 1u}) {
-    TreeSink part;
-    make_subtrees(plan, part, 2, split, rank, 3, failed);
-    all.merge(part.failures());
-  }
-  EXPECT_EQ(fs().dirs, one.dirs);
-  EXPECT_EQ(fs().sizes, one.sizes);
-  EXPECT_EQ(all.failures().count, one.failures.count);
-  EXPECT_EQ(all.failures().files, one.failures.files);
-  EXPECT_EQ(all.failures().first_path, one.failures.first_path);
-}
-
-}  // namespace
-
-// Takes `top` and everything below it out of the fake.
-void erase_below(fake_fs::State& s, const std::string& top) {
-  const auto under = [&](const std::string& p) { return p == top || p.rfind(top + "/", 0) == 0; };
-  for (auto it = s.dirs.begin(); it != s.dirs.end();)
-    it = under(*it) ? s.dirs.erase(it) : std::next(it);
-  for (auto it = s.sizes.begin(); it != s.sizes.end();)
-    it = under(it->first) ? s.sizes.erase(it) : std::next(it);
-}
-
 // Checking and removing a tree made by the walk, with things changed in it.
 class TreeOperations : public Tree {
  protected:
@@ -624,7 +253,7 @@ class TreeOperations : public Tree {
     Tree::SetUp();
     fs().dirs = {"r"};
     TreeSink sink;
-    make_tree(plan(), sink);
+    walk_tree(plan(), Operation::make, sink);
     ASSERT_EQ(sink.failures().count + sink.failures().files, 0u);
     fs().calls.clear();
   }
@@ -639,7 +268,7 @@ TEST_F(TreeOperations, CheckingReportsWhatIsMissingOrWrongFirstInDepthFirstOrder
     std::string first;
     int error;
     Problem::Kind problem;
-    std::uint64_t a;
+    std::uint64_t number;  // the file's wrong size, or the first byte that differs
   } cases[] = {
       {"whole", [](fake_fs::State&) {}, Operation::check, 0, 0, "", 0, Problem::by_system, 0},
       {"a directory missing, its subtree with it",
@@ -678,7 +307,8 @@ TEST_F(TreeOperations, CheckingReportsWhatIsMissingOrWrongFirstInDepthFirstOrder
       EXPECT_EQ(o.failures.first_path, c.first) << c.what << jobs;
       EXPECT_EQ(o.failures.first_error.code, c.error) << c.what << jobs;
       EXPECT_EQ(o.failures.first_problem.kind, c.problem) << c.what << jobs;
-      EXPECT_EQ(o.failures.first_problem.a, c.a) << c.what << jobs;
+      const Problem& p = o.failures.first_problem;
+      EXPECT_EQ(p.kind == Problem::wrong_data ? p.offset : p.size, c.number) << c.what << jobs;
       EXPECT_EQ(o.tally.extra, 1u) << c.what << jobs;
       EXPECT_EQ(fake_fs::mkdir_calls(), 0u) << c.what;  // checking changes nothing
     }
@@ -732,9 +362,10 @@ TEST_F(TreeOperations, RemovingTakesThePlansNamesDeepestFirstAndLeavesTheRest) {
       EXPECT_EQ(o.failures.first_path, c.first) << c.what << jobs;
       EXPECT_EQ(o.failures.first_error.code, c.error) << c.what << jobs;
       // Removed, not there and left add up to the plan.
-      EXPECT_EQ(o.tally.made_directories + o.tally.found_directories + o.failures.count, 39u)
+      EXPECT_EQ(o.tally.removed_directories + o.tally.missing_directories + o.failures.count, 39u)
           << c.what << jobs;
-      EXPECT_EQ(o.tally.made_files + o.tally.found_files + o.failures.files, 54u) << c.what << jobs;
+      EXPECT_EQ(o.tally.removed_files + o.tally.missing_files + o.failures.files, 54u)
+          << c.what << jobs;
       std::set<std::string> there(fs().dirs.begin(), fs().dirs.end());
       there.insert(fs().files.begin(), fs().files.end());
       for (const auto& [l, to] : fs().links) there.insert(l);
@@ -780,3 +411,5 @@ TEST_F(TreeOperations, NoOperationGoesThroughALinkAtAnyDepth) {
     }
   }
 }
+
+}  // namespace

@@ -1,4 +1,4 @@
-#include "texts.h"
+#include "jami_texts.h"
 
 namespace cli_text {
 

@@ -49,8 +49,9 @@ extern const char cannot_make_there[];
 // Put where an answer or a path shown in a message is cut.
 extern const char ellipsis[];
 
-// %1 directories not made, %2 the first of them, %3 the system's reason. With files: %1
-// directories, %2 files, %3 the first of them, file or directory, %4 the reason.
+// %1 directories not made, %3 the first of them, %4 the system's reason (%2, the files, is not
+// said). With files: %1 directories, %2 files, %3 the first of them, file or directory, %4 the
+// reason.
 extern const char not_made[];
 extern const char not_made_files[];
 

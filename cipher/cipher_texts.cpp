@@ -1,4 +1,4 @@
-#include "texts.h"
+#include "cipher_texts.h"
 
 namespace jami_text {
 

@@ -1,4 +1,4 @@
-#include "texts.h"
+#include "labels_texts.h"
 
 namespace text {
 

@@ -1,4 +1,4 @@
-#include "texts.h"
+#include "wtree_texts.h"
 
 namespace text {
 
@@ -43,7 +43,7 @@ const char cannot_make_there[] = "错误：无法创建 %1：%2";
 
 const char ellipsis[] = "…";
 
-const char not_made[] = "错误：有 %1 个目录未能创建，第一个是 %2：%3";
+const char not_made[] = "错误：有 %1 个目录未能创建，第一个是 %3：%4";
 const char not_made_files[] = "错误：有 %1 个目录和 %2 个文件未能创建，第一个是 %3：%4";
 
 const char progress[] = "%1/%2 个目录 %3% ";

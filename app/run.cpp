@@ -1,0 +1,356 @@
+#include "run.h"
+
+#include <chrono>
+#include <cstdio>
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/internal/paths.h"
+#include "base/internal/saturating.h"
+#include "base/message.h"
+#include "command_line.h"
+#include "console/console.h"
+#include "dialogue.h"
+#include "phases.h"
+#include "progress.h"
+#include "refusals.h"
+#include "shown.h"
+#include "tree/fit.h"
+#include "tree/jobs.h"
+#include "wtree_texts.h"
+
+namespace {
+
+class Run {
+ public:
+  Run(const Options& options, std::istream& in, std::ostream& out, std::ostream& err,
+      const WalkTree& walk)
+      : options_(options), io_{in, out, err, std::nullopt}, walk_(walk) {}
+
+  int run() {
+    const int status = dispatch();
+    // Lost output is a failure of the work: the user did not get what the program said.
+    if (!io_.out_error || status == exit_interrupted) return status;
+    io_.err << message(text::cannot_write_output, {describe(*io_.out_error)}) << std::endl;
+    return status == exit_success ? exit_failure : status;
+  }
+
+ private:
+  bool asking() const { return options_.values.empty(); }
+
+  // The tree, then what is done to it.
+  int dispatch() {
+    std::optional<Plan> plan =
+        asking() ? ask_plan(io_, options_.console_effects) : plan_from_values(io_, options_.values);
+    if (!plan) return exit_usage;
+    plan->files = options_.files;
+    plan->file_size = options_.file_size;
+    plan->sparse = options_.sparse;
+    const TreeSize size = measure(*plan);
+    if (!options_.phases.empty()) return run_phases(*plan, size);
+    if (options_.op == Operation::check || options_.op == Operation::verify)
+      return check(*plan, size);
+    if (options_.op == Operation::remove) return remove(*plan, size);
+    const Fit fit = judge(*plan, size);
+    if (options_.dry_run) return show_plan(*plan, size, fit);
+    if (fit.refusal) return io_.refuse(refusal_text(*fit.refusal, size));
+    if (asking()) {
+      io_.out << text::generating << std::endl;
+      io_.check_output();
+    }
+    return make(*plan, size);
+  }
+
+  // What one walk of the tree did, and how long it took.
+  struct Walked {
+    Failures failures;
+    Tally tally;
+    double seconds = 0;
+    bool stopped = false;
+  };
+
+  Walked walk(const Plan& plan, Operation op, const TreeSize& size) {
+    const auto start = std::chrono::steady_clock::now();
+    catch_interrupts();
+    const std::uint64_t total = size.items();
+    Progress progress(total, total > Progress::worth_showing && err_is_terminal(), io_.err,
+                      size.files != 0 ? text::progress_files : nullptr);
+    TreeSink sink(progress.ticker());
+    if (walk_)
+      walk_(plan, op, sink, options_.jobs);
+    else
+      walk_tree_jobs(plan, op, sink, options_.jobs);
+    progress.clear();
+    // An interrupt that came after the walk's last look stops the run all the same.
+    return {sink.failures(), sink.tally(),
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            progress.stopped() || interrupted()};
+  }
+
+  static std::string seconds_text(double seconds) {
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%.3f", seconds);
+    return shown;
+  }
+
+  // Why the first failure failed: the system's words, or what is wrong with a file.
+  static std::string why(const Failures& f) {
+    switch (f.first_problem.kind) {
+      case Problem::not_regular:
+        return text::not_regular;
+      case Problem::wrong_size:
+        return message(text::wrong_size, {std::to_string(f.first_problem.size),
+                                          std::to_string(f.first_problem.wanted)});
+      case Problem::wrong_data:
+        return message(text::wrong_data, {std::to_string(f.first_problem.offset)});
+      case Problem::moved:
+        return text::moved;
+      case Problem::by_system:
+        break;
+    }
+    return describe(f.first_error);
+  }
+
+  // The line of a walk that did not do everything: `format` with the counts (directories,
+  // files), the first and why.
+  int report_failures(const Failures& f, const char* format) {
+    io_.err << message(format, {std::to_string(f.count), std::to_string(f.files),
+                                shown_path(f.first_path, fsys::text_encoding()), why(f)})
+            << std::endl;
+    return exit_failure;
+  }
+
+  // The line after Ctrl-C: `format` with what of the tree was dealt with (not a file cut short)
+  // and the tree's size.
+  int report_interrupted(const Walked& w, const TreeSize& size, const char* format) {
+    const Tally& t = w.tally;
+    const std::uint64_t dealt = t.made_directories + t.made_files + t.found_directories +
+                                t.found_files + t.removed_directories + t.removed_files +
+                                t.missing_directories + t.missing_files;
+    io_.err << message(format, {std::to_string(dealt), count_text(size.items(), size.saturated)})
+            << std::endl;
+    return exit_interrupted;
+  }
+
+  int make(const Plan& plan, const TreeSize& size) {
+    const bool files = size.files != 0;
+    const Walked w = walk(plan, Operation::make, size);
+    if (w.stopped)
+      return report_interrupted(w, size, files ? text::interrupted_files : text::interrupted);
+    if (w.failures.count != 0 || w.failures.files != 0)
+      return report_failures(w.failures, files ? text::not_made_files : text::not_made);
+    if (asking()) io_.out << text::generated << std::flush;
+    if (options_.verbose) {
+      const Tally& t = w.tally;
+      const std::uint64_t written = plan.sparse ? 0 : times_sat(t.made_files, plan.file_size);
+      if (asking()) io_.out << '\n';
+      io_.out << message(text::summary,
+                         {std::to_string(t.made_directories), std::to_string(t.made_files),
+                          std::to_string(written), std::to_string(t.found_directories),
+                          std::to_string(t.found_files), seconds_text(w.seconds)})
+              << std::endl;
+    }
+    io_.check_output();
+    return exit_success;
+  }
+
+  int check(const Plan& plan, const TreeSize& size) {
+    const Walked w = walk(plan, options_.op, size);
+    if (w.stopped) return report_interrupted(w, size, text::interrupted_check);
+    if (w.failures.count != 0 || w.failures.files != 0)
+      return report_failures(w.failures, text::not_whole);
+    if (options_.verbose) {
+      const bool verify = options_.op == Operation::verify;
+      io_.out << message(verify ? text::verified : text::checked,
+                         {std::to_string(w.tally.found_directories),
+                          std::to_string(w.tally.found_files), std::to_string(w.tally.extra),
+                          seconds_text(w.seconds), std::to_string(verify ? size.bytes : 0)})
+              << std::endl;
+      io_.check_output();
+    }
+    return exit_success;
+  }
+
+  // The root stays: it may have been there before the tree.
+  std::string root_kept(const Plan& plan) {
+    return message(text::root_left,
+                   {shown_path(plan.root.empty() ? "." : plan.root, fsys::text_encoding())});
+  }
+
+  int remove(const Plan& plan, const TreeSize& size) {
+    if (options_.dry_run) {
+      // Only the names of the plan: the directories below the root and the leaves' files.
+      const std::uint64_t directories = plan.levels == 0 ? 0 : size.directories;
+      io_.out << message(text::plan_directories, {count_text(size.directories, size.saturated)})
+              << '\n';
+      if (size.files != 0)
+        io_.out << message(text::plan_files,
+                           {count_text(size.files, size.saturated), std::to_string(plan.file_size)})
+                << '\n';
+      io_.out << message(text::would_remove, {count_text(directories, size.saturated),
+                                              count_text(size.files, size.saturated)})
+              << '\n'
+              << root_kept(plan) << std::endl;
+      io_.check_output();
+      return exit_success;
+    }
+    const Walked w = walk(plan, Operation::remove, size);
+    if (w.stopped) return report_interrupted(w, size, text::interrupted_remove);
+    const bool left = w.failures.count != 0 || w.failures.files != 0;
+    if (left) report_failures(w.failures, text::not_removed);
+    if (options_.verbose) {
+      // Removed, not there and left add up to the plan.
+      io_.out << message(text::removed,
+                         {std::to_string(w.tally.removed_directories),
+                          std::to_string(w.tally.removed_files),
+                          std::to_string(w.tally.missing_directories),
+                          std::to_string(w.tally.missing_files), seconds_text(w.seconds),
+                          std::to_string(w.failures.count), std::to_string(w.failures.files)})
+              << ' ' << root_kept(plan) << std::endl;
+      io_.check_output();
+    }
+    return left ? exit_failure : exit_success;
+  }
+
+  int run_phases(const Plan& plan, const TreeSize& size) {
+    if (options_.phases.front() == Operation::make) {
+      const Fit fit = judge(plan, size);
+      if (fit.refusal) return io_.refuse(refusal_text(*fit.refusal, size));
+    }
+    // The results file's place is judged before any work, and the file made there.
+    std::optional<ResultsFile> results;
+    if (!options_.json.empty()) {
+      results.emplace(options_.json, io_.out);
+      if (const auto wrong = results->begin(options_, plan, run_place(plan)))
+        return io_.refuse(*wrong);
+    }
+    PhaseTable table;
+    int status = exit_success;
+    std::optional<Walked> stopped;
+    const char* stopped_format = nullptr;
+    for (std::uint32_t i = 1; i <= options_.iterations && status == exit_success && !stopped; ++i) {
+      for (const Operation phase : options_.phases) {
+        const char* format = phase == Operation::make     ? text::interrupted_files
+                             : phase == Operation::remove ? text::interrupted_remove
+                                                          : text::interrupted_check;
+        if (interrupted()) {  // no phase begun after Ctrl-C
+          stopped = Walked{};
+          stopped_format = format;
+          break;
+        }
+        const Walked w = walk(plan, phase, size);
+        const bool failed = w.failures.count != 0 || w.failures.files != 0;
+        const bool moves_data =
+            !plan.sparse && (phase == Operation::make || phase == Operation::verify);
+        const PhaseRecord r{phase,
+                            i,
+                            size.items(),
+                            moves_data ? size.bytes : 0,
+                            w.seconds,
+                            add_sat(w.failures.count, w.failures.files),
+                            w.stopped ? PhaseRecord::Status::interrupted
+                            : failed  ? PhaseRecord::Status::failed
+                                      : PhaseRecord::Status::done};
+        table.add(r);
+        if (results) results->add(r);
+        if (w.stopped) {
+          stopped = w;
+          stopped_format = format;
+          break;
+        }
+        if (failed) {
+          status = report_failures(w.failures, phase == Operation::make     ? text::not_made_files
+                                               : phase == Operation::remove ? text::not_removed
+                                                                            : text::not_whole);
+          break;
+        }
+      }
+    }
+    // What was measured, also after a failure or Ctrl-C; with the results on standard output,
+    // the table goes to standard error.
+    std::ostream& table_out = results && results->to_standard_output() ? io_.err : io_.out;
+    table.write(table_out, options_.phases);
+    table_out.flush();
+    if (results) {
+      if (const auto wrong = results->finish()) {
+        io_.err << *wrong << std::endl;
+        if (status == exit_success) status = exit_failure;
+      }
+    }
+    io_.check_output();
+    if (stopped) return report_interrupted(*stopped, size, stopped_format);
+    return status;
+  }
+
+  // Where the run happens, for the results file: the file system of the tree, or of the nearest
+  // directory above it that exists.
+  RunPlace run_place(const Plan& plan) const {
+    RunPlace place{
+        options_.system_name, options_.host_name, std::thread::hardware_concurrency(), "", 0,
+        options_.ranks};
+    std::string where = top_of(plan);
+    std::optional<fsys::FileSystemKind> kind = fsys::file_system_kind(where);
+    const auto ends = fsys::directory_ends(where);
+    for (auto it = ends.rbegin(); !kind && it != ends.rend(); ++it)
+      kind = fsys::file_system_kind(std::string_view(where).substr(0, *it));
+    if (!kind) kind = fsys::file_system_kind(".");
+    if (kind) {
+      place.file_system = kind->name;
+      place.block_size = kind->block_size;
+    }
+    return place;
+  }
+
+  // --dry-run: the plan on standard output, then whether it fits; the reason it does not on
+  // standard error, as when it is made.
+  int show_plan(const Plan& plan, const TreeSize& size, const Fit& fit) {
+    if (asking()) io_.out << '\n';  // after the last prompt
+    io_.out << message(text::plan_directories, {count_text(size.directories, size.saturated)})
+            << '\n';
+    if (size.files != 0) {
+      io_.out << message(plan.sparse ? text::plan_files_sparse : text::plan_files,
+                         {count_text(size.files, size.saturated), std::to_string(plan.file_size)})
+              << '\n'
+              << message(text::plan_data, {count_text(size.bytes, true)}) << '\n';
+    }
+    if (size.directories != 0)
+      io_.out << message(text::plan_deepest, {std::to_string(fit.deepest)}) << '\n';
+    if (fit.capacity) {
+      if (fit.bytes != 0)
+        io_.out << message(text::plan_space_needed, {std::to_string(fit.bytes)}) << '\n';
+      if (fit.capacity->free_inodes)
+        io_.out << message(text::plan_free_inodes, {std::to_string(*fit.capacity->free_inodes)})
+                << '\n';
+      io_.out << message(text::plan_free_space, {std::to_string(fit.capacity->free_bytes)}) << '\n';
+    }
+    // What the system can tell of the place already, for a tree that would otherwise fit.
+    std::optional<std::string> why;
+    if (fit.refusal)
+      why = refusal_text(*fit.refusal, size);
+    else if (const auto obstacle = first_obstacle(plan, size))
+      why = obstacle_text(*obstacle);
+    io_.out << (why ? text::plan_refused : text::plan_fits) << std::endl;
+    io_.check_output();
+    if (why) return io_.refuse(*why);
+    return exit_success;
+  }
+
+  const Options& options_;
+  Streams io_;
+  const WalkTree& walk_;
+};
+
+}  // namespace
+
+int run_wtree(const Options& options, std::istream& in, std::ostream& out, std::ostream& err,
+              const WalkTree& walk) {
+  return Run(options, in, out, err, walk).run();
+}
+
+int dialogue(std::istream& in, std::ostream& out, std::ostream& err) {
+  return run_wtree(Options{}, in, out, err);
+}

@@ -1,0 +1,41 @@
+// Walks of one tree shared among threads (--jobs) and processes (wtree-mpi): who takes which
+// subtrees, and how their reports become one, the same as one walk's.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "tree/walk.h"
+
+// How `jobs` workers share a tree: each takes whole subtrees, those below the directories at
+// `depth`, the shallowest depth with at least 4 x jobs of them (or the deepest above the leaves
+// when none has), so that free workers always find work. The levels down to `depth` are made
+// first, a directory's children always by one worker: the system serialises creation within
+// one directory, so workers sharing a parent would only wait on each other. Depth 0: one walk.
+struct Split {
+  std::int32_t depth = 0;
+  std::uint64_t subtrees = 0;  // children^depth
+};
+Split split_tree(const Plan& plan, std::uint32_t jobs);
+
+// walk_tree with up to `jobs` threads: the same tree and the same failures (the exact counts,
+// and as the first the one first in depth-first order). The sink's progress is shared by all
+// workers; after Ctrl-C each stops at its next check. Removing takes the subtrees first and the
+// levels above them afterwards, deepest first.
+void walk_tree_jobs(const Plan& plan, Operation op, TreeSink& sink, std::uint32_t jobs);
+
+// The two steps of walk_tree_jobs, for processes that share a tree (wtree-mpi). Subtrees are
+// numbered from 0 in depth-first order. walk_levels walks the levels down to the split and
+// returns the subtrees whose top directory failed (in order), whose failures it has reported
+// whole. walk_subtrees walks the subtrees numbered i with i mod `ranks` == `rank`, passing over
+// `skip` (in order). Either reports to `sink` the failures of its own part alone. Removing
+// takes the subtrees first (with nothing to skip), then the levels, deepest first (walk_levels
+// returns nothing then).
+std::vector<std::uint64_t> walk_levels(const Plan& plan, Operation op, TreeSink& sink,
+                                       std::uint32_t jobs, const Split& split);
+void walk_subtrees(const Plan& plan, Operation op, TreeSink& sink, std::uint32_t jobs,
+                   const Split& split, std::uint32_t rank, std::uint32_t ranks,
+                   std::span<const std::uint64_t> skip);
+// How many subtrees walk_subtrees gives `rank` of `ranks`, those in `skip` included.
+std::uint64_t owned_subtrees(const Split& split, std::uint32_t rank, std::uint32_t ranks);

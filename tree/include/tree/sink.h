@@ -1,0 +1,105 @@
+// Where a walk reports: what it did of the tree (Tally), what it could not do (Failures, first
+// in depth-first order), how far it is and whether it must stop (Ticker). Workers on several
+// threads each report to a sink of their own, merged when they end.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/system_error.h"
+
+// Why a file or directory is not what the plan wants, beyond what the system says.
+struct Problem {
+  enum Kind {
+    by_system,    // the system's error says it (missing, not a directory, ...)
+    not_regular,  // something else than a regular file stands at a file's place
+    wrong_size,   // a file of `size` bytes where the plan wants `wanted`
+    wrong_data,   // a file whose bytes differ from `offset` on
+    moved,        // a directory the walk left was not where it left it when it came back
+  } kind = by_system;
+  std::uint64_t size = 0, wanted = 0;  // wrong_size
+  std::uint64_t offset = 0;            // wrong_data
+};
+
+// What a walk could not do: make, find whole, or remove.
+struct Failures {
+  std::uint64_t count = 0;  // directories not made, missing or wrong, or left (saturating)
+  std::uint64_t files = 0;  // files (saturating)
+  std::string first_path;   // the first of them, file or directory, depth first, as formed
+  SystemError first_error;  // and the system's reason
+  Problem first_problem;    // or why else
+  // Where it stands in the tree: its child indices from the root, and for a file its number
+  // after its leaf's. Depth-first order is the order of these sequences, a directory before
+  // what is below it, so walks of parts of a tree can tell whose failure comes first.
+  std::vector<std::int64_t> first_at;
+};
+
+// What walks did of what the tree wants, by what each directory and file came to. A file cut
+// short by Ctrl-C is none of these; what failed is in Failures.
+struct Tally {
+  std::uint64_t made_directories = 0, made_files = 0;  // making: new, or a file written anew
+  // Making: there already (a file of the right size); checking: there whole.
+  std::uint64_t found_directories = 0, found_files = 0;
+  std::uint64_t removed_directories = 0, removed_files = 0;
+  std::uint64_t missing_directories = 0, missing_files = 0;  // removing: not there
+  std::uint64_t extra = 0;  // checking: entries in the tree's directories that it does not name
+  void add(const Tally& other);
+};
+
+// Where a walk tells how far it is, and learns that it must stop (Ctrl-C): plain functions on
+// a context, so that the engine knows nothing of the program that shows a progress line.
+// Workers on several threads call them at once.
+struct Ticker {
+  void* context = nullptr;
+  bool (*advance)(void* context, std::uint64_t n) = nullptr;  // `n` more done; false: stop
+  bool (*stop_now)(void* context) = nullptr;                  // looked at now
+};
+
+class TreeSink {
+ public:
+  explicit TreeSink(Ticker ticker = {}) : ticker_(ticker) {}
+  // `n` more directories or files dealt with. False once the walk must stop.
+  bool done(std::uint64_t n);
+  // Whether the walk must stop, looked at now rather than at the next check.
+  bool stop_now();
+  const Ticker& ticker() const { return ticker_; }
+
+  // `n` directories and `files` files that will not be (made, whole or removed), the first of
+  // them at `path`, which stands at `at` in the tree (see Failures::first_at).
+  void failed(std::string_view path, SystemError error, std::uint64_t n, std::uint64_t files = 0,
+              std::span<const std::int64_t> at = {}, Problem problem = {});
+  const Failures& failures() const { return failures_; }
+
+  // What became of a directory or file: made (`found`: there already), checked whole, removed
+  // (`gone`: not there), or a part of the tree not there at all.
+  void made_directory(bool found);
+  void made_file(bool found);
+  void checked_directory() { add(tally_.found_directories, 1); }
+  void checked_file() { add(tally_.found_files, 1); }
+  void removed_directory(bool gone);
+  void removed_file(bool gone);
+  void not_there(std::uint64_t directories, std::uint64_t files);
+  void extra(std::uint64_t n) { add(tally_.extra, n); }
+  const Tally& tally() const { return tally_; }
+
+  // Also collect the last index of every failure's place into `last` (for a walk of one level,
+  // whose failures are all siblings).
+  void collect_last_indices(std::vector<std::int64_t>* last) { last_ = last; }
+  // Takes in what another sink of the same tree collected: counts added, the first failure the
+  // one first in depth-first order (deepest first, once asked: removing meets a directory after
+  // what is below it).
+  void merge(const Failures& other, const Tally& tally = {});
+  void deepest_first() { deepest_first_ = true; }
+
+ private:
+  static void add(std::uint64_t& to, std::uint64_t n);
+
+  Ticker ticker_;
+  Failures failures_;
+  Tally tally_;
+  std::vector<std::int64_t>* last_ = nullptr;
+  bool deepest_first_ = false;
+};
