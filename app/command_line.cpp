@@ -267,6 +267,76 @@ int answered(std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
+namespace {
+
+// Which options go together, before their values are read: the line that says what is wrong.
+std::optional<std::string> combination_error(const Words& w) {
+  const std::size_t given = w.positionals.size();
+  if (given > 3) return message(text::unexpected_argument, {shown(w.positionals[3])});
+  if (given != 0 && given != 3)
+    return message(text::positionals_incomplete, {std::to_string(given)});
+  // One operation at a time; several, as timed phases.
+  const int operations =
+      w.given[check_tree] + w.given[verify_tree] + w.given[remove_tree] + w.given[phases];
+  if (operations > 1) return std::string(text::one_operation);
+  for (const Id needs_phases : {iterations, json})
+    if (w.given[needs_phases] && !w.given[phases])
+      return message(text::needs_phases, {long_form(needs_phases)});
+  if (operations != 0 && given == 0) return std::string(text::operation_needs_values);
+  if (w.given[dry_run] && (w.given[check_tree] || w.given[verify_tree] || w.given[phases]))
+    return std::string(text::dry_run_alone);
+  return std::nullopt;
+}
+
+// An option's value read into the options, or the line that says what is wrong with it.
+using ValueReader = std::optional<std::string> (*)(std::string_view value, Options& o);
+std::optional<std::string> read_phases(std::string_view value, Options& o) {
+  const auto list = parse_phases(value);
+  if (!list) return message(text::phases_invalid, {shown(value)});
+  o.phases = *list;
+  return std::nullopt;
+}
+std::optional<std::string> read_iterations(std::string_view value, Options& o) {
+  const IntAnswer a = parse_count(value, false);
+  if (a.error != AnswerError::none || a.value < 1 ||
+      static_cast<std::uint32_t>(a.value) > max_iterations)
+    return message(text::iterations_invalid, {shown(value)});
+  o.iterations = static_cast<std::uint32_t>(a.value);
+  return std::nullopt;
+}
+std::optional<std::string> read_json(std::string_view value, Options& o) {
+  o.json = value;
+  return std::nullopt;
+}
+std::optional<std::string> read_files(std::string_view value, Options& o) {
+  const IntAnswer a = parse_count(value, false);
+  if (a.error != AnswerError::none) return answer_error_text(text::files_name, a.error, value);
+  o.files = a.value;
+  return std::nullopt;
+}
+std::optional<std::string> read_file_size(std::string_view value, Options& o) {
+  bool too_big = false;
+  const auto size = parse_size(value, &too_big);
+  if (!size)
+    return message(too_big ? text::file_size_out_of_range : text::file_size_invalid,
+                   {shown(value)});
+  o.file_size = *size;
+  return std::nullopt;
+}
+std::optional<std::string> read_jobs(std::string_view value, Options& o) {
+  const auto n = parse_jobs(value);
+  if (!n) return message(text::jobs_invalid, {shown(value)});
+  o.jobs = *n;
+  return std::nullopt;
+}
+// In the order their errors are looked for.
+const std::pair<Id, ValueReader> value_readers[] = {
+    {phases, read_phases}, {iterations, read_iterations}, {json, read_json},
+    {files, read_files},   {file_size, read_file_size},   {jobs, read_jobs},
+};
+
+}  // namespace
+
 CommandLine parse_command_line(int argc, const char* const* argv, std::ostream& out,
                                std::ostream& err, std::string_view program) {
   Words w;
@@ -279,24 +349,7 @@ CommandLine parse_command_line(int argc, const char* const* argv, std::ostream& 
     out << "wtree " WTREE_VERSION "\n";
     return {std::nullopt, answered(out, err)};
   }
-
-  const std::size_t given = w.positionals.size();
-  if (given > 3)
-    return usage_error(err, message(text::unexpected_argument, {shown(w.positionals[3])}));
-  if (given != 0 && given != 3)
-    return usage_error(err, message(text::positionals_incomplete, {std::to_string(given)}));
-
-  // One operation at a time; several, as timed phases.
-  const int operations =
-      w.given[check_tree] + w.given[verify_tree] + w.given[remove_tree] + w.given[phases];
-  if (operations > 1) return usage_error(err, text::one_operation);
-  const bool phased = w.given[phases];
-  for (const Id needs_phases : {iterations, json})
-    if (w.given[needs_phases] && !phased)
-      return usage_error(err, message(text::needs_phases, {long_form(needs_phases)}));
-  if (operations != 0 && given == 0) return usage_error(err, text::operation_needs_values);
-  if (w.given[dry_run] && (w.given[check_tree] || w.given[verify_tree] || phased))
-    return usage_error(err, text::dry_run_alone);
+  if (const auto wrong = combination_error(w)) return usage_error(err, *wrong);
 
   Options o;
   for (int i = 0; i < argc; ++i) o.command.emplace_back(argv[i]);
@@ -304,46 +357,17 @@ CommandLine parse_command_line(int argc, const char* const* argv, std::ostream& 
   if (w.given[check_tree]) o.op = Operation::check;
   if (w.given[verify_tree]) o.op = Operation::verify;
   if (w.given[remove_tree]) o.op = Operation::remove;
-  if (phased) {
-    const auto list = parse_phases(w.values[phases]);
-    if (!list) return usage_error(err, message(text::phases_invalid, {shown(w.values[phases])}));
-    o.phases = *list;
-  }
-  if (w.given[iterations]) {
-    const IntAnswer a = parse_count(w.values[iterations], false);
-    if (a.error != AnswerError::none || a.value < 1 ||
-        static_cast<std::uint32_t>(a.value) > max_iterations)
-      return usage_error(err, message(text::iterations_invalid, {shown(w.values[iterations])}));
-    o.iterations = static_cast<std::uint32_t>(a.value);
-  }
-  o.json = w.values[json];
   o.sparse = w.given[sparse];
   o.dry_run = w.given[dry_run];
   o.verbose = w.given[verbose];
-  if (w.given[files]) {
-    const IntAnswer a = parse_count(w.values[files], false);
-    if (a.error != AnswerError::none)
-      return usage_error(err, answer_error_text(text::files_name, a.error, w.values[files]));
-    o.files = a.value;
-  }
-  if (w.given[file_size]) {
-    bool too_big = false;
-    const auto size = parse_size(w.values[file_size], &too_big);
-    if (!size)
-      return usage_error(err,
-                         message(too_big ? text::file_size_out_of_range : text::file_size_invalid,
-                                 {shown(w.values[file_size])}));
-    o.file_size = *size;
-  }
+  for (const auto& [id, read] : value_readers)
+    if (w.given[id])
+      if (const auto wrong = read(w.values[id], o)) return usage_error(err, *wrong);
   // What a file is like, without files, would do nothing.
   for (const Id needs_files : {file_size, sparse})
     if (w.given[needs_files] && !w.given[files])
       return usage_error(err, message(text::needs_files, {long_form(needs_files)}));
-  if (w.given[jobs]) {
-    const auto n = parse_jobs(w.values[jobs]);
-    if (!n) return usage_error(err, message(text::jobs_invalid, {shown(w.values[jobs])}));
-    o.jobs = *n;
-  } else if (const char* env = std::getenv("WTREE_JOBS"); env != nullptr && *env != '\0') {
+  if (const char* env = std::getenv("WTREE_JOBS"); !w.given[jobs] && env != nullptr && *env) {
     // The dialogue has no question for it: a variable reaches it from a script or a shortcut.
     const auto n = parse_jobs(env);
     if (!n) return usage_error(err, message(text::jobs_env_invalid, {shown(env)}));

@@ -1,5 +1,5 @@
-// Every text the program shows, defined in texts.cpp. The source is UTF-8; the Windows
-// build compiles texts.cpp alone with -fexec-charset=GBK, so these are GBK bytes there.
+// Every text the program shows, defined in wtree_texts.cpp. The source is UTF-8; the Windows
+// build compiles wtree_texts.cpp alone with -fexec-charset=GBK, so these are GBK bytes there.
 // Messages carry %1, %2, ... where message() puts their values.
 #pragma once
 

@@ -111,6 +111,10 @@ class WorkArea {
   Outcome map(std::size_t size);
   Outcome scratch(std::size_t size);
   void release();
+  Outcome deliver_in_place(std::size_t size, Reporter progress);
+  Outcome deliver_replacement(std::size_t size, Reporter progress);
+  // POSIX: gives the unnamed new file a name beside the output.
+  SystemError name_the_new_file(int fd, int dir);
 
   std::uint8_t* data_ = nullptr;
   std::size_t capacity_ = 0;

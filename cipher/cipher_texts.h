@@ -1,6 +1,6 @@
-// Every text the cipher's front ends show, defined in texts.cpp: UTF-8 in the source, GBK
-// bytes in the Windows build (texts.cpp alone is compiled with -fexec-charset=GBK). Values go
-// where %1, %2 stand (base/message.h).
+// Every text the cipher's front ends show, defined in cipher_texts.cpp: UTF-8 in the source, GBK
+// bytes in the Windows build (cipher_texts.cpp alone is compiled with -fexec-charset=GBK). Values
+// go where %1, %2 stand (base/message.h).
 #pragma once
 
 namespace jami_text {

@@ -13,15 +13,15 @@
 #include <thread>
 
 #include "base/message.h"
+#include "cipher/command.h"
+#include "cipher/jami.h"
+#include "cipher_platform.h"
+#include "cipher_texts.h"
 #include "file_layout.h"
 #include "hex_reader.h"
-#include "cipher/internal/command.h"
-#include "cipher/jami.h"
 #include "kernels.h"
-#include "cipher_platform.h"
 #include "progress.h"
 #include "rounds.h"
-#include "cipher_texts.h"
 
 namespace {
 

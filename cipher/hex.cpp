@@ -1,8 +1,8 @@
 // The hex transport and the checks on hex text.
 #include <array>
 
-#include "hex_reader.h"
 #include "cipher/jami.h"
+#include "hex_reader.h"
 #include "kernels.h"
 #include "rounds.h"
 

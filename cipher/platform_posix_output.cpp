@@ -94,7 +94,9 @@ struct Examined {
   int fd = -1;        // descriptor
 };
 
-Examined examine(const std::string& path) {
+// Follows the links at `path` by hand, so that the file they end at is what is replaced, not
+// the link: `replace` with the file (or where a new one goes), or already another way out.
+Examined follow_links(const std::string& path) {
   Examined e;
   std::string p = path;
   for (int hops = 0;; ++hops) {
@@ -111,38 +113,46 @@ Examined examine(const std::string& path) {
         return e;
       }
       e.file = p;  // made new; a missing directory shows when the file is made
-      break;
+      return e;
     }
-    if (S_ISLNK(st.st_mode)) {
-      if (hops == 40) {
-        e.how = Examined::refused;
-        e.error = {ELOOP};
-        return e;
-      }
-      std::string target(4096, '\0');
-      const ssize_t n = ::readlink(p.c_str(), target.data(), target.size());
-      if (n < 0 || static_cast<std::size_t>(n) >= target.size()) {
-        e.how = Examined::in_place;
-        return e;
-      }
-      target.resize(static_cast<std::size_t>(n));
-      p = target[0] == '/' ? target : directory_of(p) + "/" + target;
-      continue;
+    if (!S_ISLNK(st.st_mode)) {
+      e.file = p;
+      e.exists = true;
+      e.st = st;
+      return e;
     }
-    e.file = p;
-    e.exists = true;
-    e.st = st;
-    break;
-  }
-  // A link the kernel resolves differently (one of /proc's, or a race): write through it.
-  if (e.file != path) {
-    struct stat followed {};
-    const bool found = ::stat(path.c_str(), &followed) == 0;
-    if (found != e.exists ||
-        (found && (followed.st_dev != e.st.st_dev || followed.st_ino != e.st.st_ino))) {
+    if (hops == 40) {
+      e.how = Examined::refused;
+      e.error = {ELOOP};
+      return e;
+    }
+    std::string target(4096, '\0');
+    const ssize_t n = ::readlink(p.c_str(), target.data(), target.size());
+    if (n < 0 || static_cast<std::size_t>(n) >= target.size()) {
       e.how = Examined::in_place;
       return e;
     }
+    target.resize(static_cast<std::size_t>(n));
+    p = target[0] == '/' ? target : directory_of(p) + "/" + target;
+  }
+}
+
+// Whether the kernel resolves `path` to the file follow_links found; a link it resolves
+// otherwise (one of /proc's, or a race) is written through instead.
+bool resolved_alike(const std::string& path, const Examined& e) {
+  if (e.file == path) return true;
+  struct stat followed {};
+  const bool found = ::stat(path.c_str(), &followed) == 0;
+  return found == e.exists &&
+         (!found || (followed.st_dev == e.st.st_dev && followed.st_ino == e.st.st_ino));
+}
+
+Examined examine(const std::string& path) {
+  Examined e = follow_links(path);
+  if (e.how != Examined::replace) return e;
+  if (!resolved_alike(path, e)) {
+    e.how = Examined::in_place;
+    return e;
   }
   if (!e.exists) return e;
   if (S_ISDIR(e.st.st_mode)) {
@@ -316,49 +326,41 @@ Outcome WorkArea::deliver(std::size_t size, Reporter progress) {
     case Kind::descriptor:
       if (!write_all(fd_of(descriptor_), data_, size, -1, progress)) return {last(), true};
       return {{}, true};
-    case Kind::in_place: {
-      int fd = retry_open(path_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-      if (fd < 0 && errno == ENXIO) fd = connect_to(path_);
-      if (fd < 0) return {last(), false};
-      struct stat st {};
-      const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-      SystemError e;
-      if (regular) {
-        // Nothing is touched unless all of it fits.
-        if (!(e = reserve(fd, 0, size, false)) && !write_all(fd, data_, size, 0, progress))
-          e = last();
-        if (!e && ::ftruncate(fd, static_cast<off_t>(size)) != 0) e = last();
-        if (!e && ::fsync(fd) != 0) e = last();
-      } else if (!write_all(fd, data_, size, -1, progress)) {
-        e = last();
-      }
-      if (::close(fd) != 0 && !e && errno != EINTR) e = last();
-      return {e, true};
-    }
+    case Kind::in_place:
+      return deliver_in_place(size, progress);
     case Kind::replace:
       break;
   }
+  return deliver_replacement(size, progress);
+}
+
+Outcome WorkArea::deliver_in_place(std::size_t size, Reporter progress) {
+  int fd = retry_open(path_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0 && errno == ENXIO) fd = connect_to(path_);
+  if (fd < 0) return {last(), false};
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  SystemError e;
+  if (regular) {
+    // Nothing is touched unless all of it fits.
+    if (!(e = reserve(fd, 0, size, false)) && !write_all(fd, data_, size, 0, progress)) e = last();
+    if (!e && ::ftruncate(fd, static_cast<off_t>(size)) != 0) e = last();
+    if (!e && ::fsync(fd) != 0) e = last();
+  } else if (!write_all(fd, data_, size, -1, progress)) {
+    e = last();
+  }
+  if (::close(fd) != 0 && !e && errno != EINTR) e = last();
+  return {e, true};
+}
+
+Outcome WorkArea::deliver_replacement(std::size_t size, Reporter progress) {
   const int fd = fd_of(file_);
   if (::ftruncate(fd, static_cast<off_t>(size)) != 0) return {last(), true};
   if (const SystemError e = flush(fd, size, progress)) return {e, true};
   release();
   const int dir = fd_of(dir_handle_);
-  if (temp_.empty()) {
-    // Give the unnamed file a name beside the output, then move it over the output.
-    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
-    for (int attempt = 0; attempt < 100 && temp_.empty(); ++attempt) {
-      const std::string name = temporary_name();
-      guard(dir, name);
-      if (::linkat(AT_FDCWD, proc.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        temp_ = name;
-      } else {
-        const SystemError e = last();
-        unguard();
-        if (e.code != EEXIST) return {e, true};
-      }
-    }
-    if (temp_.empty()) return {{EEXIST}, true};
-  }
+  if (temp_.empty())
+    if (const SystemError e = name_the_new_file(fd, dir)) return {e, true};
   if (::renameat(dir, temp_.c_str(), dir, base_.c_str()) != 0) return {last(), true};
   temp_.clear();
   unguard();
@@ -368,6 +370,23 @@ Outcome WorkArea::deliver(std::size_t size, Reporter progress) {
   ::fsync(dir);
   kind_ = Kind::none;
   return {{}, true};
+}
+
+// Gives the unnamed new file `fd` a name in `dir` beside the output, for the rename over it.
+SystemError WorkArea::name_the_new_file(int fd, int dir) {
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = temporary_name();
+    guard(dir, name);
+    if (::linkat(AT_FDCWD, proc.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      temp_ = name;
+      return {};
+    }
+    const SystemError e = last();
+    unguard();
+    if (e.code != EEXIST) return e;
+  }
+  return {EEXIST};
 }
 
 }  // namespace jami_platform

@@ -32,8 +32,8 @@ void ProgressLine::draw(clock::time_point now) {
     line = pace.known ? message(jami_text::progress_rate, {name_, mib(done_), per_second})
                       : message(jami_text::progress_bytes, {name_, mib(done_)});
   } else if (pace.known) {
-    line = message(jami_text::progress_of_rate, {name_, mib(done_), mib(total_), per_second,
-                                                 std::to_string(pace.seconds_left)});
+    line = message(jami_text::progress_of_rate,
+                   {name_, mib(done_), mib(total_), per_second, std::to_string(pace.seconds_left)});
   } else {
     line = message(jami_text::progress_of, {name_, mib(done_), mib(total_)});
   }

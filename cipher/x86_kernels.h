@@ -21,8 +21,8 @@
 #include <cstdint>
 
 #include "byte_maps.h"
-#include "gf2_affine.h"
 #include "cipher/jami.h"
+#include "gf2_affine.h"
 #include "kernels.h"
 
 namespace jami_detail {

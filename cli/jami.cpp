@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/message.h"
-#include "cipher/internal/command.h"
+#include "cipher/command.h"
 #include "cli_platform.h"
 #include "jami_texts.h"
 

@@ -1,5 +1,5 @@
-// Every text of the jami command, defined in texts.cpp: UTF-8 in the source, GBK bytes in
-// the Windows build (texts.cpp alone is compiled with -fexec-charset=GBK).
+// Every text of the jami command, defined in jami_texts.cpp: UTF-8 in the source, GBK bytes in
+// the Windows build (jami_texts.cpp alone is compiled with -fexec-charset=GBK).
 #pragma once
 
 namespace cli_text {

@@ -39,9 +39,16 @@ function(wtree_library target name)
   add_library(wtree::${name} ALIAS ${target})
 endfunction()
 
+# wtree_install(...): install(...), when the project installs (WTREE_INSTALL).
+function(wtree_install)
+  if(WTREE_INSTALL)
+    install(${ARGN})
+  endif()
+endfunction()
+
 # wtree_install_headers(): the public headers of the library in this folder, internal/ left out.
 function(wtree_install_headers)
-  install(DIRECTORY include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/wtree COMPONENT development
+  wtree_install(DIRECTORY include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/wtree COMPONENT development
           PATTERN internal EXCLUDE)
 endfunction()
 

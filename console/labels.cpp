@@ -1,8 +1,8 @@
 #include "labels.h"
 
 #include "console/console.h"
-#include "geometry.h"
 #include "console_platform.h"
+#include "geometry.h"
 #include "virtual_keys.h"
 
 using geometry::wrap32;

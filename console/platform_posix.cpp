@@ -14,9 +14,9 @@
 #include <iostream>
 #include <iterator>
 
+#include "console_platform.h"
 #include "display_width.h"
 #include "input_state.h"
-#include "console_platform.h"
 #include "terminal_input.h"
 #include "terminal_output.h"
 #include "virtual_keys.h"
@@ -439,7 +439,7 @@ void set_window_style(void*, std::int32_t) {}
 bool set_window_pos(void*, void*, std::uint32_t) { return false; }
 bool is_window(void*) { return false; }
 
-// A terminal reports cells; the layer answers in pixels of the cell of platform.h.
+// A terminal reports cells; the layer answers in pixels of the cell of console_platform.h.
 std::optional<Point> pointer_position() {
   drain();
   const auto at = input.pointer();

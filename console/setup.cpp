@@ -1,6 +1,6 @@
 #include "console/console.h"
-#include "labels.h"
 #include "console_platform.h"
+#include "labels.h"
 
 void biaoti(std::int32_t columns, std::int32_t lines, std::string title) {
   platform::set_console_size(columns, lines);

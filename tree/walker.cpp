@@ -492,6 +492,10 @@ void Walker::check_file(std::int64_t i, const Listing& listing, bool& stop) {
     sink_.checked_file();
     return;
   }
+  verify_file(i, name, stop);
+}
+
+void Walker::verify_file(std::int64_t i, std::string_view name, bool& stop) {
   // The bytes: what wtree writes (its data over and over), or holes' zeros for sparse files;
   // Ctrl-C is looked at between chunks.
   struct Compare {

@@ -100,6 +100,8 @@ class Walker {
   bool leaf_files(std::size_t end);
   void make_file(std::int64_t i, bool& stop);  // `stop`: cut short by Ctrl-C
   void check_file(std::int64_t i, const Listing& listing, bool& stop);
+  // Reads the file `name` in the deepest open directory and compares its bytes.
+  void verify_file(std::int64_t i, std::string_view name, bool& stop);
   void remove_file(std::int64_t i);
   // Lists the deepest open directory into listings_[depth] (the names of the children at
   // depth + 1, glued after the root's own name for the first level).

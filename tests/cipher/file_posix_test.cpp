@@ -15,7 +15,7 @@
 
 #include "base/message.h"
 #include "cipher/file_layout.h"
-#include "cipher/internal/command.h"
+#include "cipher/command.h"
 #include "cipher/jami.h"
 #include "cipher/cipher_texts.h"
 #include "tests/cipher/helpers.h"

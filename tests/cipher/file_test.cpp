@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "base/message.h"
-#include "cipher/internal/command.h"
+#include "cipher/command.h"
 #include "cipher/jami.h"
 #include "cipher/cipher_texts.h"
 #include "tests/cipher/helpers.h"

@@ -20,7 +20,7 @@ got="$("$work/consumer/consumer")"
 [ "$got" = "105 12 050EB4E7CA9053C094 abc" ] || fail "consumer printed '$got'"
 # Only the public headers are installed.
 headers="$(cd "$work/prefix/include" && find . -type f | sort | tr '\n' ' ')"
-[ "$headers" = "./wtree/base/message.h ./wtree/base/system_error.h ./wtree/cipher/jami.h ./wtree/console/console.h " ] ||
+[ "$headers" = "./wtree/base/message.h ./wtree/base/system_error.h ./wtree/cipher/command.h ./wtree/cipher/jami.h ./wtree/console/console.h " ] ||
   fail "installed headers: $headers"
 
 # Only the public targets are exported.

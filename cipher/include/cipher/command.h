@@ -1,6 +1,8 @@
-// For the project's own programs, not the library's users: the file container's forms for a
-// command, whose ends may also be the process's standard streams. They run on the cipher's
-// working area, so they live in the cipher; the jami command puts them on its command line.
+// The file container's forms for a command line, as the jami command uses them: each end may
+// be a file or the process's standard stream, every byte passes unchanged, and each failure is
+// one line on standard error in the program's words (status-style: a bool). They run on the
+// cipher's working area (a mapped file that never holds the whole input in memory), so they are
+// the cipher's; jami.h's encryptFile and friends are the same operations on two files.
 #pragma once
 
 #include <optional>
