@@ -84,6 +84,11 @@ enum Id {
   phases,
   iterations,
   json,
+  csv,
+  label,
+  live_csv,
+  live_interval,
+  no_latency,
   id_count
 };
 struct OptionRow {
@@ -107,6 +112,11 @@ const std::array<OptionRow, id_count> option_rows = {{
     {0, "phases", "LIST", text::phases_help},
     {0, "iterations", "N", text::iterations_help},
     {0, "json", "FILE", text::json_help},
+    {0, "csv", "FILE", text::csv_help},
+    {0, "label", "TEXT", text::label_help},
+    {0, "live-csv", "FILE", text::live_csv_help},
+    {0, "live-interval", "MS", text::live_interval_help},
+    {0, "no-latency", nullptr, text::no_latency_help},
 }};
 
 // A phase's name on the command line.
@@ -279,12 +289,16 @@ std::optional<std::string> combination_error(const Words& w) {
   const int operations =
       w.given[check_tree] + w.given[verify_tree] + w.given[remove_tree] + w.given[phases];
   if (operations > 1) return std::string(text::one_operation);
-  for (const Id needs_phases : {iterations, json})
+  for (const Id needs_phases : {iterations, json, csv, label})
     if (w.given[needs_phases] && !w.given[phases])
       return message(text::needs_phases, {long_form(needs_phases)});
   if (operations != 0 && given == 0) return std::string(text::operation_needs_values);
   if (w.given[dry_run] && (w.given[check_tree] || w.given[verify_tree] || w.given[phases]))
     return std::string(text::dry_run_alone);
+  if (w.given[live_interval] && !w.given[live_csv])
+    return message(text::needs_live_csv, {long_form(live_interval)});
+  if (given == 0 && (w.given[live_csv] || w.given[no_latency]))
+    return std::string(text::operation_needs_values);
   return std::nullopt;
 }
 
@@ -306,6 +320,26 @@ std::optional<std::string> read_iterations(std::string_view value, Options& o) {
 }
 std::optional<std::string> read_json(std::string_view value, Options& o) {
   o.json = value;
+  return std::nullopt;
+}
+std::optional<std::string> read_csv(std::string_view value, Options& o) {
+  o.csv = value;
+  return std::nullopt;
+}
+std::optional<std::string> read_label(std::string_view value, Options& o) {
+  o.label = value;
+  return std::nullopt;
+}
+std::optional<std::string> read_live_csv(std::string_view value, Options& o) {
+  o.live_csv = value;
+  return std::nullopt;
+}
+std::optional<std::string> read_live_interval(std::string_view value, Options& o) {
+  const IntAnswer a = parse_count(value, false);
+  if (a.error != AnswerError::none || static_cast<std::uint32_t>(a.value) < min_live_interval_ms ||
+      static_cast<std::uint32_t>(a.value) > max_live_interval_ms)
+    return message(text::live_interval_invalid, {shown(value)});
+  o.live_interval_ms = static_cast<std::uint32_t>(a.value);
   return std::nullopt;
 }
 std::optional<std::string> read_files(std::string_view value, Options& o) {
@@ -331,8 +365,16 @@ std::optional<std::string> read_jobs(std::string_view value, Options& o) {
 }
 // In the order their errors are looked for.
 const std::pair<Id, ValueReader> value_readers[] = {
-    {phases, read_phases}, {iterations, read_iterations}, {json, read_json},
-    {files, read_files},   {file_size, read_file_size},   {jobs, read_jobs},
+    {phases, read_phases},
+    {iterations, read_iterations},
+    {json, read_json},
+    {csv, read_csv},
+    {label, read_label},
+    {live_csv, read_live_csv},
+    {live_interval, read_live_interval},
+    {files, read_files},
+    {file_size, read_file_size},
+    {jobs, read_jobs},
 };
 
 }  // namespace
@@ -360,6 +402,7 @@ CommandLine parse_command_line(int argc, const char* const* argv, std::ostream& 
   o.sparse = w.given[sparse];
   o.dry_run = w.given[dry_run];
   o.verbose = w.given[verbose];
+  o.time_calls = !w.given[no_latency];
   for (const auto& [id, read] : value_readers)
     if (w.given[id])
       if (const auto wrong = read(w.values[id], o)) return usage_error(err, *wrong);

@@ -18,7 +18,12 @@ struct Options {
   Operation op = Operation::make;
   std::vector<Operation> phases;
   std::uint32_t iterations = 1;
-  std::string json;        // where the phases' results go, as JSON; empty: nowhere
+  std::string json;      // where the phases' results go, as JSON; empty: nowhere
+  std::string csv;       // where the phases' rows are appended, as CSV; empty: nowhere
+  std::string label;     // the run's name, in the results and the table's title
+  std::string live_csv;  // where counts and rates go as the run goes; empty: nowhere
+  std::uint32_t live_interval_ms = 1000;
+  bool time_calls = true;  // each call's latency measured
   std::int32_t files = 0;  // per leaf, zero or more
   std::uint64_t file_size = 0;
   bool sparse = false;
@@ -33,6 +38,7 @@ struct Options {
 };
 inline constexpr std::uint32_t max_jobs = 256;
 inline constexpr std::uint32_t max_iterations = 1000000;
+inline constexpr std::uint32_t min_live_interval_ms = 10, max_live_interval_ms = 3600000;
 
 // What the command line asks for: options to run with, or an exit status when it was answered
 // already (--help and --version on `out`: 0, or 1 when `out` could not take them) or is wrong

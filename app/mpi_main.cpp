@@ -74,6 +74,7 @@ struct Job {
   Plan plan;
   std::uint32_t jobs = 1;  // threads a rank
   Operation op = Operation::make;
+  bool timed = true;  // each call's latency measured
 };
 
 void pack(Packed& p, const Job& job) {
@@ -85,6 +86,7 @@ void pack(Packed& p, const Job& job) {
   p.put(job.plan.file_size);
   p.put(job.plan.sparse ? 1 : 0);
   p.put(job.jobs);
+  p.put(job.timed ? 1 : 0);
 }
 Job unpack_job(Packed& p) {
   Job job;
@@ -96,7 +98,65 @@ Job unpack_job(Packed& p) {
   job.plan.file_size = p.number();
   job.plan.sparse = p.number() != 0;
   job.jobs = static_cast<std::uint32_t>(p.number());
+  job.timed = p.number() != 0;
   return job;
+}
+
+// A histogram, exactly: its non-empty buckets and its sums.
+void pack(Packed& p, const Histogram& h) {
+  std::uint64_t buckets = 0;
+  h.each_bucket([&](std::size_t, std::uint64_t) { ++buckets; });
+  p.put(buckets);
+  h.each_bucket([&](std::size_t index, std::uint64_t n) {
+    p.put(index);
+    p.put(n);
+  });
+  p.put(h.sum());
+  p.put(h.min());
+  p.put(h.max());
+}
+void unpack(Packed& p, Histogram& h) {
+  for (std::uint64_t k = p.number(); k != 0; --k) {
+    const auto index = static_cast<std::size_t>(p.number());
+    h.add_bucket(index, p.number());
+  }
+  const std::uint64_t sum = p.number(), least = p.number(), most = p.number();
+  if (h.count() != 0) h.add_totals(sum, least, most);
+}
+
+// What a rank's operations did, kind by kind, and when its threads ended.
+void pack(Packed& p, const Meter& meter, const std::vector<WorkerTime>& workers, int rank) {
+  for (std::size_t k = 0; k < op_kinds; ++k) {
+    const OpStats& s = meter[static_cast<Op>(k)];
+    for (const std::uint64_t n : {s.count, s.found, s.missing, s.left, s.entries, s.bytes})
+      p.put(n);
+    pack(p, s.latency);
+  }
+  p.put(workers.size());
+  for (const WorkerTime& w : workers) {
+    p.put(static_cast<std::uint64_t>(rank));
+    p.put(w.thread);
+    p.put(w.items);
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &w.seconds, sizeof bits);
+    p.put(bits);
+  }
+}
+void unpack(Packed& p, Meter& meter, std::vector<WorkerTime>& workers) {
+  for (std::size_t k = 0; k < op_kinds; ++k) {
+    OpStats& s = meter[static_cast<Op>(k)];
+    for (std::uint64_t* n : {&s.count, &s.found, &s.missing, &s.left, &s.entries, &s.bytes})
+      *n = p.number();
+    unpack(p, s.latency);
+  }
+  workers.resize(static_cast<std::size_t>(p.number()));
+  for (WorkerTime& w : workers) {
+    w.rank = static_cast<std::uint32_t>(p.number());
+    w.thread = static_cast<std::uint32_t>(p.number());
+    w.items = p.number();
+    const std::uint64_t bits = p.number();
+    std::memcpy(&w.seconds, &bits, sizeof bits);
+  }
 }
 
 // A rank's report: what it made and found, and what it could not make.
@@ -125,10 +185,14 @@ void unpack(Packed& p, Tally& tally, Failures& failures) {
   for (std::int64_t& i : failures.first_at) i = as_signed(p.number());
 }
 
-// The reports of every rank's part gathered on rank 0 and merged into its sink.
-void gather(const Failures& mine, const Tally& tally, TreeSink& sink, int rank, int ranks) {
+// The reports of every rank's part gathered on rank 0 and merged into its sink: failures and
+// counts, the operations' counts and latencies (histograms add exactly), and the workers.
+void gather(const TreeSink& mine, TreeSink& sink, int rank, int ranks) {
   Packed p;
-  if (rank != 0) pack(p, tally, mine);
+  if (rank != 0) {
+    pack(p, mine.tally(), mine.failures());
+    pack(p, mine.meter(), mine.workers(), rank);
+  }
   int size = static_cast<int>(p.bytes().size());
   std::vector<int> sizes(static_cast<std::size_t>(ranks)), offsets(sizes.size());
   MPI_Gather(&size, 1, MPI_INT, sizes.data(), 1, MPI_INT, 0, MPI_COMM_WORLD);
@@ -151,6 +215,11 @@ void gather(const Failures& mine, const Tally& tally, TreeSink& sink, int rank, 
     Failures f;
     unpack(q, t, f);
     sink.merge(f, t);
+    Meter m;
+    std::vector<WorkerTime> workers;
+    unpack(q, m, workers);
+    sink.merge_meter(m);
+    for (const WorkerTime& w : workers) sink.add_worker(w);
   }
 }
 
@@ -195,10 +264,10 @@ void walk_share(const Plan& plan, Operation op, TreeSink& sink, std::uint32_t jo
       if (rank == 0) walk_tree_jobs(plan, op, sink, jobs);
       return;
     }
-    TreeSink mine;
+    TreeSink mine = sink.part();
     sink.deepest_first();
     walk_subtrees(plan, op, rank == 0 ? sink : mine, jobs, split, r, n, {});
-    gather(mine.failures(), mine.tally(), sink, rank, ranks);
+    gather(mine, sink, rank, ranks);
     if (rank == 0 && sink.done(0)) walk_levels(plan, op, sink, jobs, split);
     return;
   }
@@ -218,15 +287,16 @@ void walk_share(const Plan& plan, Operation op, TreeSink& sink, std::uint32_t jo
   if (skipped.number() != 0) return;  // Ctrl-C on rank 0
   std::vector<std::uint64_t> skip((skipped.bytes().size() - 8) / 8);
   for (std::uint64_t& k : skip) k = skipped.number();
-  TreeSink mine;
+  TreeSink mine = sink.part();
   // A rank that does not see rank 0's levels makes nothing elsewhere; checking there finds the
   // subtrees missing by itself.
   if (op == Operation::make && rank != 0 && !sees_the_levels(plan, split)) {
-    gather(unseen_share(plan, split, rank, ranks, skip), {}, sink, rank, ranks);
+    mine.merge(unseen_share(plan, split, rank, ranks, skip));
+    gather(mine, sink, rank, ranks);
     return;
   }
   walk_subtrees(plan, op, rank == 0 ? sink : mine, jobs, split, r, n, skip);
-  gather(mine.failures(), mine.tally(), sink, rank, ranks);
+  gather(mine, sink, rank, ranks);
 }
 
 }  // namespace
@@ -252,7 +322,7 @@ int main(int argc, char** argv) {
                          [&](const Plan& plan, Operation op, TreeSink& sink, std::uint32_t jobs) {
                            Packed p;
                            p.put(1);
-                           pack(p, Job{plan, jobs, op});
+                           pack(p, Job{plan, jobs, op, sink.timed()});
                            broadcast(p, rank);
                            walk_share(plan, op, sink, jobs, rank, ranks);
                          });
@@ -268,7 +338,7 @@ int main(int argc, char** argv) {
       broadcast(p, rank);
       if (p.number() != 1) break;
       const Job job = unpack_job(p);
-      TreeSink unused;
+      TreeSink unused({}, job.timed);
       walk_share(job.plan, job.op, unused, job.jobs, rank, ranks);
     }
   }

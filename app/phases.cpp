@@ -1,6 +1,7 @@
 #include "phases.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -41,39 +42,266 @@ const char* status_name(PhaseRecord::Status s) {
   return "";
 }
 
+// Days since 1970-01-01 as a civil date (proleptic Gregorian; Howard Hinnant's algorithm).
+void civil_from_days(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
+  z += 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const auto doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  y = static_cast<std::int64_t>(yoe) + era * 400;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp < 10 ? mp + 3 : mp - 9;
+  if (m <= 2) ++y;
+}
+
+// Microseconds from nanoseconds.
+double us(std::uint64_t ns) { return static_cast<double>(ns) / 1000.0; }
+
+// The kinds of operation a phase did, in their order.
+template <class Each>
+void each_op(const Meter& meter, Each each) {
+  for (std::size_t k = 0; k < op_kinds; ++k) {
+    const Op op = static_cast<Op>(k);
+    if (meter[op].happened()) each(op, meter[op]);
+  }
+}
+
+bool moves_bytes(Op op) { return op == Op::write || op == Op::read; }
+
+nlohmann::ordered_json latency_json(const Histogram& h) {
+  return {{"min", us(h.min())},          {"mean", h.mean() / 1000.0},
+          {"p50", us(h.quantile(0.5))},  {"p90", us(h.quantile(0.9))},
+          {"p99", us(h.quantile(0.99))}, {"p99_9", us(h.quantile(0.999))},
+          {"max", us(h.max())}};
+}
+
+nlohmann::ordered_json operation_json(Op op, const OpStats& s, double seconds) {
+  nlohmann::ordered_json j;
+  j["count"] = s.count;
+  if (op == Op::mkdir || op == Op::create) j["found"] = s.found;
+  if (op == Op::unlink || op == Op::rmdir) {
+    j["missing"] = s.missing;
+    j["left"] = s.left;
+  }
+  if (op == Op::list) j["entries"] = s.entries;
+  if (moves_bytes(op)) j["bytes"] = s.bytes;
+  j["per_second"] = per_second(static_cast<double>(s.count), seconds);
+  if (moves_bytes(op))
+    j["mib_per_second"] = per_second(static_cast<double>(s.bytes) / mib, seconds);
+  j["latency_us"] = latency_json(s.latency);
+  return j;
+}
+
+std::string dump(const nlohmann::ordered_json& j, int indent = -1) {
+  // Paths and names are the system's bytes, which need not be UTF-8 (GBK on Windows).
+  return j.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// Columns a text takes on a terminal: a character outside ASCII takes two (the texts' are
+// Chinese), whether it is UTF-8 (three bytes) or GBK (two).
+std::size_t columns(std::string_view text) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      ++n;
+      ++i;
+    } else if (fsys::text_encoding() == fsys::Encoding::gbk) {
+      n += 2;
+      i += 2;
+    } else {
+      n += c >= 0xE0 ? 2 : 1;
+      i += c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    }
+  }
+  return n;
+}
+
+// `text` in `width` columns, on the left or the right.
+std::string left(std::string text, std::size_t width) {
+  const std::size_t n = columns(text);
+  if (n < width) text.append(width - n, ' ');
+  return text;
+}
+std::string right(const std::string& text, std::size_t width) {
+  const std::size_t n = columns(text);
+  return n < width ? std::string(width - n, ' ') + text : text;
+}
+
+std::string fixed(double v, int decimals) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%.*f", decimals, v);
+  return b;
+}
+
+// A rate in at most six characters: 9999, 85.4k, 1.23M.
+std::string compact(double v) {
+  if (v < 9999.5) return fixed(v, 0);
+  if (v < 999.95e3) return fixed(v / 1e3, 1) + "k";
+  if (v < 999.95e6) return fixed(v / 1e6, 2) + "M";
+  return fixed(v / 1e9, 2) + "G";
+}
+
+// Microseconds in at most nine characters.
+std::string micros(std::uint64_t ns) {
+  const double v = us(ns);
+  return v < 9999.95 ? fixed(v, 1) : fixed(v, 0);
+}
+
+// What a kind of operation found beside what it did: there already, not there, left; entries
+// a listing gave.
+std::string note(Op op, const OpStats& s, double records) {
+  std::string n;
+  const auto add = [&](const char* format, std::uint64_t value) {
+    if (value == 0) return;
+    if (!n.empty()) n += ' ';
+    n += message(format, {fixed(static_cast<double>(value) / records, 0)});
+  };
+  add(text::note_found, s.found);
+  add(text::note_missing, s.missing);
+  add(text::note_left, s.left);
+  if (op == Op::list) add(text::note_entries, s.entries);
+  return n;
+}
+
 }  // namespace
 
-void PhaseTable::Spread::add(double v, bool first) {
-  least = first ? v : std::min(least, v);
-  most = first ? v : std::max(most, v);
-  sum += v;
-}
-
-void PhaseTable::add(const PhaseRecord& r) {
-  Row& row = rows_[static_cast<std::size_t>(r.phase)];
-  const bool first = row.records++ == 0;
-  row.entries = r.entries;
-  row.bytes = r.bytes;
-  row.seconds.add(r.seconds, first);
-  row.rate.add(per_second(static_cast<double>(r.entries), r.seconds), first);
-  row.data.add(per_second(static_cast<double>(r.bytes) / mib, r.seconds), first);
-}
-
-void PhaseTable::write(std::ostream& out, const std::vector<Operation>& order) const {
-  out << text::phases_head << '\n';
-  for (const Operation phase : order) {
-    const Row& row = rows_[static_cast<std::size_t>(phase)];
-    if (row.records == 0) continue;
-    const auto n = static_cast<double>(row.records);
-    char line[256];
-    std::snprintf(line, sizeof line,
-                  "%-8s %12llu %13llu %9.3f %9.3f %9.3f %15.0f %9.0f %9.0f %14.1f %6.1f %6.1f",
-                  phase_name(phase), static_cast<unsigned long long>(row.entries),
-                  static_cast<unsigned long long>(row.bytes), row.seconds.least,
-                  row.seconds.sum / n, row.seconds.most, row.rate.least, row.rate.sum / n,
-                  row.rate.most, row.data.least, row.data.sum / n, row.data.most);
-    out << line << '\n';
+std::string iso_time(std::chrono::system_clock::time_point t) {
+  using namespace std::chrono;
+  const auto ms = duration_cast<milliseconds>(t.time_since_epoch()).count();
+  std::int64_t days = ms / 86400000, rest = ms % 86400000;
+  if (rest < 0) {
+    rest += 86400000;
+    --days;
   }
+  std::int64_t y;
+  unsigned m, d;
+  civil_from_days(days, y, m, d);
+  char b[40];
+  std::snprintf(b, sizeof b, "%04lld-%02u-%02uT%02lld:%02lld:%02lld.%03lldZ",
+                static_cast<long long>(y), m, d, static_cast<long long>(rest / 3600000),
+                static_cast<long long>(rest / 60000 % 60), static_cast<long long>(rest / 1000 % 60),
+                static_cast<long long>(rest % 1000));
+  return b;
+}
+
+std::string phase_line(const PhaseRecord& r, std::uint32_t iterations) {
+  std::string line = message(text::phase_line, {phase_name(r.phase), std::to_string(r.iteration),
+                                                std::to_string(iterations), fixed(r.seconds, 3)});
+  each_op(r.meter, [&](Op op, const OpStats& s) {
+    line += "  ";
+    line += message(text::phase_line_op,
+                    {op_name(op), std::to_string(s.count),
+                     compact(per_second(static_cast<double>(s.count), r.seconds))});
+    if (moves_bytes(op))
+      line += message(text::phase_line_bytes,
+                      {fixed(per_second(static_cast<double>(s.bytes) / mib, r.seconds), 1)});
+    const std::string n = note(op, s, 1);
+    if (!n.empty()) line += message(text::phase_line_note, {n});
+  });
+  if (r.status == PhaseRecord::Status::interrupted) line += text::phase_line_interrupted;
+  if (r.status == PhaseRecord::Status::failed) line += text::phase_line_failed;
+  return line;
+}
+
+void PhaseSummary::Spread::add(double v) {
+  least = n == 0 ? v : std::min(least, v);
+  most = n == 0 ? v : std::max(most, v);
+  ++n;
+  // Welford's running mean and squares: one pass, no samples kept.
+  const double delta = v - mean;
+  mean += delta / static_cast<double>(n);
+  m2 += delta * (v - mean);
+}
+
+double PhaseSummary::Spread::stddev() const {
+  return n > 1 ? std::sqrt(m2 / static_cast<double>(n - 1)) : 0;
+}
+
+void PhaseSummary::add(const PhaseRecord& r) {
+  const auto p = static_cast<std::size_t>(r.phase);
+  ++records_[p];
+  each_op(r.meter, [&](Op op, const OpStats& s) {
+    Cell& c = cells_[p][static_cast<std::size_t>(op)];
+    c.totals.merge(s);
+    c.seconds.add(r.seconds);
+    c.rate.add(per_second(static_cast<double>(s.count), r.seconds));
+  });
+}
+
+void PhaseSummary::write_table(std::ostream& out, const std::vector<Operation>& order,
+                               std::string_view title) const {
+  constexpr std::size_t phase_w = 7, op_w = 7, count_w = 10, seconds_w = 20, rate_w = 20,
+                        spread_w = 7, mib_w = 8;
+  out << title << '\n'
+      << left(text::table_phase, phase_w) << ' ' << left(text::table_operation, op_w) << ' '
+      << right(text::table_count, count_w) << "  " << left(text::table_seconds, seconds_w) << "  "
+      << left(text::table_rate, rate_w) << ' ' << right(text::table_stddev, spread_w) << ' '
+      << right(text::table_mib, mib_w) << ' ' << text::table_note << '\n';
+  for (const Operation phase : order) {
+    const auto records = static_cast<double>(this->records(phase));
+    for (std::size_t k = 0; k < op_kinds; ++k) {
+      const Op op = static_cast<Op>(k);
+      const Cell& c = cell(phase, op);
+      if (c.seconds.n == 0) continue;
+      const std::string seconds = fixed(c.seconds.least, 3) + '/' + fixed(c.seconds.mean, 3) + '/' +
+                                  fixed(c.seconds.most, 3);
+      const std::string rate =
+          compact(c.rate.least) + '/' + compact(c.rate.mean) + '/' + compact(c.rate.most);
+      std::string data;  // over all iterations: their bytes over their seconds
+      if (moves_bytes(op))
+        data = fixed(per_second(static_cast<double>(c.totals.bytes) / mib,
+                                c.seconds.mean * static_cast<double>(c.seconds.n)),
+                     1);
+      out << left(phase_name(phase), phase_w) << ' ' << left(op_name(op), op_w) << ' '
+          << right(fixed(static_cast<double>(c.totals.count) / records, 0), count_w) << "  "
+          << left(seconds, seconds_w) << "  " << left(rate, rate_w) << ' '
+          << right(compact(c.rate.stddev()), spread_w) << ' ' << right(data, mib_w) << ' '
+          << note(op, c.totals, records) << '\n';
+    }
+  }
+  out << text::table_legend << '\n';
+  // The latencies of every call of each kind, over all iterations.
+  constexpr std::size_t value_w = 9;
+  out << text::latency_head << '\n'
+      << left(text::table_phase, phase_w) << ' ' << left(text::table_operation, op_w);
+  for (const char* heading :
+       {text::latency_min, text::latency_mean, "p50", "p90", "p99", "p99.9", text::latency_max})
+    out << ' ' << right(heading, value_w);
+  out << '\n';
+  for (const Operation phase : order) {
+    for (std::size_t k = 0; k < op_kinds; ++k) {
+      const Op op = static_cast<Op>(k);
+      const Histogram& h = cell(phase, op).totals.latency;
+      if (h.count() == 0) continue;
+      out << left(phase_name(phase), phase_w) << ' ' << left(op_name(op), op_w);
+      for (const std::uint64_t ns : {h.min(), static_cast<std::uint64_t>(h.mean()), h.quantile(0.5),
+                                     h.quantile(0.9), h.quantile(0.99), h.quantile(0.999), h.max()})
+        out << ' ' << right(micros(ns), value_w);
+      out << '\n';
+    }
+  }
+}
+
+std::string PhaseSummary::json(const std::vector<Operation>& order) const {
+  nlohmann::ordered_json j = nlohmann::ordered_json::object();
+  const auto spread = [](const Spread& s) {
+    return nlohmann::ordered_json{
+        {"least", s.least}, {"mean", s.mean}, {"most", s.most}, {"stddev", s.stddev()}};
+  };
+  for (const Operation phase : order) {
+    nlohmann::ordered_json ops = nlohmann::ordered_json::object();
+    for (std::size_t k = 0; k < op_kinds; ++k) {
+      const Cell& c = cell(phase, static_cast<Op>(k));
+      if (c.seconds.n == 0) continue;
+      ops[op_name(static_cast<Op>(k))] = {
+          {"records", c.seconds.n}, {"seconds", spread(c.seconds)}, {"per_second", spread(c.rate)}};
+    }
+    if (!ops.empty()) j[phase_name(phase)] = std::move(ops);
+  }
+  return dump(j);
 }
 
 ResultsFile::ResultsFile(std::string path, std::ostream& standard_output)
@@ -91,7 +319,10 @@ std::optional<std::string> ResultsFile::begin(const Options& options, const Plan
   }
   using nlohmann::ordered_json;
   ordered_json j;
+  j["version"] = WTREE_VERSION;
+  j["label"] = options.label;
   j["command"] = options.command;
+  j["start"] = iso_time(std::chrono::system_clock::now());
   j["plan"] = {{"levels", plan.levels}, {"children", plan.children},   {"root", plan.root},
                {"files", plan.files},   {"file_size", plan.file_size}, {"sparse", plan.sparse}};
   j["machine"] = {{"system", place.system}, {"host", place.host}, {"cores", place.cores}};
@@ -99,8 +330,7 @@ std::optional<std::string> ResultsFile::begin(const Options& options, const Plan
   j["jobs"] = options.jobs;
   j["ranks"] = place.ranks;
   j["iterations"] = options.iterations;
-  // Paths and names are the system's bytes, which need not be UTF-8 (GBK on Windows).
-  std::string head = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::string head = dump(j, 2);
   head.pop_back();  // the closing brace: the records follow
   head.pop_back();  // and the line end before it
   write(head + ",\n  \"records\": [");
@@ -108,22 +338,35 @@ std::optional<std::string> ResultsFile::begin(const Options& options, const Plan
 }
 
 void ResultsFile::add(const PhaseRecord& r) {
+  nlohmann::ordered_json ops = nlohmann::ordered_json::object();
+  each_op(r.meter,
+          [&](Op op, const OpStats& s) { ops[op_name(op)] = operation_json(op, s, r.seconds); });
+  nlohmann::ordered_json workers = nlohmann::ordered_json::array();
+  double first = 0, last = 0;
+  for (std::size_t i = 0; i < r.workers.size(); ++i) {
+    const WorkerTime& w = r.workers[i];
+    workers.push_back({{"rank", w.rank},
+                       {"thread", w.thread},
+                       {"count", w.items},
+                       {"seconds", w.seconds},
+                       {"per_second", per_second(static_cast<double>(w.items), w.seconds)}});
+    first = i == 0 ? w.seconds : std::min(first, w.seconds);
+    last = std::max(last, w.seconds);
+  }
   const nlohmann::ordered_json j = {
-      {"phase", phase_name(r.phase)},
-      {"iteration", r.iteration},
-      {"status", status_name(r.status)},
-      {"entries", r.entries},
-      {"bytes", r.bytes},
-      {"seconds", r.seconds},
-      {"entries_per_second", per_second(static_cast<double>(r.entries), r.seconds)},
-      {"mib_per_second", per_second(static_cast<double>(r.bytes) / mib, r.seconds)},
-      {"failed", r.failed}};
-  write((first_ ? "\n    " : ",\n    ") + j.dump());
+      {"phase", phase_name(r.phase)}, {"iteration", r.iteration},
+      {"start", iso_time(r.start)},   {"end", iso_time(r.end)},
+      {"seconds", r.seconds},         {"status", status_name(r.status)},
+      {"operations", std::move(ops)}, {"workers", std::move(workers)},
+      {"first_done", first},          {"last_done", last}};
+  write((first_ ? "\n    " : ",\n    ") + dump(j));
   first_ = false;
 }
 
-std::optional<std::string> ResultsFile::finish() {
-  write("\n  ]\n}\n");
+std::optional<std::string> ResultsFile::finish(const PhaseSummary& summary,
+                                               const std::vector<Operation>& order) {
+  write("\n  ],\n  \"end\": \"" + iso_time(std::chrono::system_clock::now()) +
+        "\",\n  \"summary\": " + summary.json(order) + "\n}\n");
   if (to_standard_output()) {
     out_.flush();
     return std::nullopt;  // a lost standard output is the program's to report
@@ -143,4 +386,62 @@ void ResultsFile::write(std::string_view bytes) {
     return;
   }
   if (!error_) error_ = fsys::write_replacement(file_, bytes);
+}
+
+AppendedFile::~AppendedFile() { fsys::end_appending(file_); }
+
+std::optional<std::string> AppendedFile::open(const std::string& path, std::string_view header,
+                                              bool empty_first) {
+  path_ = path;
+  file_ = fsys::begin_appending(path, empty_first);
+  if (file_.error)
+    return message(file_.not_a_file ? text::json_not_a_file : text::cannot_write_json,
+                   {shown_path(path, fsys::text_encoding()), describe(file_.error)});
+  if (file_.empty) append(header);
+  return std::nullopt;
+}
+
+void AppendedFile::append(std::string_view rows) {
+  if (!error_ && file_.file >= 0) error_ = fsys::write_appending(file_, rows);
+}
+
+std::optional<std::string> AppendedFile::close() {
+  const SystemError closed = fsys::end_appending(file_);
+  const SystemError e = error_ ? error_ : closed;
+  if (!e) return std::nullopt;
+  return message(text::cannot_write_json, {shown_path(path_, fsys::text_encoding()), describe(e)});
+}
+
+namespace {
+
+// A CSV field: quoted when it holds a comma, a quote or a line end (RFC 4180).
+std::string csv_field(std::string_view v) {
+  if (v.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(v);
+  std::string q = "\"";
+  for (const char c : v) {
+    if (c == '"') q += '"';
+    q += c;
+  }
+  return q + '"';
+}
+
+std::string number(double v) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%.6g", v);
+  return b;
+}
+
+}  // namespace
+
+std::string csv_rows(const PhaseRecord& r, std::string_view label) {
+  std::string rows;
+  each_op(r.meter, [&](Op op, const OpStats& s) {
+    rows += csv_field(label) + ',' + phase_name(r.phase) + ',' + std::to_string(r.iteration) + ',' +
+            op_name(op) + ',' + std::to_string(s.count) + ',' + std::to_string(s.bytes) + ',' +
+            number(r.seconds) + ',' + number(per_second(static_cast<double>(s.count), r.seconds)) +
+            ',' + number(per_second(static_cast<double>(s.bytes) / mib, r.seconds)) + ',' +
+            number(us(s.latency.quantile(0.5))) + ',' + number(us(s.latency.quantile(0.99))) + ',' +
+            number(us(s.latency.max())) + ',' + iso_time(r.start) + '\n';
+  });
+  return rows;
 }

@@ -1,50 +1,72 @@
-// Timed phases: what each phase of each iteration did, the table that sums them up, and the
-// results file. Memory stays flat with the iterations: records go to the file as they are made
-// and the table keeps only each phase's spread.
+// Timed phases: what each phase of each iteration did, operation by operation, the line said as
+// it ends, the table that sums them up, and the results files (JSON, and CSV rows appended
+// across runs). Memory stays flat with the iterations: records go to the files as they are made
+// and the table keeps one summary a phase and kind of operation.
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/internal/fs.h"
 #include "command_line.h"
 #include "tree/plan.h"
+#include "tree/sink.h"
 
 struct PhaseRecord {
   Operation phase;
-  std::uint32_t iteration;    // from 1
-  std::uint64_t entries = 0;  // directories and files dealt with
-  std::uint64_t bytes = 0;    // file data written (make) or read (verify)
-  double seconds = 0;         // from its start to the end of its last worker (or rank)
-  std::uint64_t failed = 0;   // directories and files it could not do
+  std::uint32_t iteration;  // from 1
+  std::chrono::system_clock::time_point start, end;
+  double seconds = 0;  // from its start to the end of its last worker (or rank)
   // How it ended: whole, with failures (the run ends after it), or stopped by Ctrl-C.
   enum class Status { done, failed, interrupted } status = Status::done;
+  Meter meter;                      // what its operations did, kind by kind
+  std::vector<WorkerTime> workers;  // when each thread (or rank's thread) ended its part
 };
 
 const char* phase_name(Operation op);
+// A moment as ISO 8601 in UTC, to the millisecond: 2026-12-16T04:30:12.345Z.
+std::string iso_time(std::chrono::system_clock::time_point t);
 
-// The table: one row a phase, its entries and bytes, then seconds, entries a second and MiB a
-// second, each the least, the mean and the most over the records given.
-class PhaseTable {
+// One line as a phase ends: the phase, the iteration, its seconds and what each kind of
+// operation did, with its rate.
+std::string phase_line(const PhaseRecord& r, std::uint32_t iterations);
+
+// Each phase's operations summed up over the iterations: counts, the spread of the seconds and
+// of the rates (least, mean, most, standard deviation), and one histogram of latencies.
+class PhaseSummary {
  public:
   void add(const PhaseRecord& r);
-  // Under a head from the texts, the phases in `order` that have records.
-  void write(std::ostream& out, const std::vector<Operation>& order) const;
+  // The table, at most 100 columns wide: the title, a row per phase and kind of operation that
+  // happened, then their latencies.
+  void write_table(std::ostream& out, const std::vector<Operation>& order,
+                   std::string_view title) const;
+  // The same as JSON text: per phase and kind, the spread of the seconds and of per_second.
+  std::string json(const std::vector<Operation>& order) const;
+
+  struct Spread {
+    std::uint64_t n = 0;
+    double mean = 0, m2 = 0, least = 0, most = 0;
+    void add(double v);
+    double stddev() const;
+  };
+  struct Cell {
+    OpStats totals;  // counts and latencies of every iteration
+    Spread seconds, rate;
+  };
+  const Cell& cell(Operation phase, Op op) const {
+    return cells_[static_cast<std::size_t>(phase)][static_cast<std::size_t>(op)];
+  }
+  std::uint64_t records(Operation phase) const { return records_[static_cast<std::size_t>(phase)]; }
 
  private:
-  struct Spread {
-    double least = 0, sum = 0, most = 0;
-    void add(double v, bool first);
-  };
-  struct Row {
-    std::uint64_t records = 0, entries = 0, bytes = 0;
-    Spread seconds, rate, data;
-  };
-  std::array<Row, 4> rows_{};  // by Operation
+  std::array<std::array<Cell, op_kinds>, 4> cells_{};
+  std::array<std::uint64_t, 4> records_{};
 };
 
 // Where a run happens, for the results file.
@@ -57,10 +79,11 @@ struct RunPlace {
   std::uint32_t ranks = 1;
 };
 
-// The results file, JSON: the command line, the plan, the machine and file system, jobs and
-// ranks, then one record a phase and iteration, written as each is made. To a file: made up
-// front beside its place and renamed over it once whole, so that a run that fails or is killed
-// leaves the old results as they were; "-": standard output.
+// The results file, JSON: the version, the label, the command line, the start, the plan, the
+// machine and file system, jobs, ranks and iterations; one record a phase and iteration,
+// written as each is made; then the end and the summary. To a file: made up front beside its
+// place and renamed over it once whole, so that a run that fails or is killed leaves the old
+// results as they were; "-": standard output.
 class ResultsFile {
  public:
   ResultsFile(std::string path, std::ostream& standard_output);
@@ -73,7 +96,8 @@ class ResultsFile {
   std::optional<std::string> begin(const Options& options, const Plan& plan, const RunPlace& place);
   void add(const PhaseRecord& r);
   // The end written and the file put in its place: nothing, or the line that says why not.
-  std::optional<std::string> finish();
+  std::optional<std::string> finish(const PhaseSummary& summary,
+                                    const std::vector<Operation>& order);
   bool to_standard_output() const { return path_ == "-"; }
 
  private:
@@ -85,3 +109,32 @@ class ResultsFile {
   SystemError error_;  // the first write that failed
   bool first_ = true;
 };
+
+// A file that rows are appended to: opened (made when missing) before any work; a header row
+// when it is new or empty. Each row is one write, so that runs appending to one file at once
+// keep their rows whole.
+class AppendedFile {
+ public:
+  AppendedFile() = default;
+  ~AppendedFile();
+  AppendedFile(const AppendedFile&) = delete;
+  AppendedFile& operator=(const AppendedFile&) = delete;
+  // `empty_first`: the file is emptied first (it is this run's alone). The line that says why
+  // it can't be, or nothing.
+  std::optional<std::string> open(const std::string& path, std::string_view header,
+                                  bool empty_first = false);
+  void append(std::string_view rows);
+  // The first failure to write, said as a line, or nothing.
+  std::optional<std::string> close();
+
+ private:
+  std::string path_;
+  fsys::Appending file_;
+  SystemError error_;
+};
+
+// The rows of the --csv file for one record: one a kind of operation that happened.
+inline constexpr std::string_view csv_header =
+    "label,phase,iteration,operation,count,bytes,seconds,per_second,mib_per_second,p50_us,"
+    "p99_us,max_us,start\n";
+std::string csv_rows(const PhaseRecord& r, std::string_view label);

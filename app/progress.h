@@ -10,15 +10,19 @@
 #include "base/internal/progress_meter.h"
 #include "tree/sink.h"
 
+class LiveCounts;
+
 class Progress {
  public:
-  // Trees larger than this get a progress line (when standard error is a terminal).
-  static constexpr std::uint64_t worth_showing = 10000;
+  // A walk gets a progress line once it has run this long (when standard error is a terminal).
+  static constexpr std::chrono::milliseconds worth_showing{1000};
 
   // `show`: draw the line on `screen` (standard error). Interrupts are checked either way.
   // `format`: the line's text, with %1 done, %2 in all and %3 percent (text::progress when
-  // null).
-  Progress(std::uint64_t total, bool show, std::ostream& screen, const char* format = nullptr);
+  // null); `name`, when not empty, goes before it (the phase and iteration: "remove 2/3").
+  // `live`: where the walk's operations are counted as they happen, or null.
+  Progress(std::uint64_t total, bool show, std::ostream& screen, const char* format = nullptr,
+           std::string name = {}, LiveCounts* live = nullptr);
 
   // Records `n` more directories done. False once the walk must stop (Ctrl-C). Workers on
   // several threads may share one line: the counts add up, and whichever thread passes a check
@@ -46,9 +50,14 @@ class Progress {
 
   bool check(std::uint64_t done);
   void draw(clock::time_point now);
+  // Draws when it is due, once the walk has run long enough to be worth it.
+  void maybe_draw();
 
   ProgressMeter meter_;
+  const clock::time_point start_ = clock::now();
   const char* format_;
+  std::string name_;
+  LiveCounts* live_;
   std::uint64_t total_;
   std::atomic<std::uint64_t> done_{0};
   std::atomic<std::uint64_t> next_check_{check_every};

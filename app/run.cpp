@@ -15,6 +15,7 @@
 #include "command_line.h"
 #include "console/console.h"
 #include "dialogue.h"
+#include "live.h"
 #include "phases.h"
 #include "progress.h"
 #include "refusals.h"
@@ -32,7 +33,26 @@ class Run {
       : options_(options), io_{in, out, err, std::nullopt}, walk_(walk) {}
 
   int run() {
-    const int status = dispatch();
+    // The live view's file is judged before any work, like the results files.
+    AppendedFile live_file;
+    LiveCounts live;
+    std::optional<LiveCsv> live_csv;
+    if (!options_.live_csv.empty()) {
+      if (const auto wrong = live_file.open(options_.live_csv, LiveCsv::header, true))
+        return io_.refuse(*wrong);
+      live_ = &live;
+      live_csv.emplace(live_file, live, std::chrono::milliseconds(options_.live_interval_ms));
+      live_csv_ = &*live_csv;
+    }
+    int status = dispatch();
+    if (live_csv) {
+      live_csv_ = nullptr;
+      live_csv.reset();
+      if (const auto wrong = live_file.close()) {
+        io_.err << *wrong << std::endl;
+        if (status == exit_success) status = exit_failure;
+      }
+    }
     // Lost output is a failure of the work: the user did not get what the program said.
     if (!io_.out_error || status == exit_interrupted) return status;
     io_.err << message(text::cannot_write_output, {describe(*io_.out_error)}) << std::endl;
@@ -65,30 +85,45 @@ class Run {
     return make(*plan, size);
   }
 
-  // What one walk of the tree did, and how long it took.
+  // What one walk of the tree did, operation by operation, and how long it took.
   struct Walked {
     Failures failures;
     Tally tally;
     double seconds = 0;
     bool stopped = false;
+    Meter meter;
+    std::vector<WorkerTime> workers;
+    std::chrono::system_clock::time_point start, end;
   };
 
-  Walked walk(const Plan& plan, Operation op, const TreeSize& size) {
+  // One walk for `op`; under --phases `iteration` names it on the progress line ("remove 2/3").
+  Walked walk(const Plan& plan, Operation op, const TreeSize& size, std::uint32_t iteration = 0) {
     const auto start = std::chrono::steady_clock::now();
+    const auto wall = std::chrono::system_clock::now();
     catch_interrupts();
-    const std::uint64_t total = size.items();
-    Progress progress(total, total > Progress::worth_showing && err_is_terminal(), io_.err,
-                      size.files != 0 ? text::progress_files : nullptr);
-    TreeSink sink(progress.ticker());
+    std::string name;
+    if (iteration != 0)
+      name = std::string(phase_name(op)) + ' ' + std::to_string(iteration) + '/' +
+             std::to_string(options_.iterations);
+    if (live_) live_->begin(phase_name(op), iteration == 0 ? 1 : iteration);
+    Progress progress(size.items(), err_is_terminal(), io_.err,
+                      size.files != 0 ? text::progress_files : nullptr, name, live_);
+    TreeSink sink(progress.ticker(), options_.time_calls, start);
     if (walk_)
       walk_(plan, op, sink, options_.jobs);
     else
       walk_tree_jobs(plan, op, sink, options_.jobs);
     progress.clear();
+    if (live_csv_ != nullptr) live_csv_->sample_now();
     // An interrupt that came after the walk's last look stops the run all the same.
-    return {sink.failures(), sink.tally(),
+    return {sink.failures(),
+            sink.tally(),
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-            progress.stopped() || interrupted()};
+            progress.stopped() || interrupted(),
+            sink.meter(),
+            sink.workers(),
+            wall,
+            std::chrono::system_clock::now()};
   }
 
   static std::string seconds_text(double seconds) {
@@ -221,14 +256,19 @@ class Run {
       const Fit fit = judge(plan, size);
       if (fit.refusal) return io_.refuse(refusal_text(*fit.refusal, size));
     }
-    // The results file's place is judged before any work, and the file made there.
+    // The results files' places are judged before any work, and the files made there.
     std::optional<ResultsFile> results;
     if (!options_.json.empty()) {
       results.emplace(options_.json, io_.out);
       if (const auto wrong = results->begin(options_, plan, run_place(plan)))
         return io_.refuse(*wrong);
     }
-    PhaseTable table;
+    AppendedFile csv;
+    if (!options_.csv.empty())
+      if (const auto wrong = csv.open(options_.csv, csv_header)) return io_.refuse(*wrong);
+    // With the results on standard output, what is said goes to standard error.
+    std::ostream& said = results && results->to_standard_output() ? io_.err : io_.out;
+    PhaseSummary summary;
     int status = exit_success;
     std::optional<Walked> stopped;
     const char* stopped_format = nullptr;
@@ -242,23 +282,24 @@ class Run {
           stopped_format = format;
           break;
         }
-        const Walked w = walk(plan, phase, size);
+        Walked w = walk(plan, phase, size, i);
         const bool failed = w.failures.count != 0 || w.failures.files != 0;
-        const bool moves_data =
-            !plan.sparse && (phase == Operation::make || phase == Operation::verify);
-        const PhaseRecord r{phase,
-                            i,
-                            size.items(),
-                            moves_data ? size.bytes : 0,
-                            w.seconds,
-                            add_sat(w.failures.count, w.failures.files),
-                            w.stopped ? PhaseRecord::Status::interrupted
-                            : failed  ? PhaseRecord::Status::failed
-                                      : PhaseRecord::Status::done};
-        table.add(r);
+        PhaseRecord r{phase,
+                      i,
+                      w.start,
+                      w.end,
+                      w.seconds,
+                      w.stopped ? PhaseRecord::Status::interrupted
+                      : failed  ? PhaseRecord::Status::failed
+                                : PhaseRecord::Status::done,
+                      std::move(w.meter),
+                      std::move(w.workers)};
+        said << phase_line(r, options_.iterations) << '\n';
+        summary.add(r);
         if (results) results->add(r);
+        csv.append(csv_rows(r, options_.label));
         if (w.stopped) {
-          stopped = w;
+          stopped = std::move(w);
           stopped_format = format;
           break;
         }
@@ -270,20 +311,30 @@ class Run {
         }
       }
     }
-    // What was measured, also after a failure or Ctrl-C; with the results on standard output,
-    // the table goes to standard error.
-    std::ostream& table_out = results && results->to_standard_output() ? io_.err : io_.out;
-    table.write(table_out, options_.phases);
-    table_out.flush();
-    if (results) {
-      if (const auto wrong = results->finish()) {
-        io_.err << *wrong << std::endl;
-        if (status == exit_success) status = exit_failure;
-      }
+    // What was measured, also after a failure or Ctrl-C.
+    summary.write_table(said, options_.phases, table_title(plan));
+    said.flush();
+    std::optional<std::string> wrong;
+    if (results) wrong = results->finish(summary, options_.phases);
+    if (const auto csv_wrong = csv.close(); !wrong) wrong = csv_wrong;
+    if (wrong) {
+      io_.err << *wrong << std::endl;
+      if (status == exit_success) status = exit_failure;
     }
     io_.check_output();
     if (stopped) return report_interrupted(*stopped, size, stopped_format);
     return status;
+  }
+
+  // The table's title: the label, the tree, the phases and the iterations.
+  std::string table_title(const Plan& plan) const {
+    std::string phases;
+    for (const Operation p : options_.phases)
+      (phases += phases.empty() ? "" : ",") += phase_name(p);
+    return message(
+        options_.label.empty() ? text::table_title : text::table_title_label,
+        {std::to_string(plan.levels), std::to_string(plan.children), phases,
+         std::to_string(options_.iterations), shown_start(options_.label, fsys::text_encoding())});
   }
 
   // Where the run happens, for the results file: the file system of the tree, or of the nearest
@@ -342,6 +393,8 @@ class Run {
   const Options& options_;
   Streams io_;
   const WalkTree& walk_;
+  LiveCounts* live_ = nullptr;   // --live-csv: where walks count as they go
+  LiveCsv* live_csv_ = nullptr;  // and what writes them
 };
 
 }  // namespace

@@ -146,12 +146,20 @@ const char phases_help[] =
     "依次运行这些阶段并计时，如 make,check,remove（任选，按此顺序；verify 代替 check 时也读数据），"
     "最后输出一张表：每个阶段的条目数、字节数、秒数和速率（最低、平均、最高）";
 const char iterations_help[] = "与 --phases 同用：各阶段依次重复 N 遍（默认 1）";
+const char csv_help[] = "与 --phases 同用：每个阶段、每遍、每种操作一行，追加到 CSV 文件 FILE";
+const char label_help[] = "与 --phases 同用：给这次运行起名，写进结果文件和表头";
+const char live_csv_help[] = "运行中每秒把各种操作的次数和速率写入 CSV 文件 FILE";
+const char live_interval_help[] = "与 --live-csv 同用：每 MS 毫秒写一次（默认 1000）";
+const char no_latency_help[] = "不测每次系统调用的延迟（只计次数）";
 const char json_help[] =
     "与 --phases 同用：把命令行、计划、机器、文件系统和每个阶段每一遍的结果写成 JSON 文件";
 const char one_operation[] =
     "错误：--check、--verify、--remove、--phases 只能给一个（用法见 wtree --help）";
 const char needs_phases[] = "错误：选项“%1”要与 --phases 同用（用法见 wtree --help）";
 const char needs_files[] = "错误：选项“%1”要与 --files 同用（用法见 wtree --help）";
+const char needs_live_csv[] = "错误：选项“%1”要与 --live-csv 同用（用法见 wtree --help）";
+const char live_interval_invalid[] =
+    "错误：间隔（--live-interval）无效：“%1”不是 10 到 3600000 之间的毫秒数";
 const char operation_needs_values[] =
     "错误：检查、删除和计时阶段要在命令行给出 LEVELS CHILDREN ROOT（用法见 wtree --help）";
 const char dry_run_alone[] = "错误：--dry-run 只能用于生成或 --remove（用法见 wtree --help）";
@@ -179,10 +187,32 @@ const char interrupted_check[] =
     "错误：已中断：已检查 %1 个目录和文件（共 %2 个），再次运行相同的命令即可重新检查";
 const char interrupted_remove[] =
     "错误：已中断：已处理 %1 个目录和文件（共 %2 个），再次运行相同的命令即可删完";
-const char phases_head[] =
-    "阶段          条目          字节    最短秒    平均秒    最长秒   条目/秒：最低      平均      "
-    "最高"
-    "   MiB/秒：最低   平均   最高";
+const char table_title[] = "%1 × %2，%3，%4 遍";
+const char table_title_label[] = "%5：%1 × %2，%3，%4 遍";
+const char table_phase[] = "阶段";
+const char table_operation[] = "操作";
+const char table_count[] = "次数";
+const char table_seconds[] = "秒";
+const char table_rate[] = "每秒";
+const char table_stddev[] = "标准差";
+const char table_mib[] = "MiB/秒";
+const char table_note[] = "备注";
+const char table_legend[] =
+    "（秒、每秒：最少/平均/最多；标准差：每秒的；次数和备注：每遍的平均；MiB/秒：所有遍合计）";
+const char latency_head[] = "延迟（微秒，所有遍的每次调用）";
+const char latency_min[] = "最小";
+const char latency_mean[] = "平均";
+const char latency_max[] = "最大";
+const char note_found[] = "已存在 %1";
+const char note_missing[] = "不在 %1";
+const char note_left[] = "留下 %1";
+const char note_entries[] = "条目 %1";
+const char phase_line[] = "%1 %2/%3：%4 秒";
+const char phase_line_op[] = "%1 %2 %3/秒";
+const char phase_line_bytes[] = " %1 MiB/秒";
+const char phase_line_note[] = "（%1）";
+const char phase_line_interrupted[] = "  已中断";
+const char phase_line_failed[] = "  有失败";
 const char cannot_write_json[] = "错误：无法写入结果文件 %1：%2";
 const char json_not_a_file[] = "错误：无法写入结果文件 %1：那里是目录、管道或设备，不是普通文件";
 

@@ -126,12 +126,19 @@ extern const char remove_help[];
 extern const char phases_help[];
 extern const char iterations_help[];
 extern const char json_help[];
+extern const char csv_help[];
+extern const char label_help[];
+extern const char live_csv_help[];
+extern const char live_interval_help[];
+extern const char no_latency_help[];
 // Usage errors: more than one operation; %1 an option that needs --phases, or --files; an
 // operation without
 // LEVELS CHILDREN ROOT; --dry-run with checking or phases; %1 the list or count as given.
 extern const char one_operation[];
 extern const char needs_phases[];
 extern const char needs_files[];
+extern const char needs_live_csv[];
+extern const char live_interval_invalid[];
 extern const char operation_needs_values[];
 extern const char dry_run_alone[];
 extern const char phases_invalid[];
@@ -159,9 +166,37 @@ extern const char would_remove[];
 // After Ctrl-C while checking or removing: %1 done, %2 in all.
 extern const char interrupted_check[];
 extern const char interrupted_remove[];
-// The phases' table: its head (the rows are numbers: the phase, its entries and bytes, its
-// seconds, entries a second and MiB a second, each least, mean and most).
-extern const char phases_head[];
+// The phases' table: its title (%1 levels, %2 children, %3 the phases, %4 iterations, %5 the
+// label), the headings of its columns, the legend under it, and the latencies' headings.
+extern const char table_title[];
+extern const char table_title_label[];
+extern const char table_phase[];
+extern const char table_operation[];
+extern const char table_count[];
+extern const char table_seconds[];
+extern const char table_rate[];
+extern const char table_stddev[];
+extern const char table_mib[];
+extern const char table_note[];
+extern const char table_legend[];
+extern const char latency_head[];
+extern const char latency_min[];
+extern const char latency_mean[];
+extern const char latency_max[];
+// What a kind of operation found beside what it did: %1 how many.
+extern const char note_found[];
+extern const char note_missing[];
+extern const char note_left[];
+extern const char note_entries[];
+// The line as a phase ends: %1 the phase, %2 the iteration, %3 of how many, %4 seconds; then
+// each kind of operation (%1 its name, %2 how many, %3 a second), its MiB a second and what
+// it found; a phase stopped or failed says so.
+extern const char phase_line[];
+extern const char phase_line_op[];
+extern const char phase_line_bytes[];
+extern const char phase_line_note[];
+extern const char phase_line_interrupted[];
+extern const char phase_line_failed[];
 // The results file could not be written: %1 the file, %2 the system's reason; or something
 // other than a file is in its place.
 extern const char cannot_write_json[];

@@ -468,6 +468,39 @@ void abandon_replacement(Replacement& r) {
   r.file = -1;
 }
 
+Appending begin_appending(std::string_view path, bool empty_first) {
+  const Native p(path);
+  struct stat st;
+  if (::stat(p.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return {{EEXIST}, true, -1, true};
+  const int fd = ::open(
+      p.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | (empty_first ? O_TRUNC : 0),
+      0666);
+  if (fd < 0) return {SystemError::last(), false, -1, true};
+  Appending a{{}, false, fd, true};
+  if (::fstat(fd, &st) == 0) a.empty = st.st_size == 0;
+  return a;
+}
+
+SystemError write_appending(const Appending& a, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(static_cast<int>(a.file), bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return SystemError::last();
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+SystemError end_appending(Appending& a) {
+  if (a.file < 0) return {};
+  const SystemError e =
+      ::close(static_cast<int>(a.file)) == 0 ? SystemError{} : SystemError::last();
+  a.file = -1;
+  return e;
+}
+
 std::optional<FileSystemKind> file_system_kind(std::string_view path) {
   const Native p(path.empty() ? std::string_view(".") : path);
 #ifdef __linux__

@@ -635,6 +635,39 @@ void abandon_replacement(Replacement& r) {
   r.file = -1;
 }
 
+Appending begin_appending(std::string_view path, bool empty_first) {
+  const std::wstring target = extended(full_path(widen(path)));
+  const DWORD a = GetFileAttributesW(target.c_str());
+  if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY))
+    return {{static_cast<int>(ERROR_ALREADY_EXISTS)}, true, -1, true};
+  const HANDLE h = CreateFileW(
+      target.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+      nullptr, empty_first ? CREATE_ALWAYS : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return {SystemError::last(), false, -1, true};
+  LARGE_INTEGER size{};
+  const bool empty = !GetFileSizeEx(h, &size) || size.QuadPart == 0;
+  return {{}, false, reinterpret_cast<std::intptr_t>(h), empty};
+}
+
+SystemError write_appending(const Appending& a, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD n = bytes.size() < (1u << 30) ? static_cast<DWORD>(bytes.size()) : (1u << 30);
+    DWORD written = 0;
+    if (!WriteFile(reinterpret_cast<HANDLE>(a.file), bytes.data(), n, &written, nullptr))
+      return SystemError::last();
+    bytes.remove_prefix(written);
+  }
+  return {};
+}
+
+SystemError end_appending(Appending& a) {
+  if (a.file < 0) return {};
+  const SystemError e =
+      CloseHandle(reinterpret_cast<HANDLE>(a.file)) ? SystemError{} : SystemError::last();
+  a.file = -1;
+  return e;
+}
+
 std::optional<FileSystemKind> file_system_kind(std::string_view path) {
   const std::wstring target = for_call(path.empty() ? std::string_view(".") : path);
   std::wstring volume(target.size() + 2, L'\0');

@@ -13,13 +13,21 @@
 
 namespace {
 
-// Runs `work(worker)` on `jobs` threads, this one among them, and waits for all.
+// Runs `work(thread)` on `jobs` threads numbered from 0, this one (0) among them, and waits for
+// all.
 template <class Work>
 void on_threads(std::uint32_t jobs, const Work& work) {
   std::vector<std::thread> threads;
-  for (std::uint32_t j = 1; j < jobs; ++j) threads.emplace_back([&work] { work(); });
-  work();
+  for (std::uint32_t j = 1; j < jobs; ++j) threads.emplace_back([&work, j] { work(j); });
+  work(0);
   for (std::thread& t : threads) t.join();
+}
+
+// A worker's part handed back: what it did, and that it is done now.
+void hand_back(TreeSink& sink, std::mutex& mutex, const TreeSink& part, std::uint32_t thread) {
+  std::lock_guard lock(mutex);
+  sink.merge(part);
+  sink.worker_done(thread, part.items());
 }
 
 // Number `n` (below children^depth) as the indices of a directory at `depth`, into `out`.
@@ -69,20 +77,20 @@ void remove_levels(const Plan& plan, TreeSink& sink, std::uint32_t jobs, const S
   std::uint64_t parents = split.subtrees / static_cast<std::uint64_t>(plan.children);
   for (std::int32_t k = split.depth; k >= 1; --k) {
     Shared shared;
-    on_threads(static_cast<std::uint32_t>(std::min<std::uint64_t>(jobs, parents)), [&] {
-      std::vector<std::int64_t> prefix;
-      TreeSink part(sink.ticker());
-      part.deepest_first();
-      for (;;) {
-        const std::uint64_t i = shared.next++;
-        if (i >= parents || shared.stop) break;
-        indices_of(i, k - 1, plan.children, prefix);
-        Walker(plan, Operation::remove, part, {}, root.dir(), k).run(prefix);
-        if (!part.done(0)) shared.stop = true;
-      }
-      std::lock_guard lock(shared.mutex);
-      sink.merge(part.failures(), part.tally());
-    });
+    on_threads(static_cast<std::uint32_t>(std::min<std::uint64_t>(jobs, parents)),
+               [&](std::uint32_t thread) {
+                 std::vector<std::int64_t> prefix;
+                 TreeSink part = sink.part();
+                 part.deepest_first();
+                 for (;;) {
+                   const std::uint64_t i = shared.next++;
+                   if (i >= parents || shared.stop) break;
+                   indices_of(i, k - 1, plan.children, prefix);
+                   Walker(plan, Operation::remove, part, {}, root.dir(), k).run(prefix);
+                   if (!part.done(0)) shared.stop = true;
+                 }
+                 hand_back(sink, shared.mutex, part, thread);
+               });
     if (shared.stop) return;
     parents /= static_cast<std::uint64_t>(plan.children);
   }
@@ -111,26 +119,26 @@ std::vector<std::uint64_t> walk_levels(const Plan& plan, Operation op, TreeSink&
   for (std::int32_t k = 1; k <= split.depth; ++k) {
     Shared shared;
     std::vector<std::uint64_t> made;
-    on_threads(static_cast<std::uint32_t>(std::min<std::uint64_t>(jobs, parents.size())), [&] {
-      std::vector<std::int64_t> prefix, last;
-      TreeSink part(sink.ticker());
-      part.collect_last_indices(&last);
-      for (;;) {
-        const std::uint64_t i = shared.next++;
-        if (i >= parents.size() || shared.stop) break;
-        indices_of(parents[i], k - 1, plan.children, prefix);
-        last.clear();
-        Walker(plan, op, part, {}, root.dir(), k).run(prefix);
-        const bool go_on = part.done(0);
-        std::lock_guard lock(shared.mutex);
-        for (std::int64_t n = 1; n <= plan.children; ++n)
-          if (std::find(last.begin(), last.end(), n) == last.end())
-            made.push_back(parents[i] * c + static_cast<std::uint64_t>(n - 1));
-        if (!go_on) shared.stop = true;
-      }
-      std::lock_guard lock(shared.mutex);
-      sink.merge(part.failures(), part.tally());
-    });
+    on_threads(static_cast<std::uint32_t>(std::min<std::uint64_t>(jobs, parents.size())),
+               [&](std::uint32_t thread) {
+                 std::vector<std::int64_t> prefix, last;
+                 TreeSink part = sink.part();
+                 part.collect_last_indices(&last);
+                 for (;;) {
+                   const std::uint64_t i = shared.next++;
+                   if (i >= parents.size() || shared.stop) break;
+                   indices_of(parents[i], k - 1, plan.children, prefix);
+                   last.clear();
+                   Walker(plan, op, part, {}, root.dir(), k).run(prefix);
+                   const bool go_on = part.done(0);
+                   std::lock_guard lock(shared.mutex);
+                   for (std::int64_t n = 1; n <= plan.children; ++n)
+                     if (std::find(last.begin(), last.end(), n) == last.end())
+                       made.push_back(parents[i] * c + static_cast<std::uint64_t>(n - 1));
+                   if (!go_on) shared.stop = true;
+                 }
+                 hand_back(sink, shared.mutex, part, thread);
+               });
     if (shared.stop) return {};
     std::sort(made.begin(), made.end());
     parents = std::move(made);
@@ -166,22 +174,22 @@ void walk_subtrees(const Plan& plan, Operation op, TreeSink& sink, std::uint32_t
   }
   const std::string data = op == Operation::make || op == Operation::verify ? file_data(plan) : "";
   Shared shared;
-  on_threads(static_cast<std::uint32_t>(std::min<std::uint64_t>(jobs, mine)), [&] {
-    std::vector<std::int64_t> prefix;
-    TreeSink part(sink.ticker());
-    if (op == Operation::remove) part.deepest_first();
-    for (;;) {
-      const std::uint64_t i = shared.next++;
-      if (i >= mine || shared.stop) break;
-      const std::uint64_t n = rank + static_cast<std::uint64_t>(ranks) * i;
-      if (std::binary_search(skip.begin(), skip.end(), n)) continue;
-      indices_of(n, split.depth, plan.children, prefix);
-      Walker(plan, op, part, data, root.dir()).run(prefix);
-      if (!part.done(0)) shared.stop = true;
-    }
-    std::lock_guard lock(shared.mutex);
-    sink.merge(part.failures(), part.tally());
-  });
+  on_threads(static_cast<std::uint32_t>(std::min<std::uint64_t>(jobs, mine)),
+             [&](std::uint32_t thread) {
+               std::vector<std::int64_t> prefix;
+               TreeSink part = sink.part();
+               if (op == Operation::remove) part.deepest_first();
+               for (;;) {
+                 const std::uint64_t i = shared.next++;
+                 if (i >= mine || shared.stop) break;
+                 const std::uint64_t n = rank + static_cast<std::uint64_t>(ranks) * i;
+                 if (std::binary_search(skip.begin(), skip.end(), n)) continue;
+                 indices_of(n, split.depth, plan.children, prefix);
+                 Walker(plan, op, part, data, root.dir()).run(prefix);
+                 if (!part.done(0)) shared.stop = true;
+               }
+               hand_back(sink, shared.mutex, part, thread);
+             });
 }
 
 std::uint64_t owned_subtrees(const Split& split, std::uint32_t rank, std::uint32_t ranks) {
@@ -190,7 +198,11 @@ std::uint64_t owned_subtrees(const Split& split, std::uint32_t rank, std::uint32
 
 void walk_tree_jobs(const Plan& plan, Operation op, TreeSink& sink, std::uint32_t jobs) {
   const Split split = split_tree(plan, jobs);
-  if (split.depth == 0) return walk_tree(plan, op, sink);
+  if (split.depth == 0) {
+    walk_tree(plan, op, sink);
+    sink.worker_done(0, sink.items());
+    return;
+  }
   if (op == Operation::remove) {  // deepest first: the subtrees, then the levels above them
     sink.deepest_first();
     walk_subtrees(plan, op, sink, jobs, split, 0, 1, {});

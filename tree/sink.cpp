@@ -5,7 +5,34 @@
 #include "base/internal/saturating.h"
 
 bool TreeSink::done(std::uint64_t n) {
+  items_ = add_sat(items_, n);
   return ticker_.advance == nullptr || ticker_.advance(ticker_.context, n);
+}
+
+void TreeSink::did(Op op, std::uint64_t n, std::uint64_t bytes) {
+  OpStats& s = meter_[op];
+  add(s.count, n);
+  add(s.bytes, bytes);
+  if (ticker_.did != nullptr) ticker_.did(ticker_.context, op, n, bytes);
+}
+
+void TreeSink::took(Op op, clock::duration d) {
+  meter_[op].latency.add(static_cast<std::uint64_t>(
+      std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::nanoseconds>(d).count())));
+}
+
+void TreeSink::worker_done(std::uint32_t thread, std::uint64_t items, std::uint32_t rank) {
+  add_worker({rank, thread, items, std::chrono::duration<double>(clock::now() - start_).count()});
+}
+
+void TreeSink::add_worker(const WorkerTime& w) {
+  for (WorkerTime& mine : workers_)
+    if (mine.rank == w.rank && mine.thread == w.thread) {
+      mine.items = add_sat(mine.items, w.items);
+      mine.seconds = std::max(mine.seconds, w.seconds);
+      return;
+    }
+  workers_.push_back(w);
 }
 
 bool TreeSink::stop_now() {
@@ -44,6 +71,8 @@ void TreeSink::removed_file(bool gone) {
 void TreeSink::not_there(std::uint64_t directories, std::uint64_t files) {
   add(tally_.missing_directories, directories);
   add(tally_.missing_files, files);
+  missing(Op::rmdir, directories);
+  missing(Op::unlink, files);
 }
 
 void Tally::add(const Tally& other) {
@@ -57,6 +86,12 @@ void Tally::add(const Tally& other) {
                           {&missing_files, other.missing_files},
                           {&extra, other.extra}})
     *to = add_sat(*to, from);
+}
+
+void TreeSink::merge(const TreeSink& part) {
+  merge(part.failures_, part.tally_);
+  meter_.merge(part.meter_);
+  for (const WorkerTime& w : part.workers_) add_worker(w);
 }
 
 void TreeSink::merge(const Failures& other, const Tally& tally) {

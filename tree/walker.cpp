@@ -123,6 +123,10 @@ void TreeRoot::failed(const Plan& plan, Operation op, TreeSink& sink, std::uint6
   if (op == Operation::remove && (opened_.missing || opened_.other)) {
     sink.not_there(directories, files);
   } else {
+    if (op == Operation::remove) {
+      sink.left(Op::rmdir, directories);
+      sink.left(Op::unlink, files);
+    }
     // The first of what could not be: the root alone, or its first child.
     std::string first = plan.root;
     std::vector<std::int64_t> at;
@@ -166,7 +170,9 @@ void Walker::run_root(bool made) {
     sink_.made_directory(!made);
   } else if (checking()) {
     listings_.resize(1);
+    const auto t = start();
     list(0);
+    took(Op::list, t);
     if (listings_[0].error) {
       path_.resize(plan_.root.size());
       failed(listings_[0].error, 1, files());
@@ -192,6 +198,7 @@ bool Walker::reach_top() {
     ends_.push_back(path_.size());
   }
   const std::size_t base = prefix_.size();
+  const auto t = start();
   if (base != 0) {
     // One name after another from the root, none of them a link: nothing above the subtree
     // leads it elsewhere.
@@ -199,15 +206,23 @@ bool Walker::reach_top() {
         descent_.enter(path_.size(), checking() ? fsys::Use::listing : fsys::Use::anchor);
     if (o.error) {
       const std::uint64_t directories = directories_from(base) - 1, files_below = files_from(base);
-      if (op_ == Operation::remove && (o.missing || o.other))
+      if (op_ == Operation::remove && (o.missing || o.other)) {
         sink_.not_there(directories, files_below);  // the walk of its level reports a link there
-      else
+      } else {
+        if (op_ == Operation::remove) {
+          sink_.left(Op::rmdir, directories);
+          sink_.left(Op::unlink, files_below);
+        }
         failed(o.error, directories, files_below);
+      }
       sink_.done(add_sat(directories, files_below));
       return false;
     }
   }
-  if (checking()) list(base);
+  if (checking()) {
+    list(base);
+    took(Op::list, t);
+  }
   return true;
 }
 
@@ -266,6 +281,8 @@ Walker::Visit Walker::fail_subtree(SystemError e, std::size_t depth) {
   if (op_ == Operation::remove) {
     directories = directories_from(depth);
     files_below = files_from(depth);
+    sink_.left(Op::rmdir, directories);
+    sink_.left(Op::unlink, files_below);
   } else {
     const auto left = static_cast<std::int64_t>(static_cast<std::size_t>(plan_.levels) - depth);
     directories = add_sat(1, directories_below(left, plan_.children));
@@ -277,7 +294,9 @@ Walker::Visit Walker::fail_subtree(SystemError e, std::size_t depth) {
 
 Walker::Visit Walker::enter_to_make(std::size_t end, std::size_t depth, bool inner) {
   if (const SystemError e = descent_.shorten(end)) return fail_subtree(e, depth);
+  const auto t = start();
   const fsys::Made m = fsys::make_directory(descent_.dir(), descent_.relative(end), false);
+  took(Op::mkdir, t);
   if (m.error) return fail_subtree(m.error, depth);
   if (m.found) {
     // Something was there: the walk goes on only when it is a directory itself, never a link,
@@ -292,6 +311,10 @@ Walker::Visit Walker::enter_to_make(std::size_t end, std::size_t depth, bool inn
     }
   }
   sink_.made_directory(m.found);
+  if (m.found)
+    sink_.found(Op::mkdir);
+  else
+    sink_.did(Op::mkdir);
   return Visit::go_on;
 }
 
@@ -303,9 +326,11 @@ Walker::Visit Walker::enter_to_check(std::size_t end, std::size_t depth, std::in
     return fail_subtree(parent.error ? parent.error : kind ? not_a_directory : missing, depth);
   // A top of the split's subtrees is listed by the walk of its subtree.
   if (inner || depth == static_cast<std::size_t>(plan_.levels)) {
+    const auto t = start();
     if (const fsys::Opened o = descent_.enter(end, fsys::Use::listing); o.error)
       return fail_subtree(o.error, depth);
     list(depth);
+    took(Op::list, t);
   }
   sink_.checked_directory();
   return Visit::go_on;
@@ -327,9 +352,12 @@ Walker::Visit Walker::enter_to_remove(std::size_t end, std::size_t depth, bool i
     // A link or a file in its place is not the tree's: left, and reported; nothing of the tree
     // can be below it.
     failed(o.error, 1, 0);
+    sink_.left(Op::rmdir, 1);
     sink_.not_there(below, files_below);
   } else {
     failed(o.error, below + 1, files_below);  // what is in it can't be reached: all left
+    sink_.left(Op::rmdir, below + 1);
+    sink_.left(Op::unlink, files_below);
   }
   return sink_.done(add_sat(below + 1, files_below)) ? Visit::passed : Visit::stop;
 }
@@ -349,11 +377,19 @@ bool Walker::finish(std::size_t end) {
 
 void Walker::remove_directory(std::size_t end) {
   path_.resize(end);
+  const auto t = start();
   const fsys::Removed r = fsys::remove_directory(descent_.dir(), descent_.relative(end));
-  if (r.error)
+  took(Op::rmdir, t);
+  if (r.error) {
     failed(r.error, 1, 0);  // left: something else is in it, or in its place
-  else
+    sink_.left(Op::rmdir, 1);
+  } else {
     sink_.removed_directory(r.gone);
+    if (r.gone)
+      sink_.missing(Op::rmdir, 1);
+    else
+      sink_.did(Op::rmdir);
+  }
 }
 
 void Walker::list(std::size_t depth) {
@@ -369,11 +405,13 @@ void Walker::list(std::size_t depth) {
     Listing& listing;
     std::string child_prefix;
     bool leaf, count_extra;
-  } c{l, std::string(glued) + "w", leaf, glued.empty()};
+    std::uint64_t entries = 0;
+  } c{l, std::string(glued) + "w", leaf, glued.empty(), 0};
   l.error = fsys::list_directory(
       descent_.dir(),
       [](void* context, std::string_view name, fsys::Kind kind) {
         auto& k = *static_cast<Context*>(context);
+        ++k.entries;
         if (!k.leaf) {
           if (const std::int64_t i = index_after(name, k.child_prefix)) {
             k.listing.children.emplace_back(i, kind);
@@ -387,6 +425,8 @@ void Walker::list(std::size_t depth) {
         return true;
       },
       &c);
+  sink_.did(Op::list);
+  sink_.listed(c.entries);
   std::sort(l.children.begin(), l.children.end());
   std::sort(l.files.begin(), l.files.end());
   // Names the plan gives, but beyond its counts, are not the tree's either.
@@ -451,16 +491,28 @@ bool Walker::leaf_files(std::size_t end) {
 
 void Walker::make_file(std::int64_t i, bool& stop) {
   fsys::Written w{descent_.shorten(path_.size())};
+  const auto t = start();
   if (!w.error)
     w = fsys::make_file(
         descent_.dir(), descent_.relative(path_.size()), plan_.file_size, plan_.sparse, data_,
         {[](void* sink) { return static_cast<TreeSink*>(sink)->stop_now(); }, &sink_});
+  // A file's create, writes and close are one call: its latency is the create's and, when
+  // data was written, the write's.
+  const bool wrote = !w.error && !w.cut_short && !w.found && !plan_.sparse && plan_.file_size;
+  took(Op::create, t);
+  if (wrote) took(Op::write, t);
   if (w.error) {
     failed(w.error, 0, 1, i);
   } else if (w.cut_short) {
     stop = true;  // stopped: neither made nor done
   } else {
     sink_.made_file(w.found);
+    if (w.found) {
+      sink_.found(Op::create);
+    } else {
+      sink_.did(Op::create);
+      if (wrote) sink_.did(Op::write, 1, plan_.file_size);
+    }
   }
 }
 
@@ -475,7 +527,10 @@ void Walker::check_file(std::int64_t i, const Listing& listing, bool& stop) {
     return;
   }
   const std::string_view name = descent_.relative(path_.size());
+  const auto t = start();
   const fsys::Status st = fsys::status(descent_.dir(), name);
+  took(Op::stat, t);
+  if (!st.error) sink_.did(Op::stat);
   if (st.error) {
     failed(st.error, 0, 1, i);
     return;
@@ -507,6 +562,7 @@ void Walker::verify_file(std::int64_t i, std::string_view name, bool& stop) {
     bool stopped = false;
   } c{data_, plan_.sparse, sink_, 0, std::nullopt, false};
   if (buffer_.empty()) buffer_.resize(chunk);
+  const auto t = start();
   const SystemError e = fsys::read_file(
       descent_.dir(), name, buffer_,
       [](void* context, std::string_view bytes) {
@@ -534,6 +590,8 @@ void Walker::verify_file(std::int64_t i, std::string_view name, bool& stop) {
         return true;
       },
       &c);
+  took(Op::read, t);
+  if (!e) sink_.did(Op::read, 1, c.at);
   if (c.stopped) {
     stop = true;  // neither checked nor done
   } else if (e) {
@@ -548,12 +606,19 @@ void Walker::verify_file(std::int64_t i, std::string_view name, bool& stop) {
 }
 
 void Walker::remove_file(std::int64_t i) {
+  const auto t = start();
   const fsys::Removed r = fsys::remove_file(descent_.dir(), descent_.relative(path_.size()));
+  took(Op::unlink, t);
   if (r.error) {
     failed(r.error, 0, 1, i);
+    sink_.left(Op::unlink, 1);
     return;
   }
   sink_.removed_file(r.gone);
+  if (r.gone)
+    sink_.missing(Op::unlink, 1);
+  else
+    sink_.did(Op::unlink);
 }
 
 void walk_tree(const Plan& plan, Operation op, TreeSink& sink,

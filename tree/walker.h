@@ -109,6 +109,13 @@ class Walker {
   void failed(SystemError e, std::uint64_t directories, std::uint64_t files_below,
               std::int64_t file = 0, Problem problem = {});
 
+  // A call of `op` begun at `start` has ended now: its latency, when the walk times its calls.
+  using clock = TreeSink::clock;
+  clock::time_point start() const { return sink_.timed() ? clock::now() : clock::time_point{}; }
+  void took(Op op, clock::time_point start) {
+    if (sink_.timed()) sink_.took(op, clock::now() - start);
+  }
+
   const Plan& plan_;
   const Operation op_;
   TreeSink& sink_;

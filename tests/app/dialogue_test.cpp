@@ -165,23 +165,15 @@ TEST_F(Dialogue, CtrlCStopsTheWalkAndSaysHowMuchWasMade) {
   EXPECT_EQ(out.str(), questions + "生成中...\n");
 }
 
-TEST_F(Dialogue, LargeTreesShowProgressOnATerminalOnly) {
+TEST_F(Dialogue, AQuickWalkShowsNoProgressLineEvenOnATerminal) {
+  // The line appears once a walk has run a second (the end-to-end tests show it); a walk done
+  // sooner, as every walk on the fake is, leaves standard error as it was.
   for (const bool terminal : {false, true}) {
     reset();
     fake::state().err_terminal = terminal;
     const Run r = run("2 101 r\\");  // 10,302 directories
     EXPECT_EQ(r.status, exit_success);
-    if (!terminal) {
-      EXPECT_EQ(r.err, "");
-      continue;
-    }
-    EXPECT_NE(r.err.find("\r0/10302 个目录 0% "), std::string::npos) << r.err;
-    // Wiped at the end: blanks over the last line, the cursor back at its start.
-    const auto last = r.err.rfind('\r', r.err.size() - 2);
-    ASSERT_NE(last, std::string::npos);
-    EXPECT_EQ(r.err.back(), '\r');
-    EXPECT_EQ(r.err.substr(last + 1, r.err.size() - last - 2),
-              std::string(r.err.size() - last - 2, ' '));
+    EXPECT_EQ(r.err, "") << terminal;
   }
 }
 

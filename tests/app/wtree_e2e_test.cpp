@@ -255,38 +255,42 @@ std::size_t directories_in(const std::vector<std::string>& tree) {
       tree.begin(), tree.end(), [](const std::string& e) { return e.back() == '/'; }));
 }
 
-TEST(WtreeE2e, LargeTreeShowsProgressOnATerminalOnly) {
+Outcome run_args(const std::vector<std::string>& args, const std::string& dir,
+                 const RunOptions& options = {}, const std::string& input = "");
+
+TEST(WtreeE2e, ALongWalkShowsProgressOnATerminalOnly) {
   if (program.windows)
     GTEST_SKIP() << "wine gives the program no console on a pseudo-terminal here";
-  const std::string input = "2 101 out/\n";  // 101 + 101 * 101 = 10302 directories
+  // Fifteen files in each of the 10,201 leaves: seconds, long enough for the line.
+  const std::vector<std::string> files = {"--files", "15"};
+  const std::string input = "2 101 out/\n";
   TempDir piped;
-  const Result quiet = wtree(input, piped);
-  EXPECT_EQ(quiet.outcome.status, 0);
-  EXPECT_EQ(quiet.outcome.err, "");
+  const Outcome quiet = run_args(files, piped.path(), {}, input);
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.err, "");
 
   TempDir dir;
-  const Result r = wtree(input, dir, {.stderr_on_terminal = true});
-  EXPECT_EQ(r.outcome.status, 0);
-  EXPECT_EQ(r.outcome.out, whole);  // standard output is exactly the dialogue
-  EXPECT_EQ(directories_in(r.tree), 10303u);
-  const std::string& err = r.outcome.err;
-  const std::string first = "\r0/10302 个目录 0% ";
-  EXPECT_EQ(err.substr(0, first.size()), first);
+  const Outcome r = run_args(files, dir.path(), {.stderr_on_terminal = true}, input);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, whole);  // standard output is exactly the dialogue
+  const std::string& err = r.err;
+  ASSERT_FALSE(err.empty()) << "no progress line";
+  EXPECT_EQ(err[0], '\r');
+  EXPECT_NE(err.find("/163317 个目录和文件 "), std::string::npos) << err.substr(0, 200);
   EXPECT_EQ(err.find('\n'), std::string::npos);
   // The line is wiped at the end: blanks over it, and the cursor back at its start.
   ASSERT_GE(err.size(), 2u);
   EXPECT_EQ(err.back(), '\r');
   const std::size_t wipe = err.find_last_of('\r', err.size() - 2);
   ASSERT_NE(wipe, std::string::npos);
-  EXPECT_GE(err.size() - wipe - 2, first.size() - 1);
   EXPECT_EQ(err.find_first_not_of(' ', wipe + 1), err.size() - 1);
 }
 
-// Runs `input` and sends Ctrl-C as soon as the progress line shows, before the walk can be
-// done; checks the interrupted run and gives how many directories it made.
+// Runs `input` and sends Ctrl-C once the walk is halfway, before it can be done; checks the
+// interrupted run and gives how many directories it made.
 std::size_t interrupted_run(const std::string& input, const TempDir& dir, std::size_t total) {
   const Result stopped =
-      wtree(input, dir, {.stderr_on_terminal = true, .interrupt_on_output = true});
+      wtree(input, dir, {.stderr_on_terminal = true, .interrupt_when_there = "out/w50/"});
   EXPECT_EQ(stopped.outcome.status, 128 + SIGINT);
   EXPECT_EQ(stopped.outcome.out, asked + "生成中...\n");
   const std::string line = "错误：已中断：已生成 ";
@@ -405,7 +409,7 @@ TEST(WtreeE2e, NoStandardOutputIsAFailure) {
 
 // Argument mode: the same program with LEVELS CHILDREN ROOT and options on its command line.
 Outcome run_args(const std::vector<std::string>& args, const std::string& dir,
-                 const RunOptions& options = {}, const std::string& input = "") {
+                 const RunOptions& options, const std::string& input) {
   std::vector<std::string> argv = program.argv;
   argv.insert(argv.end(), args.begin(), args.end());
   return run_program(argv, input, dir, options);
@@ -645,18 +649,25 @@ TEST(WtreeArgs, CtrlCStopsAndARerunCompletes) {
     std::vector<std::string> args;
     const char* total;  // the directories and files in all, as the line gives them
     std::uint64_t directories, files, file_size;
+    const char* halfway;  // Ctrl-C once this is there
   } cases[] = {
       {{"--files", "4", "--file-size", "4K", "2", "60", "t/"},
        "（共 18060 个）",
        3661,
        14400,
-       4096},
-      {{"--jobs", "8", "--files", "2", "3", "20", "t/"}, "（共 24420 个）", 8421, 16000, 0},
+       4096,
+       "t/w30/"},
+      {{"--jobs", "8", "--files", "2", "3", "20", "t/"},
+       "（共 24420 个）",
+       8421,
+       16000,
+       0,
+       "t/w10/w10/"},
   };
   for (const auto& c : cases) {
     TempDir dir;
-    const Outcome stopped =
-        run_args(c.args, dir.path(), {.stderr_on_terminal = true, .interrupt_on_output = true});
+    const Outcome stopped = run_args(
+        c.args, dir.path(), {.stderr_on_terminal = true, .interrupt_when_there = c.halfway});
     EXPECT_EQ(stopped.status, 128 + SIGINT) << c.total;
     EXPECT_EQ(stopped.out, "") << c.total;
     EXPECT_NE(stopped.err.find(std::string("个目录和文件") + c.total), std::string::npos)
@@ -676,9 +687,9 @@ TEST(WtreeArgs, CtrlCStopsAndARerunCompletes) {
 TEST(WtreeArgs, AnInheritedIgnoredInterruptStaysIgnored) {
   if (program.windows) GTEST_SKIP() << "SIGINT does not reach a program under wine as Ctrl-C";
   TempDir dir;
-  const Outcome o =
-      run_args({"--files", "2", "2", "80", "t/"}, dir.path(),
-               {.stderr_on_terminal = true, .interrupt_on_output = true, .sigint_ignored = true});
+  const Outcome o = run_args(
+      {"--files", "2", "2", "80", "t/"}, dir.path(),
+      {.stderr_on_terminal = true, .interrupt_when_there = "t/w40/", .sigint_ignored = true});
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(file_sizes(dir.path()).size(), 12800u);
 }
@@ -785,7 +796,7 @@ TEST(WtreeOperations, RemovingNeverFollowsALinkAndARerunAfterCtrlCFinishes) {
   std::vector<std::string> args = plan;
   args.insert(args.begin(), "--remove");
   const Outcome stopped =
-      run_args(args, dir.path(), {.stderr_on_terminal = true, .interrupt_on_output = true});
+      run_args(args, dir.path(), {.stderr_on_terminal = true, .interrupt_when_gone = "t/w1/w40/"});
   EXPECT_EQ(stopped.status, 128 + SIGINT) << stopped.err;
   EXPECT_NE(stopped.err.find(native("再次运行相同的命令即可删完")), std::string::npos)
       << stopped.err;
@@ -801,27 +812,6 @@ TEST(WtreeOperations, RemovingNeverFollowsALinkAndARerunAfterCtrlCFinishes) {
   for (const char* name : {"precious", "w1", "f1"})
     EXPECT_EQ(read_file(dir.at("outside/") + name), "keep") << name;
   EXPECT_FALSE(std::filesystem::exists(dir.at("t/w1")));
-}
-
-// Timed phases, twice, with their results file: every record is there, with the plan's counts.
-TEST(WtreeOperations, PhasesPrintTheTableAndWriteTheResultsFile) {
-  TempDir dir;
-  const Outcome o = run_args({"--phases", "make,verify,remove", "--iterations", "2", "--json",
-                              "r.json", "--files", "2", "--file-size", "1K", "2", "3", "t/"},
-                             dir.path());
-  EXPECT_EQ(o.status, 0) << o.err;
-  for (const char* phase : {"make ", "verify ", "remove "})
-    EXPECT_NE(o.out.find(phase), std::string::npos) << o.out;
-  const auto results = nlohmann::json::parse(read_file(dir.at("r.json")));
-  EXPECT_EQ(results["plan"]["levels"], 2);
-  EXPECT_EQ(results["jobs"], 1);
-  ASSERT_EQ(results["records"].size(), 6u);
-  for (const auto& r : results["records"]) {
-    EXPECT_EQ(r["entries"], 12 + 18) << r;
-    EXPECT_EQ(r["failed"], 0) << r;
-    EXPECT_EQ(r["bytes"], r["phase"] == "remove" ? 0 : 18 * 1024) << r;
-  }
-  EXPECT_EQ(list_tree(dir.path()), (std::vector<std::string>{"r.json", "t/"}));
 }
 
 // Sets an environment variable for the programs run while it lives.

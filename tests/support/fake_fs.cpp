@@ -490,6 +490,32 @@ void abandon_replacement(Replacement& r) {
   r.file = -1;
 }
 
+Appending begin_appending(std::string_view path, bool empty_first) {
+  const auto lock = one_at_a_time();
+  auto& s = state();
+  const std::string p = normal(path);
+  if (s.dirs.count(p)) return {{is_a_dir}, true, -1, true};
+  if (!s.dirs.count(parent_of(p)) && !is_root(parent_of(p))) return {{no_entry}, false, -1, true};
+  if (empty_first) s.results[p].clear();
+  const bool empty = s.results[p].empty();
+  s.appending[s.next_handle] = p;
+  return {{}, false, static_cast<std::intptr_t>(s.next_handle++), empty};
+}
+
+SystemError write_appending(const Appending& a, std::string_view bytes) {
+  const auto lock = one_at_a_time();
+  auto& s = state();
+  s.results[s.appending[static_cast<Dir>(a.file)]] += bytes;
+  return {};
+}
+
+SystemError end_appending(Appending& a) {
+  const auto lock = one_at_a_time();
+  state().appending.erase(static_cast<Dir>(a.file));
+  a.file = -1;
+  return {};
+}
+
 std::optional<FileSystemKind> file_system_kind(std::string_view) {
   return FileSystemKind{"fake", 4096};
 }

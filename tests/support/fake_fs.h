@@ -55,7 +55,8 @@ struct State {
   std::uint64_t path_limit = UINT64_MAX;       // path_room's limit; its `used` is the root's bytes
   std::optional<fsys::Capacity> capacity;      // of every existing directory
   std::optional<std::uint64_t> largest_file;   // of every file system
-  std::map<std::string, std::string> results;  // files written whole (begin_replacement)
+  std::map<std::string, std::string> results;  // files written whole or appended to
+  std::map<fsys::Dir, std::string> appending;  // files open for appending
   bool gbk = false;                            // lead bytes and texts in GBK, as on Windows
   char separator = '\\';                       // what walks put between the names they add
 

@@ -56,7 +56,10 @@ Outcome run_once(const std::vector<std::string>& argv, const std::string& input,
     _exit(127);
   }
   Outcome o;
-  bool interrupted = !options.interrupt_on_output;
+  bool interrupted = options.interrupt_when_there.empty() && options.interrupt_when_gone.empty();
+  const std::string watched = directory + "/" +
+                              (options.interrupt_when_there.empty() ? options.interrupt_when_gone
+                                                                    : options.interrupt_when_there);
   bool signalled = options.signal_after_ms < 0;
   const auto started = std::chrono::steady_clock::now();
   int status = 0;
@@ -76,7 +79,7 @@ Outcome run_once(const std::vector<std::string>& argv, const std::string& input,
   for (;;) {
     const pid_t done = waitpid(pid, &status, WNOHANG);
     if (done == pid) break;
-    if (!interrupted && !o.err.empty()) {
+    if (!interrupted && fs::exists(watched) == !options.interrupt_when_there.empty()) {
       kill(pid, SIGINT);
       interrupted = true;
     }
@@ -85,7 +88,7 @@ Outcome run_once(const std::vector<std::string>& argv, const std::string& input,
       kill(pid, options.signal);
       signalled = true;
     }
-    drain(5);
+    drain(interrupted ? 5 : 0);
   }
   if (master >= 0) {
     fcntl(master, F_SETFL, O_NONBLOCK);

@@ -12,13 +12,16 @@ struct Outcome {
 };
 
 struct RunOptions {
-  bool stderr_on_terminal = false;   // standard error is a pseudo-terminal, read as `err`
-  bool interrupt_on_output = false;  // send SIGINT once the terminal shows something
-  std::string stdout_path = {};      // standard output goes there instead of into `out`
-  bool stdout_closed = false;        // the program starts with no standard output at all
-  bool sigint_ignored = false;       // it starts with SIGINT ignored, as a background job does
-  int signal_after_ms = -1;          // `signal` is sent this long after the start (-1: none)
-  int signal = 2;                    // SIGINT
+  bool stderr_on_terminal = false;  // standard error is a pseudo-terminal, read as `err`
+  // Send SIGINT once this path (relative to the run's directory) is there, or once it is gone:
+  // a walk stopped part way, whatever its speed.
+  std::string interrupt_when_there = {};
+  std::string interrupt_when_gone = {};
+  std::string stdout_path = {};  // standard output goes there instead of into `out`
+  bool stdout_closed = false;    // the program starts with no standard output at all
+  bool sigint_ignored = false;   // it starts with SIGINT ignored, as a background job does
+  int signal_after_ms = -1;      // `signal` is sent this long after the start (-1: none)
+  int signal = 2;                // SIGINT
 };
 
 Outcome run_program(const std::vector<std::string>& argv, const std::string& input,

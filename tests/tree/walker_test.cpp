@@ -413,3 +413,97 @@ TEST_F(TreeOperations, NoOperationGoesThroughALinkAtAnyDepth) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace tree_test;
+
+// What each walk counts, by kind of operation: done, found, not there, left, bytes; the same
+// with one job or four.
+TEST_F(Tree, EveryKindOfOperationIsCounted) {
+  const Plan plan{2, 3, "r/", 2, 10};  // 12 directories, 18 files
+  Plan sparse = plan;
+  sparse.sparse = true;
+  struct Want {
+    Op op;
+    std::uint64_t count, found, missing, left, bytes;
+  };
+  const struct {
+    const char* what;
+    Plan plan;
+    Operation operation;
+    void (*before)(fake_fs::State&);
+    std::vector<Want> want;
+  } cases[] = {
+      {"making a fresh tree",
+       plan,
+       Operation::make,
+       [](fake_fs::State&) {},
+       {{Op::mkdir, 12, 0, 0, 0, 0}, {Op::create, 18, 0, 0, 0, 0}, {Op::write, 18, 0, 0, 0, 180}}},
+      {"making it again: all found, nothing written",
+       plan,
+       Operation::make,
+       [](fake_fs::State&) {
+         make_plan({2, 3, "r/", 2, 10});
+       },
+       {{Op::mkdir, 0, 12, 0, 0, 0}, {Op::create, 0, 18, 0, 0, 0}, {Op::write, 0, 0, 0, 0, 0}}},
+      {"sparse files: created, not written",
+       sparse,
+       Operation::make,
+       [](fake_fs::State&) {},
+       {{Op::create, 18, 0, 0, 0, 0}, {Op::write, 0, 0, 0, 0, 0}}},
+      {"checking",
+       plan,
+       Operation::check,
+       [](fake_fs::State&) {
+         make_plan({2, 3, "r/", 2, 10});
+       },
+       {{Op::list, 13, 0, 0, 0, 0}, {Op::stat, 18, 0, 0, 0, 0}, {Op::read, 0, 0, 0, 0, 0}}},
+      {"verifying",
+       plan,
+       Operation::verify,
+       [](fake_fs::State&) {
+         make_plan({2, 3, "r/", 2, 10});
+       },
+       {{Op::stat, 18, 0, 0, 0, 0}, {Op::read, 18, 0, 0, 0, 180}}},
+      {"removing with a part gone and a foreign file",
+       plan,
+       Operation::remove,
+       [](fake_fs::State& s) {
+         make_plan({2, 3, "r/", 2, 10});
+         erase_below(s, "r/w1");
+         s.files.insert("r/w2/w3/keep");
+       },
+       {{Op::rmdir, 6, 0, 4, 2, 0}, {Op::unlink, 12, 0, 6, 0, 0}}},
+  };
+  for (const auto& c : cases) {
+    for (const std::uint32_t jobs : {1u, 4u}) {
+      fake_fs::reset();
+      fs().dirs = {"r"};
+      c.before(fs());
+      TreeSink sink;
+      walk_tree_jobs(c.plan, c.operation, sink, jobs);
+      for (const Want& w : c.want) {
+        const OpStats& s = sink.meter()[w.op];
+        const std::string what =
+            std::string(c.what) + " " + op_name(w.op) + " jobs " + std::to_string(jobs);
+        EXPECT_EQ(s.count, w.count) << what;
+        EXPECT_EQ(s.found, w.found) << what;
+        EXPECT_EQ(s.missing, w.missing) << what;
+        EXPECT_EQ(s.left, w.left) << what;
+        EXPECT_EQ(s.bytes, w.bytes) << what;
+        // Every call timed once: each that did or found something, and those that met nothing
+        // there or something left (a subtree missing as a whole costs no call at all).
+        EXPECT_GE(s.latency.count(), w.count + w.found) << what;
+        EXPECT_LE(s.latency.count(), w.count + w.found + w.missing + w.left) << what;
+      }
+      // One entry for each thread that worked, their items adding up to the tree's.
+      std::uint64_t items = 0;
+      for (const WorkerTime& w : sink.workers()) items += w.items;
+      EXPECT_EQ(items, 30u) << c.what << " jobs " << jobs;
+      EXPECT_GE(sink.workers().size(), 1u) << c.what;
+    }
+  }
+}
+
+}  // namespace

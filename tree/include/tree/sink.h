@@ -3,6 +3,7 @@
 // threads each report to a sink of their own, merged when they end.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "base/system_error.h"
+#include "tree/meter.h"
 
 // Why a file or directory is not what the plan wants, beyond what the system says.
 struct Problem {
@@ -56,13 +58,29 @@ struct Ticker {
   void* context = nullptr;
   bool (*advance)(void* context, std::uint64_t n) = nullptr;  // `n` more done; false: stop
   bool (*stop_now)(void* context) = nullptr;                  // looked at now
+  // `n` more operations of kind `op` done, moving `bytes`: for a view of the run as it goes.
+  void (*did)(void* context, Op op, std::uint64_t n, std::uint64_t bytes) = nullptr;
+};
+
+// When one worker (a thread, or an MPI rank's thread) ended its part of a walk, and how much
+// it dealt with.
+struct WorkerTime {
+  std::uint32_t rank = 0, thread = 0;
+  std::uint64_t items = 0;  // directories and files dealt with
+  double seconds = 0;       // from the walk's start to the worker's end
 };
 
 class TreeSink {
  public:
-  explicit TreeSink(Ticker ticker = {}) : ticker_(ticker) {}
+  using clock = std::chrono::steady_clock;
+  // `timed`: each operation's call is timed into the meter's latencies (two clock reads).
+  explicit TreeSink(Ticker ticker = {}, bool timed = true, clock::time_point start = clock::now())
+      : ticker_(ticker), timed_(timed), start_(start) {}
+  // A sink for one worker of the same walk: its ticker, timing and start.
+  TreeSink part() const { return TreeSink(ticker_, timed_, start_); }
   // `n` more directories or files dealt with. False once the walk must stop.
   bool done(std::uint64_t n);
+  std::uint64_t items() const { return items_; }
   // Whether the walk must stop, looked at now rather than at the next check.
   bool stop_now();
   const Ticker& ticker() const { return ticker_; }
@@ -85,6 +103,25 @@ class TreeSink {
   void extra(std::uint64_t n) { add(tally_.extra, n); }
   const Tally& tally() const { return tally_; }
 
+  // The operations, by kind: `n` done, moving `bytes`; found there already (making); not there
+  // or left (removing); entries a listing gave; how long one call took.
+  void did(Op op, std::uint64_t n = 1, std::uint64_t bytes = 0);
+  void found(Op op) { add(meter_[op].found, 1); }
+  void missing(Op op, std::uint64_t n) { add(meter_[op].missing, n); }
+  void left(Op op, std::uint64_t n) { add(meter_[op].left, n); }
+  void listed(std::uint64_t entries) { add(meter_[Op::list].entries, entries); }
+  void took(Op op, clock::duration d);
+  bool timed() const { return timed_; }
+  const Meter& meter() const { return meter_; }
+  void merge_meter(const Meter& other) { meter_.merge(other); }
+
+  // The walk's start, and its workers' ends: `thread` (of `rank`) is done now, having dealt
+  // with `items`. Entries for one thread add up.
+  clock::time_point start() const { return start_; }
+  void worker_done(std::uint32_t thread, std::uint64_t items, std::uint32_t rank = 0);
+  void add_worker(const WorkerTime& w);
+  const std::vector<WorkerTime>& workers() const { return workers_; }
+
   // Also collect the last index of every failure's place into `last` (for a walk of one level,
   // whose failures are all siblings).
   void collect_last_indices(std::vector<std::int64_t>* last) { last_ = last; }
@@ -92,14 +129,21 @@ class TreeSink {
   // one first in depth-first order (deepest first, once asked: removing meets a directory after
   // what is below it).
   void merge(const Failures& other, const Tally& tally = {});
+  // All of another sink of the same walk: failures, tally, meter and workers.
+  void merge(const TreeSink& part);
   void deepest_first() { deepest_first_ = true; }
 
  private:
   static void add(std::uint64_t& to, std::uint64_t n);
 
   Ticker ticker_;
+  bool timed_;
+  clock::time_point start_;
+  std::uint64_t items_ = 0;
   Failures failures_;
   Tally tally_;
+  Meter meter_;
+  std::vector<WorkerTime> workers_;
   std::vector<std::int64_t>* last_ = nullptr;
   bool deepest_first_ = false;
 };

@@ -151,6 +151,18 @@ SystemError commit_replacement(Replacement& r, std::string_view path);
 // Closes and removes it, leaving whatever is at `path`.
 void abandon_replacement(Replacement& r);
 
+// A file that writes are appended to (O_APPEND): opened, made when missing, and emptied first
+// when asked. `not_a_file` as for a replacement; `empty`: nothing was in it.
+struct Appending {
+  SystemError error;
+  bool not_a_file = false;
+  std::intptr_t file = -1;
+  bool empty = true;
+};
+Appending begin_appending(std::string_view path, bool empty_first);
+SystemError write_appending(const Appending& a, std::string_view bytes);
+SystemError end_appending(Appending& a);
+
 // The name of the kind of file system that holds the existing `path` ("ext4", "tmpfs", "NTFS",
 // ...), and its block size; nothing when the system does not say.
 struct FileSystemKind {

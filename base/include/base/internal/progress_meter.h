@@ -28,7 +28,7 @@ class ProgressMeter {
   struct Pace {
     bool known = false;
     std::uint64_t per_second = 0;
-    std::uint64_t seconds_left = 0;  // to reach `total`, rounded
+    std::uint64_t seconds_left = 0;  // to reach `total`, rounded up
   };
   Pace pace(std::uint64_t done, std::uint64_t total, clock::time_point now) const;
 
