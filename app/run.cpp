@@ -108,7 +108,7 @@ class Run {
     if (live_) live_->begin(phase_name(op), iteration == 0 ? 1 : iteration);
     Progress progress(size.items(), err_is_terminal(), io_.err,
                       size.files != 0 ? text::progress_files : nullptr, name, live_);
-    TreeSink sink(progress.ticker(), options_.time_calls, start);
+    TreeSink sink(progress.ticker(), options_.time_calls);
     if (walk_)
       walk_(plan, op, sink, options_.jobs);
     else

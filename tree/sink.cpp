@@ -1,6 +1,7 @@
 #include "tree/sink.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "base/internal/saturating.h"
 
@@ -16,13 +17,18 @@ void TreeSink::did(Op op, std::uint64_t n, std::uint64_t bytes) {
   if (ticker_.did != nullptr) ticker_.did(ticker_.context, op, n, bytes);
 }
 
-void TreeSink::took(Op op, clock::duration d) {
-  meter_[op].latency.add(static_cast<std::uint64_t>(
-      std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::nanoseconds>(d).count())));
+std::int64_t TreeSink::now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void TreeSink::took(Op op, std::int64_t since) {
+  meter_[op].latency.add(static_cast<std::uint64_t>(std::max<std::int64_t>(0, now() - since)));
 }
 
 void TreeSink::worker_done(std::uint32_t thread, std::uint64_t items, std::uint32_t rank) {
-  add_worker({rank, thread, items, std::chrono::duration<double>(clock::now() - start_).count()});
+  add_worker({rank, thread, items, static_cast<double>(now() - start_) / 1e9});
 }
 
 void TreeSink::add_worker(const WorkerTime& w) {

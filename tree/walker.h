@@ -110,10 +110,9 @@ class Walker {
               std::int64_t file = 0, Problem problem = {});
 
   // A call of `op` begun at `start` has ended now: its latency, when the walk times its calls.
-  using clock = TreeSink::clock;
-  clock::time_point start() const { return sink_.timed() ? clock::now() : clock::time_point{}; }
-  void took(Op op, clock::time_point start) {
-    if (sink_.timed()) sink_.took(op, clock::now() - start);
+  std::int64_t start() const { return sink_.timed() ? TreeSink::now() : 0; }
+  void took(Op op, std::int64_t start) {
+    if (sink_.timed()) sink_.took(op, start);
   }
 
   const Plan& plan_;

@@ -3,7 +3,6 @@
 // threads each report to a sink of their own, merged when they end.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -72,9 +71,11 @@ struct WorkerTime {
 
 class TreeSink {
  public:
-  using clock = std::chrono::steady_clock;
+  // Nanoseconds on a steady clock (times are kept as numbers: this header is also compiled
+  // into programs whose literals are GBK, which the standard's <chrono> can't be).
+  static std::int64_t now();
   // `timed`: each operation's call is timed into the meter's latencies (two clock reads).
-  explicit TreeSink(Ticker ticker = {}, bool timed = true, clock::time_point start = clock::now())
+  explicit TreeSink(Ticker ticker = {}, bool timed = true, std::int64_t start = now())
       : ticker_(ticker), timed_(timed), start_(start) {}
   // A sink for one worker of the same walk: its ticker, timing and start.
   TreeSink part() const { return TreeSink(ticker_, timed_, start_); }
@@ -110,14 +111,15 @@ class TreeSink {
   void missing(Op op, std::uint64_t n) { add(meter_[op].missing, n); }
   void left(Op op, std::uint64_t n) { add(meter_[op].left, n); }
   void listed(std::uint64_t entries) { add(meter_[Op::list].entries, entries); }
-  void took(Op op, clock::duration d);
+  // A call of `op` that began at `since` (now()) has ended now.
+  void took(Op op, std::int64_t since);
   bool timed() const { return timed_; }
   const Meter& meter() const { return meter_; }
   void merge_meter(const Meter& other) { meter_.merge(other); }
 
   // The walk's start, and its workers' ends: `thread` (of `rank`) is done now, having dealt
   // with `items`. Entries for one thread add up.
-  clock::time_point start() const { return start_; }
+  std::int64_t start() const { return start_; }
   void worker_done(std::uint32_t thread, std::uint64_t items, std::uint32_t rank = 0);
   void add_worker(const WorkerTime& w);
   const std::vector<WorkerTime>& workers() const { return workers_; }
@@ -138,7 +140,7 @@ class TreeSink {
 
   Ticker ticker_;
   bool timed_;
-  clock::time_point start_;
+  std::int64_t start_;
   std::uint64_t items_ = 0;
   Failures failures_;
   Tally tally_;
