@@ -187,6 +187,15 @@ std::string iso_time(std::chrono::system_clock::time_point t) {
   return b;
 }
 
+std::pair<double, double> first_and_last_done(const PhaseRecord& r) {
+  double first = 0, last = 0;
+  for (std::size_t i = 0; i < r.workers.size(); ++i) {
+    first = i == 0 ? r.workers[i].seconds : std::min(first, r.workers[i].seconds);
+    last = std::max(last, r.workers[i].seconds);
+  }
+  return {first, last};
+}
+
 std::string phase_line(const PhaseRecord& r, std::uint32_t iterations) {
   std::string line = message(text::phase_line, {phase_name(r.phase), std::to_string(r.iteration),
                                                 std::to_string(iterations), fixed(r.seconds, 3)});
@@ -223,6 +232,10 @@ double PhaseSummary::Spread::stddev() const {
 void PhaseSummary::add(const PhaseRecord& r) {
   const auto p = static_cast<std::size_t>(r.phase);
   ++records_[p];
+  const auto [first, last] = first_and_last_done(r);
+  first_done_[p].add(first);
+  last_done_[p].add(last);
+  workers_[p] = std::max(workers_[p], r.workers.size());
   each_op(r.meter, [&](Op op, const OpStats& s) {
     Cell& c = cells_[p][static_cast<std::size_t>(op)];
     c.totals.merge(s);
@@ -283,6 +296,18 @@ void PhaseSummary::write_table(std::ostream& out, const std::vector<Operation>& 
       out << '\n';
     }
   }
+  // The balance between the workers: when the first and the last of them ended.
+  out << text::balance_head << '\n'
+      << left(text::table_phase, phase_w) << ' ' << right(text::balance_workers, count_w) << "  "
+      << right(text::balance_first, seconds_w) << "  " << right(text::balance_last, seconds_w)
+      << '\n';
+  for (const Operation phase : order) {
+    const auto p = static_cast<std::size_t>(phase);
+    if (records_[p] == 0) continue;
+    out << left(phase_name(phase), phase_w) << ' ' << right(std::to_string(workers_[p]), count_w)
+        << "  " << right(fixed(first_done_[p].mean, 3), seconds_w) << "  "
+        << right(fixed(last_done_[p].mean, 3), seconds_w) << '\n';
+  }
 }
 
 std::string PhaseSummary::json(const std::vector<Operation>& order) const {
@@ -342,17 +367,13 @@ void ResultsFile::add(const PhaseRecord& r) {
   each_op(r.meter,
           [&](Op op, const OpStats& s) { ops[op_name(op)] = operation_json(op, s, r.seconds); });
   nlohmann::ordered_json workers = nlohmann::ordered_json::array();
-  double first = 0, last = 0;
-  for (std::size_t i = 0; i < r.workers.size(); ++i) {
-    const WorkerTime& w = r.workers[i];
+  for (const WorkerTime& w : r.workers)
     workers.push_back({{"rank", w.rank},
                        {"thread", w.thread},
                        {"count", w.items},
                        {"seconds", w.seconds},
                        {"per_second", per_second(static_cast<double>(w.items), w.seconds)}});
-    first = i == 0 ? w.seconds : std::min(first, w.seconds);
-    last = std::max(last, w.seconds);
-  }
+  const auto [first, last] = first_and_last_done(r);
   const nlohmann::ordered_json j = {
       {"phase", phase_name(r.phase)}, {"iteration", r.iteration},
       {"start", iso_time(r.start)},   {"end", iso_time(r.end)},

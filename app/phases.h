@@ -30,6 +30,8 @@ struct PhaseRecord {
 };
 
 const char* phase_name(Operation op);
+// When the first and the last of a record's workers ended, in seconds from its start.
+std::pair<double, double> first_and_last_done(const PhaseRecord& r);
 // A moment as ISO 8601 in UTC, to the millisecond: 2026-12-16T04:30:12.345Z.
 std::string iso_time(std::chrono::system_clock::time_point t);
 
@@ -67,6 +69,9 @@ class PhaseSummary {
  private:
   std::array<std::array<Cell, op_kinds>, 4> cells_{};
   std::array<std::uint64_t, 4> records_{};
+  // When the phase's first and last worker ended, and how many there were.
+  std::array<Spread, 4> first_done_{}, last_done_{};
+  std::array<std::size_t, 4> workers_{};
 };
 
 // Where a run happens, for the results file.

@@ -183,6 +183,11 @@ extern const char latency_head[];
 extern const char latency_min[];
 extern const char latency_mean[];
 extern const char latency_max[];
+// The balance between workers: its head and columns.
+extern const char balance_head[];
+extern const char balance_workers[];
+extern const char balance_first[];
+extern const char balance_last[];
 // What a kind of operation found beside what it did: %1 how many.
 extern const char note_found[];
 extern const char note_missing[];
