@@ -74,7 +74,8 @@ struct Job {
   Plan plan;
   std::uint32_t jobs = 1;  // threads a rank
   Operation op = Operation::make;
-  bool timed = true;  // each call's latency measured
+  bool timed = true;        // each call's latency measured
+  bool count_extra = true;  // checking counts what the plan does not name (lists the leaves)
 };
 
 void pack(Packed& p, const Job& job) {
@@ -87,6 +88,7 @@ void pack(Packed& p, const Job& job) {
   p.put(job.plan.sparse ? 1 : 0);
   p.put(job.jobs);
   p.put(job.timed ? 1 : 0);
+  p.put(job.count_extra ? 1 : 0);
 }
 Job unpack_job(Packed& p) {
   Job job;
@@ -99,6 +101,7 @@ Job unpack_job(Packed& p) {
   job.plan.sparse = p.number() != 0;
   job.jobs = static_cast<std::uint32_t>(p.number());
   job.timed = p.number() != 0;
+  job.count_extra = p.number() != 0;
   return job;
 }
 
@@ -322,7 +325,7 @@ int main(int argc, char** argv) {
                          [&](const Plan& plan, Operation op, TreeSink& sink, std::uint32_t jobs) {
                            Packed p;
                            p.put(1);
-                           pack(p, Job{plan, jobs, op, sink.timed()});
+                           pack(p, Job{plan, jobs, op, sink.timed(), sink.counts_extra()});
                            broadcast(p, rank);
                            walk_share(plan, op, sink, jobs, rank, ranks);
                          });
@@ -339,6 +342,7 @@ int main(int argc, char** argv) {
       if (p.number() != 1) break;
       const Job job = unpack_job(p);
       TreeSink unused({}, job.timed);
+      unused.count_extra(job.count_extra);
       walk_share(job.plan, job.op, unused, job.jobs, rank, ranks);
     }
   }

@@ -109,6 +109,7 @@ class Run {
     Progress progress(size.items(), err_is_terminal(), io_.err,
                       size.files != 0 ? text::progress_files : nullptr, name, live_);
     TreeSink sink(progress.ticker(), options_.time_calls);
+    sink.count_extra(options_.verbose);
     if (walk_)
       walk_(plan, op, sink, options_.jobs);
     else

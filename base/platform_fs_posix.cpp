@@ -362,7 +362,9 @@ Status status(Dir at, std::string_view name) {
 SystemError read_file(Dir at, std::string_view name, std::string& buffer, EachChunk chunk,
                       void* context) {
   const Native p(name);
-  const int file = ::openat(fd(at), p.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+  // O_NONBLOCK: a FIFO put in a file's place reads as empty rather than waiting for a writer.
+  const int file =
+      ::openat(fd(at), p.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (file < 0) return SystemError::last();
 #ifdef POSIX_FADV_SEQUENTIAL
   ::posix_fadvise(file, 0, 0, POSIX_FADV_SEQUENTIAL);

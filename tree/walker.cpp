@@ -324,8 +324,11 @@ Walker::Visit Walker::enter_to_check(std::size_t end, std::size_t depth, std::in
   const auto kind = parent.error ? std::nullopt : find(parent.children, index);
   if (!kind || *kind != fsys::Kind::directory)
     return fail_subtree(parent.error ? parent.error : kind ? not_a_directory : missing, depth);
-  // A top of the split's subtrees is listed by the walk of its subtree.
-  if (inner || depth == static_cast<std::size_t>(plan_.levels)) {
+  // A top of the split's subtrees is listed by the walk of its subtree. A leaf is listed only
+  // for its files, or to count what else is in it: that it is a directory, its parent's
+  // listing said.
+  const bool leaf = depth == static_cast<std::size_t>(plan_.levels);
+  if (inner || (leaf && (files() != 0 || sink_.counts_extra()))) {
     const auto t = start();
     if (const fsys::Opened o = descent_.enter(end, fsys::Use::listing); o.error)
       return fail_subtree(o.error, depth);
@@ -527,6 +530,8 @@ void Walker::check_file(std::int64_t i, const Listing& listing, bool& stop) {
     return;
   }
   const std::string_view name = descent_.relative(path_.size());
+  // Verifying reads the file whole: its length is its size, so it needs no look first.
+  if (op_ == Operation::verify && plan_.file_size != 0) return verify_file(i, name, stop);
   const auto t = start();
   const fsys::Status st = fsys::status(descent_.dir(), name);
   took(Op::stat, t);

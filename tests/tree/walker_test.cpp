@@ -465,7 +465,7 @@ TEST_F(Tree, EveryKindOfOperationIsCounted) {
        [](fake_fs::State&) {
          make_plan({2, 3, "r/", 2, 10});
        },
-       {{Op::stat, 18, 0, 0, 0, 0}, {Op::read, 18, 0, 0, 0, 180}}},
+       {{Op::stat, 0, 0, 0, 0, 0}, {Op::read, 18, 0, 0, 0, 180}}},
       {"removing with a part gone and a foreign file",
        plan,
        Operation::remove,

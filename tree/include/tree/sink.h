@@ -78,7 +78,11 @@ class TreeSink {
   explicit TreeSink(Ticker ticker = {}, bool timed = true, std::int64_t start = now())
       : ticker_(ticker), timed_(timed), start_(start) {}
   // A sink for one worker of the same walk: its ticker, timing and start.
-  TreeSink part() const { return TreeSink(ticker_, timed_, start_); }
+  TreeSink part() const {
+    TreeSink p(ticker_, timed_, start_);
+    p.count_extra_ = count_extra_;
+    return p;
+  }
   // `n` more directories or files dealt with. False once the walk must stop.
   bool done(std::uint64_t n);
   std::uint64_t items() const { return items_; }
@@ -102,6 +106,10 @@ class TreeSink {
   void removed_file(bool gone);
   void not_there(std::uint64_t directories, std::uint64_t files);
   void extra(std::uint64_t n) { add(tally_.extra, n); }
+  // Whether checking must count the entries the plan does not name (-v says how many): then
+  // it lists the leaves too, which otherwise their parents' listings answer for.
+  void count_extra(bool yes) { count_extra_ = yes; }
+  bool counts_extra() const { return count_extra_; }
   const Tally& tally() const { return tally_; }
 
   // The operations, by kind: `n` done, moving `bytes`; found there already (making); not there
@@ -140,6 +148,7 @@ class TreeSink {
 
   Ticker ticker_;
   bool timed_;
+  bool count_extra_ = true;
   std::int64_t start_;
   std::uint64_t items_ = 0;
   Failures failures_;
