@@ -86,8 +86,14 @@ enum Id {
   json,
   csv,
   label,
+  order,
+  seed,
+  sync_after,
+  drop_caches_before,
+  before_phase,
   live_csv,
   live_interval,
+  rank_shift,
   no_latency,
   id_count
 };
@@ -114,25 +120,47 @@ const std::array<OptionRow, id_count> option_rows = {{
     {0, "json", "FILE", text::json_help},
     {0, "csv", "FILE", text::csv_help},
     {0, "label", "TEXT", text::label_help},
+    {0, "order", "ORDER", text::order_help},
+    {0, "seed", "N", text::seed_help},
+    {0, "sync", nullptr, text::sync_help},
+    {0, "drop-caches", nullptr, text::drop_caches_help},
+    {0, "before-phase", "CMD", text::before_phase_help},
     {0, "live-csv", "FILE", text::live_csv_help},
     {0, "live-interval", "MS", text::live_interval_help},
+    {0, "rank-shift", "N", text::rank_shift_help},
     {0, "no-latency", nullptr, text::no_latency_help},
 }};
 
 // A phase's name on the command line.
 std::optional<Operation> phase_named(std::string_view name) {
   if (name == "make") return Operation::make;
+  if (name == "stat") return Operation::stat;
+  if (name == "rename") return Operation::rename;
   if (name == "check") return Operation::check;
   if (name == "verify") return Operation::verify;
   if (name == "remove") return Operation::remove;
   return std::nullopt;
 }
 
-// "make,check,remove": any of them, each once, in that order (verify in check's place).
+// "make,stat,rename,check,remove": any of them, each once, in that order (verify in check's
+// place).
 std::optional<std::vector<Operation>> parse_phases(std::string_view text) {
   std::vector<Operation> list;
   const auto rank = [](Operation op) {
-    return op == Operation::make ? 0 : op == Operation::remove ? 2 : 1;
+    switch (op) {
+      case Operation::make:
+        return 0;
+      case Operation::stat:
+        return 1;
+      case Operation::rename:
+        return 2;
+      case Operation::check:
+      case Operation::verify:
+        return 3;
+      case Operation::remove:
+        return 4;
+    }
+    return 5;
   };
   for (std::size_t at = 0; at <= text.size();) {
     const std::size_t comma = std::min(text.find(',', at), text.size());
@@ -289,12 +317,14 @@ std::optional<std::string> combination_error(const Words& w) {
   const int operations =
       w.given[check_tree] + w.given[verify_tree] + w.given[remove_tree] + w.given[phases];
   if (operations > 1) return std::string(text::one_operation);
-  for (const Id needs_phases : {iterations, json, csv, label})
+  for (const Id needs_phases :
+       {iterations, json, csv, label, order, sync_after, drop_caches_before, before_phase})
     if (w.given[needs_phases] && !w.given[phases])
       return message(text::needs_phases, {long_form(needs_phases)});
   if (operations != 0 && given == 0) return std::string(text::operation_needs_values);
   if (w.given[dry_run] && (w.given[check_tree] || w.given[verify_tree] || w.given[phases]))
     return std::string(text::dry_run_alone);
+  if (w.given[seed] && !w.given[order]) return message(text::needs_order, {long_form(seed)});
   if (w.given[live_interval] && !w.given[live_csv])
     return message(text::needs_live_csv, {long_form(live_interval)});
   if (given == 0 && (w.given[live_csv] || w.given[no_latency]))
@@ -322,6 +352,18 @@ std::optional<std::string> read_json(std::string_view value, Options& o) {
   o.json = value;
   return std::nullopt;
 }
+std::optional<std::string> read_order(std::string_view value, Options& o) {
+  if (value != "depth" && value != "random") return message(text::order_invalid, {shown(value)});
+  o.order.random = value == "random";
+  return std::nullopt;
+}
+std::optional<std::string> read_seed(std::string_view value, Options& o) {
+  const auto n = parse_size(value);
+  if (!n || value.back() < '0' || value.back() > '9')
+    return message(text::seed_invalid, {shown(value)});
+  o.order.seed = *n;
+  return std::nullopt;
+}
 std::optional<std::string> read_csv(std::string_view value, Options& o) {
   o.csv = value;
   return std::nullopt;
@@ -340,6 +382,12 @@ std::optional<std::string> read_live_interval(std::string_view value, Options& o
       static_cast<std::uint32_t>(a.value) > max_live_interval_ms)
     return message(text::live_interval_invalid, {shown(value)});
   o.live_interval_ms = static_cast<std::uint32_t>(a.value);
+  return std::nullopt;
+}
+std::optional<std::string> read_rank_shift(std::string_view value, Options& o) {
+  const IntAnswer a = parse_count(value, false);
+  if (a.error != AnswerError::none) return message(text::rank_shift_invalid, {shown(value)});
+  o.rank_shift = static_cast<std::uint32_t>(a.value);
   return std::nullopt;
 }
 std::optional<std::string> read_files(std::string_view value, Options& o) {
@@ -368,10 +416,13 @@ const std::pair<Id, ValueReader> value_readers[] = {
     {phases, read_phases},
     {iterations, read_iterations},
     {json, read_json},
+    {order, read_order},
+    {seed, read_seed},
     {csv, read_csv},
     {label, read_label},
     {live_csv, read_live_csv},
     {live_interval, read_live_interval},
+    {rank_shift, read_rank_shift},
     {files, read_files},
     {file_size, read_file_size},
     {jobs, read_jobs},
@@ -383,6 +434,9 @@ CommandLine parse_command_line(int argc, const char* const* argv, std::ostream& 
                                std::ostream& err, std::string_view program) {
   Words w;
   if (const auto wrong = Reader(argc, argv).read(w)) return usage_error(err, *wrong);
+  // Shifting ranks is for the program that has them.
+  if (w.given[rank_shift] && program != "wtree-mpi")
+    return usage_error(err, message(text::unexpected_argument, {"--rank-shift"}));
   if (w.given[help]) {
     write_help(out, program);
     return {std::nullopt, answered(out, err)};
@@ -403,6 +457,9 @@ CommandLine parse_command_line(int argc, const char* const* argv, std::ostream& 
   o.dry_run = w.given[dry_run];
   o.verbose = w.given[verbose];
   o.time_calls = !w.given[no_latency];
+  o.sync = w.given[sync_after];
+  o.drop_caches = w.given[drop_caches_before];
+  o.before_phase = w.values[before_phase];
   for (const auto& [id, read] : value_readers)
     if (w.given[id])
       if (const auto wrong = read(w.values[id], o)) return usage_error(err, *wrong);

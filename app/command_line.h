@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tree/walk.h"
+#include "tree/jobs.h"
 
 struct Options {
   std::vector<std::string> command;  // the whole command line, for a results file
@@ -18,7 +18,13 @@ struct Options {
   Operation op = Operation::make;
   std::vector<Operation> phases;
   std::uint32_t iterations = 1;
-  std::string json;      // where the phases' results go, as JSON; empty: nowhere
+  std::string json;  // where the phases' results go, as JSON; empty: nowhere
+  Order order;       // the stat phase's
+  // Between phases: the file system synced after each (its time recorded apart), the kernel's
+  // caches dropped before each, the user's command run before each (empty: none).
+  bool sync = false;
+  bool drop_caches = false;
+  std::string before_phase;
   std::string csv;       // where the phases' rows are appended, as CSV; empty: nowhere
   std::string label;     // the run's name, in the results and the table's title
   std::string live_csv;  // where counts and rates go as the run goes; empty: nowhere
@@ -35,6 +41,7 @@ struct Options {
   // Where it runs, for a results file: filled by the program, not the command line.
   std::string system_name, host_name;
   std::uint32_t ranks = 1;
+  std::uint32_t rank_shift = 0;  // wtree-mpi: whose share a rank looks at (rank + shift)
 };
 inline constexpr std::uint32_t max_jobs = 256;
 inline constexpr std::uint32_t max_iterations = 1000000;

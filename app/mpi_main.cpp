@@ -76,6 +76,8 @@ struct Job {
   Operation op = Operation::make;
   bool timed = true;        // each call's latency measured
   bool count_extra = true;  // checking counts what the plan does not name (lists the leaves)
+  Order order;              // stat's
+  std::uint32_t shift = 0;  // --rank-shift: whose subtrees a rank looks at
 };
 
 void pack(Packed& p, const Job& job) {
@@ -89,6 +91,9 @@ void pack(Packed& p, const Job& job) {
   p.put(job.jobs);
   p.put(job.timed ? 1 : 0);
   p.put(job.count_extra ? 1 : 0);
+  p.put(job.order.random ? 1 : 0);
+  p.put(job.order.seed);
+  p.put(job.shift);
 }
 Job unpack_job(Packed& p) {
   Job job;
@@ -102,6 +107,9 @@ Job unpack_job(Packed& p) {
   job.jobs = static_cast<std::uint32_t>(p.number());
   job.timed = p.number() != 0;
   job.count_extra = p.number() != 0;
+  job.order.random = p.number() != 0;
+  job.order.seed = p.number();
+  job.shift = static_cast<std::uint32_t>(p.number());
   return job;
 }
 
@@ -257,10 +265,23 @@ Failures unseen_share(const Plan& plan, const Split& split, int rank, int ranks,
 
 // Every rank's share of the tree, after rank 0 has sent the plan (and made the levels).
 // `sink` is rank 0's, which ends up with every rank's failures.
-void walk_share(const Plan& plan, Operation op, TreeSink& sink, std::uint32_t jobs, int rank,
-                int ranks) {
+void walk_share(const Job& job, TreeSink& sink, int rank, int ranks) {
+  const Plan& plan = job.plan;
+  const Operation op = job.op;
+  const std::uint32_t jobs = job.jobs;
   const Split split = split_tree(plan, jobs * static_cast<std::uint32_t>(ranks));
-  const auto r = static_cast<std::uint32_t>(rank), n = static_cast<std::uint32_t>(ranks);
+  const auto n = static_cast<std::uint32_t>(ranks);
+  // Looking at what is there (not making or removing it), a rank takes the share of the rank
+  // `shift` after it, so that no client reads what it wrote itself.
+  const bool looks = op == Operation::check || op == Operation::verify || op == Operation::stat ||
+                     op == Operation::rename;
+  const auto r = (static_cast<std::uint32_t>(rank) + (looks ? job.shift : 0)) % n;
+  if (op == Operation::stat && job.order.random) {
+    TreeSink mine = sink.part();
+    look_in_random_order(plan, rank == 0 ? sink : mine, jobs, job.order.seed, r, n);
+    gather(mine, sink, rank, ranks);
+    return;
+  }
   if (op == Operation::remove) {
     // Deepest first: every rank its subtrees, then, once all are done, rank 0 the levels.
     if (split.depth == 0) {
@@ -321,13 +342,21 @@ int main(int argc, char** argv) {
       // A batch job: Open MPI may hand rank 0 a terminal, but the output is the job's log.
       command.options->console_effects = false;
       command.options->ranks = static_cast<std::uint32_t>(ranks);
+      const Options& options = *command.options;
       status = run_wtree(*command.options, std::cin, std::cout, std::cerr,
                          [&](const Plan& plan, Operation op, TreeSink& sink, std::uint32_t jobs) {
+                           const Job job{plan,
+                                         jobs,
+                                         op,
+                                         sink.timed(),
+                                         sink.counts_extra(),
+                                         options.order,
+                                         options.rank_shift};
                            Packed p;
                            p.put(1);
-                           pack(p, Job{plan, jobs, op, sink.timed(), sink.counts_extra()});
+                           pack(p, job);
                            broadcast(p, rank);
-                           walk_share(plan, op, sink, jobs, rank, ranks);
+                           walk_share(job, sink, rank, ranks);
                          });
     } else {
       status = command.status;
@@ -343,7 +372,7 @@ int main(int argc, char** argv) {
       const Job job = unpack_job(p);
       TreeSink unused({}, job.timed);
       unused.count_extra(job.count_extra);
-      walk_share(job.plan, job.op, unused, job.jobs, rank, ranks);
+      walk_share(job, unused, rank, ranks);
     }
   }
   MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD);

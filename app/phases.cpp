@@ -20,6 +20,10 @@ const char* phase_name(Operation op) {
       return "verify";
     case Operation::remove:
       return "remove";
+    case Operation::stat:
+      return "stat";
+    case Operation::rename:
+      return "rename";
   }
   return "";
 }
@@ -210,6 +214,7 @@ std::string phase_line(const PhaseRecord& r, std::uint32_t iterations) {
     const std::string n = note(op, s, 1);
     if (!n.empty()) line += message(text::phase_line_note, {n});
   });
+  if (r.sync_seconds) line += message(text::phase_line_sync, {fixed(*r.sync_seconds, 3)});
   if (r.status == PhaseRecord::Status::interrupted) line += text::phase_line_interrupted;
   if (r.status == PhaseRecord::Status::failed) line += text::phase_line_failed;
   return line;

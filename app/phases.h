@@ -25,8 +25,9 @@ struct PhaseRecord {
   double seconds = 0;  // from its start to the end of its last worker (or rank)
   // How it ended: whole, with failures (the run ends after it), or stopped by Ctrl-C.
   enum class Status { done, failed, interrupted } status = Status::done;
-  Meter meter;                      // what its operations did, kind by kind
-  std::vector<WorkerTime> workers;  // when each thread (or rank's thread) ended its part
+  Meter meter;                         // what its operations did, kind by kind
+  std::optional<double> sync_seconds;  // --sync: the syncing after it
+  std::vector<WorkerTime> workers;     // when each thread (or rank's thread) ended its part
 };
 
 const char* phase_name(Operation op);
@@ -67,11 +68,11 @@ class PhaseSummary {
   std::uint64_t records(Operation phase) const { return records_[static_cast<std::size_t>(phase)]; }
 
  private:
-  std::array<std::array<Cell, op_kinds>, 4> cells_{};
-  std::array<std::uint64_t, 4> records_{};
+  std::array<std::array<Cell, op_kinds>, operations> cells_{};
+  std::array<std::uint64_t, operations> records_{};
   // When the phase's first and last worker ended, and how many there were.
-  std::array<Spread, 4> first_done_{}, last_done_{};
-  std::array<std::size_t, 4> workers_{};
+  std::array<Spread, operations> first_done_{}, last_done_{};
+  std::array<std::size_t, operations> workers_{};
 };
 
 // Where a run happens, for the results file.

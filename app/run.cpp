@@ -11,6 +11,7 @@
 
 #include "base/internal/paths.h"
 #include "base/internal/saturating.h"
+#include "base/internal/spawn.h"
 #include "base/message.h"
 #include "command_line.h"
 #include "console/console.h"
@@ -113,7 +114,7 @@ class Run {
     if (walk_)
       walk_(plan, op, sink, options_.jobs);
     else
-      walk_tree_jobs(plan, op, sink, options_.jobs);
+      walk_tree_jobs(plan, op, sink, options_.jobs, options_.order);
     progress.clear();
     if (live_csv_ != nullptr) live_csv_->sample_now();
     // An interrupt that came after the walk's last look stops the run all the same.
@@ -257,6 +258,10 @@ class Run {
       const Fit fit = judge(plan, size);
       if (fit.refusal) return io_.refuse(refusal_text(*fit.refusal, size));
     }
+    // What the cache options need is judged before any work too.
+    if (options_.drop_caches)
+      if (const SystemError e = fsys::can_drop_caches())
+        return io_.refuse(message(text::cannot_drop_caches, {describe(e)}));
     // The results files' places are judged before any work, and the files made there.
     std::optional<ResultsFile> results;
     if (!options_.json.empty()) {
@@ -283,6 +288,10 @@ class Run {
           stopped_format = format;
           break;
         }
+        if (!before_phase(phase, i)) {
+          status = exit_failure;
+          break;
+        }
         Walked w = walk(plan, phase, size, i);
         const bool failed = w.failures.count != 0 || w.failures.files != 0;
         PhaseRecord r{phase,
@@ -294,8 +303,20 @@ class Run {
                       : failed  ? PhaseRecord::Status::failed
                                 : PhaseRecord::Status::done,
                       std::move(w.meter),
+                      std::nullopt,
                       std::move(w.workers)};
+        if (options_.sync) {
+          // After the phase, apart from its time: what it left in memory, on the disk.
+          const auto t = std::chrono::steady_clock::now();
+          if (const SystemError e = fsys::sync_file_system(where(plan))) {
+            io_.err << message(text::sync_failed, {describe(e)}) << std::endl;
+            status = exit_failure;
+          }
+          r.sync_seconds =
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+        }
         said << phase_line(r, options_.iterations) << '\n';
+        if (status != exit_success) break;  // the sync failed
         summary.add(r);
         if (results) results->add(r);
         csv.append(csv_rows(r, options_.label));
@@ -307,6 +328,7 @@ class Run {
         if (failed) {
           status = report_failures(w.failures, phase == Operation::make     ? text::not_made_files
                                                : phase == Operation::remove ? text::not_removed
+                                               : phase == Operation::rename ? text::not_renamed
                                                                             : text::not_whole);
           break;
         }
@@ -325,6 +347,46 @@ class Run {
     io_.check_output();
     if (stopped) return report_interrupted(*stopped, size, stopped_format);
     return status;
+  }
+
+  // What comes before a phase: the user's command, then the kernel's caches dropped. False
+  // after a line that says why the run ends here.
+  bool before_phase(Operation phase, std::uint32_t iteration) {
+    if (!options_.before_phase.empty()) {
+      const fsys::Ran ran = fsys::run_shell_command(
+          options_.before_phase,
+          {{"WTREE_PHASE", phase_name(phase)}, {"WTREE_ITERATION", std::to_string(iteration)}});
+      if (ran.error) {
+        io_.err << message(text::before_phase_not_started, {describe(ran.error)}) << std::endl;
+        return false;
+      }
+      if (ran.status != 0) {
+        io_.err << message(text::before_phase_failed, {phase_name(phase), std::to_string(iteration),
+                                                       std::to_string(ran.status)})
+                << std::endl;
+        return false;
+      }
+    }
+    if (options_.drop_caches) {
+      if (const SystemError e = fsys::drop_caches()) {
+        io_.err << message(text::drop_caches_failed, {describe(e)}) << std::endl;
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // The nearest directory of the tree, or above it, that exists: where its file system is
+  // asked about.
+  static std::string where(const Plan& plan) {
+    const std::string top = top_of(plan);
+    if (fsys::presence(top) == fsys::Presence::present) return top;
+    const auto ends = fsys::directory_ends(top);
+    for (auto it = ends.rbegin(); it != ends.rend(); ++it) {
+      const std::string up = top.substr(0, *it);
+      if (fsys::presence(up) == fsys::Presence::present) return up;
+    }
+    return ".";
   }
 
   // The table's title: the label, the tree, the phases and the iterations.

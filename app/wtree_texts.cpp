@@ -146,6 +146,15 @@ const char phases_help[] =
     "依次运行这些阶段并计时，如 make,check,remove（任选，按此顺序；verify 代替 check 时也读数据），"
     "最后输出一张表：每个阶段的条目数、字节数、秒数和速率（最低、平均、最高）";
 const char iterations_help[] = "与 --phases 同用：各阶段依次重复 N 遍（默认 1）";
+const char order_help[] = "与 --phases 同用：stat 阶段的次序，depth（深度优先，默认）或 random";
+const char seed_help[] = "与 --order random 同用：随机次序的种子（默认 0；同一种子次序相同）";
+const char rank_shift_help[] =
+    "只用于 wtree-mpi：检查、校验、stat 和 rename 时，第 r 个进程处理第 r+N 个进程生成的子树";
+const char sync_help[] = "与 --phases 同用：每个阶段之后把文件系统写回磁盘（另计时间）";
+const char drop_caches_help[] =
+    "与 --phases 同用：每个阶段之前丢弃内核的页、目录项和 inode 缓存（Linux，需要 root）";
+const char before_phase_help[] =
+    "与 --phases 同用：每个阶段之前用 shell 运行 CMD（环境变量 WTREE_PHASE、WTREE_ITERATION）";
 const char csv_help[] = "与 --phases 同用：每个阶段、每遍、每种操作一行，追加到 CSV 文件 FILE";
 const char label_help[] = "与 --phases 同用：给这次运行起名，写进结果文件和表头";
 const char live_csv_help[] = "运行中每秒把各种操作的次数和速率写入 CSV 文件 FILE";
@@ -157,6 +166,18 @@ const char one_operation[] =
     "错误：--check、--verify、--remove、--phases 只能给一个（用法见 wtree --help）";
 const char needs_phases[] = "错误：选项“%1”要与 --phases 同用（用法见 wtree --help）";
 const char needs_files[] = "错误：选项“%1”要与 --files 同用（用法见 wtree --help）";
+const char rank_shift_invalid[] = "错误：进程偏移（--rank-shift）无效：“%1”不是非负整数";
+const char cannot_drop_caches[] =
+    "错误：--drop-caches 不可用：要以 root 在 Linux 上运行（写 /proc/sys/vm/drop_caches）：%1";
+const char drop_caches_failed[] = "错误：无法丢弃内核的缓存：%1";
+const char sync_failed[] = "错误：无法把文件系统写回磁盘：%1";
+const char before_phase_failed[] = "错误：--before-phase 的命令在 %1 第 %2 遍之前以状态 %3 结束";
+const char before_phase_not_started[] = "错误：--before-phase 的命令无法启动：%1";
+const char phase_line_sync[] = "  同步 %1 秒";
+const char needs_order[] = "错误：选项“%1”要与 --order 同用（用法见 wtree --help）";
+const char order_invalid[] = "错误：次序（--order）无效：“%1”应是 depth 或 random";
+const char seed_invalid[] =
+    "错误：种子（--seed）无效：“%1”不是 0 到 18446744073709551615 之间的整数";
 const char needs_live_csv[] = "错误：选项“%1”要与 --live-csv 同用（用法见 wtree --help）";
 const char live_interval_invalid[] =
     "错误：间隔（--live-interval）无效：“%1”不是 10 到 3600000 之间的毫秒数";
@@ -164,8 +185,8 @@ const char operation_needs_values[] =
     "错误：检查、删除和计时阶段要在命令行给出 LEVELS CHILDREN ROOT（用法见 wtree --help）";
 const char dry_run_alone[] = "错误：--dry-run 只能用于生成或 --remove（用法见 wtree --help）";
 const char phases_invalid[] =
-    "错误：阶段（--phases）无效：“%1”应是 make、check（或 verify）、remove 中的几个，用逗号分隔，"
-    "按此顺序，各一次";
+    "错误：阶段（--phases）无效：“%1”应是 make、stat、rename、check（或 verify）、remove 中的几个，"
+    "用逗号分隔，按此顺序，各一次";
 const char iterations_invalid[] =
     "错误：遍数（--iterations）无效：“%1”不是 1 到 1000000 之间的整数";
 const char not_whole[] = "错误：有 %1 个目录和 %2 个文件缺失或不对，第一个是 %3：%4";
@@ -177,6 +198,7 @@ const char checked[] = "已检查：%1 个目录和 %2 个文件都在，另有 
 const char verified[] =
     "已检查：%1 个目录和 %2 个文件都在，数据都对（读了 %5 字节），另有 %3 个计划之外的条目，"
     "用时 %4 秒";
+const char not_renamed[] = "错误：有 %1 个目录和 %2 个文件未能改名再改回，第一个是 %3：%4";
 const char not_removed[] = "错误：有 %1 个目录和 %2 个文件未能删除，第一个是 %3：%4";
 const char removed[] =
     "已删除 %1 个目录和 %2 个文件，%3 个目录和 %4 个文件本来就不在，留下 %6 个目录和 %7 个文件，"

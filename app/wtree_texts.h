@@ -126,6 +126,12 @@ extern const char remove_help[];
 extern const char phases_help[];
 extern const char iterations_help[];
 extern const char json_help[];
+extern const char order_help[];
+extern const char seed_help[];
+extern const char rank_shift_help[];
+extern const char sync_help[];
+extern const char drop_caches_help[];
+extern const char before_phase_help[];
 extern const char csv_help[];
 extern const char label_help[];
 extern const char live_csv_help[];
@@ -137,6 +143,18 @@ extern const char no_latency_help[];
 extern const char one_operation[];
 extern const char needs_phases[];
 extern const char needs_files[];
+extern const char rank_shift_invalid[];
+// Cache control between phases: %1 the system's reason; the user's command: %1 the phase,
+// %2 the iteration, %3 its status; %1 seconds of syncing, after a phase's line.
+extern const char cannot_drop_caches[];
+extern const char drop_caches_failed[];
+extern const char sync_failed[];
+extern const char before_phase_failed[];
+extern const char before_phase_not_started[];
+extern const char phase_line_sync[];
+extern const char needs_order[];
+extern const char order_invalid[];
+extern const char seed_invalid[];
 extern const char needs_live_csv[];
 extern const char live_interval_invalid[];
 extern const char operation_needs_values[];
@@ -157,6 +175,8 @@ extern const char checked[];
 extern const char verified[];
 // Removing: %1 directories, %2 files left, %3 the first, %4 why.
 extern const char not_removed[];
+// Renaming and back: %1 directories, %2 files that could not be, %3 the first, %4 why.
+extern const char not_renamed[];
 // -v after removing: %1 directories, %2 files removed, %3 directories, %4 files gone already,
 // %6 directories, %7 files left, %5 seconds; then the root left in place: %1 the root.
 extern const char removed[];

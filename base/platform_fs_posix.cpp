@@ -391,6 +391,29 @@ Removed remove_file(Dir at, std::string_view name) {
   return {SystemError::last()};
 }
 
+Renamed rename_entry(Dir at, std::string_view from, std::string_view to) {
+  const Native f(from), t(to);
+  int result = -1;
+#if defined(__linux__) && defined(SYS_renameat2)
+  result = static_cast<int>(
+      ::syscall(SYS_renameat2, fd(at), f.c_str(), fd(at), t.c_str(), 1 /* RENAME_NOREPLACE */));
+  if (result != 0 && errno != ENOSYS && errno != EINVAL) {
+    const int e = errno;
+    return {{e}, e == ENOENT, e == EEXIST};
+  }
+#endif
+  if (result != 0) {
+    // Without RENAME_NOREPLACE: looked at first (a race can still replace what came between).
+    struct stat st;
+    if (::fstatat(fd(at), t.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return {{EEXIST}, false, true};
+    if (::renameat(fd(at), f.c_str(), fd(at), t.c_str()) != 0) {
+      const int e = errno;
+      return {{e}, e == ENOENT, false};
+    }
+  }
+  return {};
+}
+
 Removed remove_directory(Dir at, std::string_view name) {
   const Native p(name);
   if (::unlinkat(fd(at), p.c_str(), AT_REMOVEDIR) == 0) return {};
@@ -501,6 +524,52 @@ SystemError end_appending(Appending& a) {
       ::close(static_cast<int>(a.file)) == 0 ? SystemError{} : SystemError::last();
   a.file = -1;
   return e;
+}
+
+SystemError sync_file_system(std::string_view path) {
+#ifdef __linux__
+  const Native p(path);
+  const int d = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (d < 0) return SystemError::last();
+  const SystemError e = ::syncfs(d) == 0 ? SystemError{} : SystemError::last();
+  ::close(d);
+  return e;
+#else
+  (void)path;
+  ::sync();
+  return {};
+#endif
+}
+
+namespace {
+#ifdef __linux__
+// The kernel's knob for dropping its caches: writing 3 drops the page cache and the dentries
+// and inodes.
+constexpr const char* drop_caches_knob = "/proc/sys/vm/drop_caches";
+#endif
+}  // namespace
+
+SystemError can_drop_caches() {
+#ifdef __linux__
+  if (::access(drop_caches_knob, W_OK) != 0) return SystemError::last();
+  return {};
+#else
+  return {ENOTSUP};
+#endif
+}
+
+SystemError drop_caches() {
+#ifdef __linux__
+  ::sync();
+  const int knob = ::open(drop_caches_knob, O_WRONLY | O_CLOEXEC);
+  if (knob < 0) return SystemError::last();
+  SystemError e;
+  if (::write(knob, "3\n", 2) != 2) e = SystemError::last();
+  if (::close(knob) != 0 && !e) e = SystemError::last();
+  return e;
+#else
+  return {ENOTSUP};
+#endif
 }
 
 std::optional<FileSystemKind> file_system_kind(std::string_view path) {

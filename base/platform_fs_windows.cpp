@@ -10,6 +10,7 @@
 #include <winternl.h>
 
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "base/internal/fs.h"
@@ -562,6 +563,33 @@ Removed remove_file(Dir at, std::string_view path) {
   return {delete_opened(o.h)};
 }
 
+Renamed rename_entry(Dir at, std::string_view from, std::string_view to) {
+  const Place p = place_of(at, from, false);
+  if (p.parent.error) return {p.parent.error, p.parent.missing};
+  const NtOpened o = nt_open(p.parent.h, p.last, DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN,
+                             FILE_OPEN_REPARSE_POINT);
+  if (!o.ok()) {
+    release(p.parent);
+    return {from_status(o.status), o.status == STATUS_OBJECT_NAME_NOT_FOUND};
+  }
+  // The new name relative to the same directory, never over what is there.
+  const std::wstring name = relative_name(to);
+  std::string buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t), '\0');
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->ReplaceIfExists = FALSE;
+  info->RootDirectory = p.parent.h;
+  info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+  std::memcpy(info->FileName, name.data(), info->FileNameLength);
+  Renamed r;
+  if (!SetFileInformationByHandle(o.h, FileRenameInfo, info, static_cast<DWORD>(buffer.size()))) {
+    r.error = SystemError::last();
+    r.taken = r.error.code == ERROR_ALREADY_EXISTS || r.error.code == ERROR_FILE_EXISTS;
+  }
+  CloseHandle(o.h);
+  release(p.parent);
+  return r;
+}
+
 Removed remove_directory(Dir at, std::string_view path) {
   const Place p = place_of(at, path, false);
   if (p.parent.error) return {p.parent.error};
@@ -667,6 +695,28 @@ SystemError end_appending(Appending& a) {
   a.file = -1;
   return e;
 }
+
+SystemError sync_file_system(std::string_view path) {
+  // The volume that holds `path`, as a device: \\.\C:
+  const std::wstring target = for_call(path.empty() ? std::string_view(".") : path);
+  std::wstring volume(target.size() + 2, L'\0');
+  if (!GetVolumePathNameW(target.c_str(), volume.data(), static_cast<DWORD>(volume.size())))
+    return SystemError::last();
+  volume.resize(std::wcslen(volume.c_str()));
+  trim_separators(volume);
+  if (volume.size() > 1 && volume.back() == L'\\') volume.pop_back();
+  const std::wstring device = L"\\\\.\\" + volume;
+  const HANDLE h = CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE, share_all, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return SystemError::last();
+  const SystemError e = FlushFileBuffers(h) ? SystemError{} : SystemError::last();
+  CloseHandle(h);
+  return e;
+}
+
+SystemError can_drop_caches() { return {static_cast<int>(ERROR_NOT_SUPPORTED)}; }
+
+SystemError drop_caches() { return {static_cast<int>(ERROR_NOT_SUPPORTED)}; }
 
 std::optional<FileSystemKind> file_system_kind(std::string_view path) {
   const std::wstring target = for_call(path.empty() ? std::string_view(".") : path);

@@ -196,7 +196,39 @@ std::uint64_t owned_subtrees(const Split& split, std::uint32_t rank, std::uint32
   return split.subtrees > rank ? (split.subtrees - rank + ranks - 1) / ranks : 0;
 }
 
-void walk_tree_jobs(const Plan& plan, Operation op, TreeSink& sink, std::uint32_t jobs) {
+void look_in_random_order(const Plan& plan, TreeSink& sink, std::uint32_t jobs, std::uint64_t seed,
+                          std::uint32_t rank, std::uint32_t ranks) {
+  const Entries entries(plan);
+  const TreeRoot root(plan, Operation::stat, false);
+  if (root.opened().error) {
+    const TreeSize size = measure(plan);
+    if (rank == 0) root.failed(plan, Operation::stat, sink, size.directories, size.files);
+    return;
+  }
+  const Shuffle order(entries.count(), seed);
+  constexpr std::uint64_t block = 4096;
+  const std::uint64_t blocks = (entries.count() + block - 1) / block;
+  const std::uint64_t mine = blocks > rank ? (blocks - rank + ranks - 1) / ranks : 0;
+  Shared shared;
+  on_threads(static_cast<std::uint32_t>(std::clamp<std::uint64_t>(mine, 1, jobs)),
+             [&](std::uint32_t thread) {
+               TreeSink part = sink.part();
+               for (;;) {
+                 const std::uint64_t i = shared.next++;
+                 if (i >= mine || shared.stop) break;
+                 const std::uint64_t b = rank + static_cast<std::uint64_t>(ranks) * i;
+                 look_at_entries(plan, part, root.dir(), entries, order, b * block,
+                                 std::min(entries.count(), (b + 1) * block));
+                 if (!part.done(0)) shared.stop = true;
+               }
+               hand_back(sink, shared.mutex, part, thread);
+             });
+}
+
+void walk_tree_jobs(const Plan& plan, Operation op, TreeSink& sink, std::uint32_t jobs,
+                    const Order& order) {
+  if (op == Operation::stat && order.random)
+    return look_in_random_order(plan, sink, jobs, order.seed);
   const Split split = split_tree(plan, jobs);
   if (split.depth == 0) {
     walk_tree(plan, op, sink);

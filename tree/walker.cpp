@@ -270,8 +270,69 @@ Walker::Visit Walker::enter(std::size_t end, std::size_t depth, std::int64_t ind
       return enter_to_check(end, depth, index, inner);
     case Operation::remove:
       return enter_to_remove(end, depth, inner);
+    case Operation::stat:
+      return enter_to_stat(end, depth, inner);
+    case Operation::rename:
+      return enter_to_rename(end, depth, inner);
   }
   return Visit::stop;
+}
+
+Walker::Visit Walker::enter_to_stat(std::size_t end, std::size_t depth, bool inner) {
+  // A directory gone into is looked at by its opening (which no link passes); any other by one
+  // look by name in its open parent.
+  const auto t = start();
+  if (inner || (depth == static_cast<std::size_t>(plan_.levels) && files() != 0)) {
+    const fsys::Opened o = descent_.enter(end, fsys::Use::anchor);
+    took(Op::stat, t);
+    if (o.error) return fail_subtree(o.error, depth);
+  } else {
+    const fsys::Status st = fsys::status(descent_.dir(), descent_.relative(end));
+    took(Op::stat, t);
+    if (st.error) return fail_subtree(st.error, depth);
+    if (st.kind != fsys::Kind::directory) return fail_subtree(not_a_directory, depth);
+  }
+  sink_.did(Op::stat);
+  sink_.checked_directory();
+  return Visit::go_on;
+}
+
+Walker::Visit Walker::enter_to_rename(std::size_t end, std::size_t depth, bool inner) {
+  const bool leaf = depth == static_cast<std::size_t>(plan_.levels);
+  if (inner || (leaf && files() != 0)) {
+    if (const fsys::Opened o = descent_.enter(end, fsys::Use::anchor); o.error)
+      return fail_subtree(o.error, depth);
+  } else if (leaf) {
+    rename_and_back(0);
+  }
+  sink_.checked_directory();
+  return Visit::go_on;
+}
+
+void Walker::rename_and_back(std::int64_t file) {
+  // The leaf (or file) at the end of the path, by name in the deepest open directory.
+  std::string_view name = descent_.relative(path_.size());
+  while (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.remove_suffix(1);
+  const std::string renamed = std::string(name) + ".r";
+  const auto rename = [&](std::string_view from, std::string_view to) {
+    const auto t = start();
+    const fsys::Renamed r = fsys::rename_entry(descent_.dir(), from, to);
+    took(Op::rename, t);
+    if (!r.error) sink_.did(Op::rename);
+    return r;
+  };
+  const auto report = [&](SystemError e) {
+    failed(e, file == 0 ? 1 : 0, file == 0 ? 0 : 1, file);
+    sink_.left(Op::rename, 1);
+  };
+  fsys::Renamed there = rename(name, renamed);
+  if (there.gone) {
+    // Left under its other name by a run that was killed between the two: put back first.
+    if (const fsys::Renamed back = rename(renamed, name); back.error) return report(there.error);
+    there = rename(name, renamed);
+  }
+  if (there.error) return report(there.error);
+  if (const fsys::Renamed back = rename(renamed, name); back.error) report(back.error);
 }
 
 Walker::Visit Walker::fail_subtree(SystemError e, std::size_t depth) {
@@ -381,8 +442,9 @@ bool Walker::finish(std::size_t end) {
 void Walker::remove_directory(std::size_t end) {
   path_.resize(end);
   const auto t = start();
-  const fsys::Removed r = fsys::remove_directory(descent_.dir(), descent_.relative(end));
+  fsys::Removed r = fsys::remove_directory(descent_.dir(), descent_.relative(end));
   took(Op::rmdir, t);
+  if (r.gone && files() == 0 && descent_.relative(end).size() > 1) r = remove_renamed(Op::rmdir);
   if (r.error) {
     failed(r.error, 1, 0);  // left: something else is in it, or in its place
     sink_.left(Op::rmdir, 1);
@@ -393,6 +455,18 @@ void Walker::remove_directory(std::size_t end) {
     else
       sink_.did(Op::rmdir);
   }
+}
+
+fsys::Removed Walker::remove_renamed(Op op) {
+  // Gone: perhaps under the other name a renaming run that was killed left it with.
+  std::string_view name = descent_.relative(path_.size());
+  while (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.remove_suffix(1);
+  const std::string renamed = std::string(name) + ".r";
+  const auto t = start();
+  const fsys::Removed r = op == Op::rmdir ? fsys::remove_directory(descent_.dir(), renamed)
+                                          : fsys::remove_file(descent_.dir(), renamed);
+  took(op, t);
+  return r;
 }
 
 void Walker::list(std::size_t depth) {
@@ -485,6 +559,13 @@ bool Walker::leaf_files(std::size_t end) {
       case Operation::remove:
         remove_file(i);
         break;
+      case Operation::stat:
+        stat_file(i);
+        break;
+      case Operation::rename:
+        rename_and_back(i);
+        sink_.checked_file();
+        break;
     }
     if (stop || !sink_.done(1)) return false;
   }
@@ -555,6 +636,18 @@ void Walker::check_file(std::int64_t i, const Listing& listing, bool& stop) {
   verify_file(i, name, stop);
 }
 
+void Walker::stat_file(std::int64_t i) {
+  const auto t = start();
+  const fsys::Status st = fsys::status(descent_.dir(), descent_.relative(path_.size()));
+  took(Op::stat, t);
+  if (st.error) return failed(st.error, 0, 1, i);
+  sink_.did(Op::stat);
+  if (st.kind != fsys::Kind::regular) return failed({}, 0, 1, i, {Problem::not_regular});
+  if (st.size != plan_.file_size)
+    return failed({}, 0, 1, i, {Problem::wrong_size, st.size, plan_.file_size, 0});
+  sink_.checked_file();
+}
+
 void Walker::verify_file(std::int64_t i, std::string_view name, bool& stop) {
   // The bytes: what wtree writes (its data over and over), or holes' zeros for sparse files;
   // Ctrl-C is looked at between chunks.
@@ -612,8 +705,9 @@ void Walker::verify_file(std::int64_t i, std::string_view name, bool& stop) {
 
 void Walker::remove_file(std::int64_t i) {
   const auto t = start();
-  const fsys::Removed r = fsys::remove_file(descent_.dir(), descent_.relative(path_.size()));
+  fsys::Removed r = fsys::remove_file(descent_.dir(), descent_.relative(path_.size()));
   took(Op::unlink, t);
+  if (r.gone) r = remove_renamed(Op::unlink);
   if (r.error) {
     failed(r.error, 0, 1, i);
     sink_.left(Op::unlink, 1);
@@ -624,6 +718,51 @@ void Walker::remove_file(std::int64_t i) {
     sink_.missing(Op::unlink, 1);
   else
     sink_.did(Op::unlink);
+}
+
+void look_at_entries(const Plan& plan, TreeSink& sink, fsys::Dir root, const Entries& entries,
+                     const Shuffle& order, std::uint64_t first, std::uint64_t last) {
+  const std::size_t end = root_end(plan);
+  std::string path;
+  for (std::uint64_t i = first; i < last; ++i) {
+    const Entries::Entry e = entries[order(i)];
+    // The path as shown (the root as given) and, from `end` on, as the call takes it.
+    path = plan.root;
+    if (plan.levels == 0 && files_apart(plan)) path += fsys::separator();
+    for (std::size_t d = 0; d < e.at.size(); ++d) {
+      const bool file = e.file && d + 1 == e.at.size();
+      path += file ? 'f' : 'w';
+      path += std::to_string(e.at[d]);
+      if (!file) path += fsys::separator();
+    }
+    const std::string_view relative = std::string_view(path).substr(end);
+    const std::int64_t t = sink.timed() ? TreeSink::now() : 0;
+    const fsys::Status st = fsys::status(root, relative);
+    if (sink.timed()) sink.took(Op::stat, t);
+    // Failures come in the order's sequence: merged, the first in depth-first order stays first.
+    const auto failed = [&](SystemError error, Problem problem = {}) {
+      TreeSink one;
+      one.failed(path, error, e.file ? 0 : 1, e.file ? 1 : 0, e.at, problem);
+      sink.merge(one.failures());
+    };
+    if (st.error) {
+      failed(st.error);
+    } else {
+      sink.did(Op::stat);
+      if (!e.file && st.kind != fsys::Kind::directory) {
+        failed(not_a_directory);
+      } else if (e.file && st.kind != fsys::Kind::regular) {
+        failed({}, {Problem::not_regular});
+      } else if (e.file && st.size != plan.file_size) {
+        failed({}, {Problem::wrong_size, st.size, plan.file_size, 0});
+      } else if (e.file) {
+        sink.checked_file();
+      } else {
+        sink.checked_directory();
+      }
+    }
+    if (!sink.done(1)) return;
+  }
 }
 
 void walk_tree(const Plan& plan, Operation op, TreeSink& sink,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "descent.h"
+#include "tree/order.h"
 #include "tree/walk.h"
 
 // What files are written from: real data that no file system takes for zeros to leave out, the
@@ -40,6 +41,13 @@ class TreeRoot {
   fsys::Opened opened_;
   bool made_ = false;
 };
+
+// The stat operation in a random order: the entries `order(first)` .. `order(last - 1)` of
+// `entries`, each looked at alone with one call, by its path from the root's directory `root`
+// (links in the places of the directories above it are not passed over: those places are
+// entries too, reported as no directories). Reported as checking reports them.
+void look_at_entries(const Plan& plan, TreeSink& sink, fsys::Dir root, const Entries& entries,
+                     const Shuffle& order, std::uint64_t first, std::uint64_t last);
 
 class Walker {
  public:
@@ -90,6 +98,14 @@ class Walker {
   Visit enter_to_make(std::size_t end, std::size_t depth, bool inner);
   Visit enter_to_check(std::size_t end, std::size_t depth, std::int64_t index, bool inner);
   Visit enter_to_remove(std::size_t end, std::size_t depth, bool inner);
+  Visit enter_to_stat(std::size_t end, std::size_t depth, bool inner);
+  Visit enter_to_rename(std::size_t end, std::size_t depth, bool inner);
+  // Renames the leaf or file at the end of the path (file number `file`, 0 for a leaf) to its
+  // name with ".r" and back, putting back first one that a killed run left renamed.
+  void rename_and_back(std::int64_t file);
+  // Removes the entry at the end of the path under its renamed name, when its own is gone.
+  fsys::Removed remove_renamed(Op op);
+  void stat_file(std::int64_t i);
   // Reported with everything below it that the walk was to deal with.
   Visit fail_subtree(SystemError e, std::size_t depth);
   // Once what is below path_[0, end) is done: its open directories closed, and, removing, it is

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <thread>
 
+#include "base/internal/spawn.h"
+
 namespace fake_fs {
 
 State& state() {
@@ -425,6 +427,42 @@ Removed remove_file(Dir at, std::string_view path) {
   return {};
 }
 
+Renamed rename_entry(Dir at, std::string_view from, std::string_view to) {
+  const auto lock = one_at_a_time();
+  auto& s = state();
+  const auto base = handle(at, std::string(from) + " " + std::string(to), "rename");
+  if (!base) return {{bad_handle}};
+  const Reached f = reach(*base, from, Follow::inner), t = reach(*base, to, Follow::inner);
+  if (f.error) return {{f.error}, f.missing};
+  if (at_path(f.path) == At::nothing) return {{no_entry}, true};
+  if (at_path(t.path) != At::nothing) return {{exists}, false, true};
+  // Moves the entry and everything below it.
+  const auto moved = [&](const std::string& p) -> std::optional<std::string> {
+    if (p == f.path) return t.path;
+    if (p.rfind(f.path + "/", 0) == 0) return t.path + p.substr(f.path.size());
+    return std::nullopt;
+  };
+  const auto move_set = [&](std::set<std::string>& set) {
+    std::set<std::string> out;
+    for (const auto& p : set) out.insert(moved(p).value_or(p));
+    set = std::move(out);
+  };
+  const auto move_map = [&](auto& map) {
+    std::remove_reference_t<decltype(map)> out;
+    for (auto& [p, v] : map) out[moved(p).value_or(p)] = v;
+    map = std::move(out);
+  };
+  move_set(s.dirs);
+  move_set(s.files);
+  move_set(s.sparse);
+  move_map(s.sizes);
+  move_map(s.contents);
+  move_map(s.broken);
+  move_map(s.links);
+  move_map(s.ids);
+  return {};
+}
+
 Removed remove_directory(Dir at, std::string_view path) {
   const auto lock = one_at_a_time();
   auto& s = state();
@@ -515,6 +553,19 @@ SystemError end_appending(Appending& a) {
   a.file = -1;
   return {};
 }
+
+SystemError sync_file_system(std::string_view) { return {}; }
+
+Ran run_shell_command(const std::string& command,
+                      const std::vector<std::pair<std::string, std::string>>& environment) {
+  const auto lock = one_at_a_time();
+  std::string call = "command " + command;
+  for (const auto& [name, value] : environment) call += " " + name + "=" + value;
+  state().calls.push_back(call);
+  return {{}, state().command_status};
+}
+SystemError can_drop_caches() { return {denied}; }
+SystemError drop_caches() { return {denied}; }
 
 std::optional<FileSystemKind> file_system_kind(std::string_view) {
   return FileSystemKind{"fake", 4096};

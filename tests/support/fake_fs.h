@@ -57,6 +57,7 @@ struct State {
   std::optional<std::uint64_t> largest_file;   // of every file system
   std::map<std::string, std::string> results;  // files written whole or appended to
   std::map<fsys::Dir, std::string> appending;  // files open for appending
+  int command_status = 0;                      // what a command run (run_shell_command) ends with
   bool gbk = false;                            // lead bytes and texts in GBK, as on Windows
   char separator = '\\';                       // what walks put between the names they add
 

@@ -19,11 +19,24 @@ struct Split {
 };
 Split split_tree(const Plan& plan, std::uint32_t jobs);
 
+// The order the stat operation looks at the entries in: depth first, or shuffled from `seed`
+// (the same order for the same seed).
+struct Order {
+  bool random = false;
+  std::uint64_t seed = 0;
+};
+
 // walk_tree with up to `jobs` threads: the same tree and the same failures (the exact counts,
 // and as the first the one first in depth-first order). The sink's progress is shared by all
 // workers; after Ctrl-C each stops at its next check. Removing takes the subtrees first and the
-// levels above them afterwards, deepest first.
-void walk_tree_jobs(const Plan& plan, Operation op, TreeSink& sink, std::uint32_t jobs);
+// levels above them afterwards, deepest first. `order`: for stat.
+void walk_tree_jobs(const Plan& plan, Operation op, TreeSink& sink, std::uint32_t jobs,
+                    const Order& order = {});
+
+// Stat in a random order, shared among `jobs` threads and the processes of `ranks`: the
+// shuffled entries in blocks of a few thousand, block b taken by the rank `b mod ranks`.
+void look_in_random_order(const Plan& plan, TreeSink& sink, std::uint32_t jobs, std::uint64_t seed,
+                          std::uint32_t rank = 0, std::uint32_t ranks = 1);
 
 // The two steps of walk_tree_jobs, for processes that share a tree (wtree-mpi). Subtrees are
 // numbered from 0 in depth-first order. walk_levels walks the levels down to the split and

@@ -11,8 +11,8 @@
 
 // The kinds of operation a walk performs, one system call (or one file's create, writes and
 // close) each.
-enum class Op : std::uint8_t { mkdir, create, write, list, stat, read, unlink, rmdir };
-inline constexpr std::size_t op_kinds = 8;
+enum class Op : std::uint8_t { mkdir, create, write, list, stat, read, rename, unlink, rmdir };
+inline constexpr std::size_t op_kinds = 9;
 const char* op_name(Op op);
 
 // Latencies in nanoseconds, in buckets no wider than 1/64 of the values in them: exact below
@@ -72,7 +72,8 @@ class Histogram {
 
 // One kind of operation in one walk: what it did and found, and how long its calls took.
 struct OpStats {
-  std::uint64_t count = 0;    // done: made, created, written, listed, looked at, read, removed
+  std::uint64_t count = 0;    // done: made, created, written, listed, looked at, read, renamed,
+                              // removed
   std::uint64_t found = 0;    // making: there already, so not made
   std::uint64_t missing = 0;  // removing: not there
   std::uint64_t left = 0;     // removing: there, but not removed (foreign, or a link)

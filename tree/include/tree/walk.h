@@ -9,8 +9,10 @@
 #include "tree/sink.h"
 
 // What a walk does to the planned tree: make it, check that it is there whole (verify: its
-// files' bytes too), or remove it, deepest first.
-enum class Operation { make, check, verify, remove };
+// files' bytes too), or remove it, deepest first; look at every entry alone (stat), or rename
+// every leaf (or, with files, every file) to a sibling name and back (rename).
+enum class Operation { make, check, verify, remove, stat, rename };
+inline constexpr std::size_t operations = 6;
 
 // Walks the tree of `plan` for `op`, reporting to `sink`.
 //

@@ -163,6 +163,25 @@ Appending begin_appending(std::string_view path, bool empty_first);
 SystemError write_appending(const Appending& a, std::string_view bytes);
 SystemError end_appending(Appending& a);
 
+// Renames `from` in `at` to `to` in it, never replacing what is at `to` (renameat2's
+// RENAME_NOREPLACE where the system has it): a link is renamed itself. `gone`: nothing was at
+// `from`; `taken`: something is at `to` already.
+struct Renamed {
+  SystemError error;
+  bool gone = false, taken = false;
+};
+Renamed rename_entry(Dir at, std::string_view from, std::string_view to);
+
+// Flushes to its disk what the file system holding the existing `path` keeps in memory:
+// syncfs on Linux (sync elsewhere on POSIX systems), FlushFileBuffers on the volume on Windows
+// (which needs an administrator).
+SystemError sync_file_system(std::string_view path);
+// Whether this process may drop the kernel's caches (Linux, as root): none, or why not
+// (another system: "not supported").
+SystemError can_drop_caches();
+// Writes dirty data out, then drops the kernel's page, dentry and inode caches.
+SystemError drop_caches();
+
 // The name of the kind of file system that holds the existing `path` ("ext4", "tmpfs", "NTFS",
 // ...), and its block size; nothing when the system does not say.
 struct FileSystemKind {

@@ -1,0 +1,42 @@
+// The user's command on Windows: cmd /c COMMAND, started with CreateProcessW and waited for.
+#include <windows.h>
+
+#include "base/internal/spawn.h"
+#include "base/internal/windows_paths.h"
+
+namespace fsys {
+
+Ran run_shell_command(const std::string& command,
+                      const std::vector<std::pair<std::string, std::string>>& environment) {
+  // The child inherits this process's environment: set the names for it, then put them back.
+  std::vector<std::pair<std::wstring, std::wstring>> saved;
+  for (const auto& [name, value] : environment) {
+    const std::wstring wide_name = widen(name);
+    wchar_t old[32767];
+    const DWORD n = GetEnvironmentVariableW(wide_name.c_str(), old, 32767);
+    saved.emplace_back(wide_name, n != 0 ? std::wstring(old, n) : std::wstring(1, L'\\0'));
+    SetEnvironmentVariableW(wide_name.c_str(), widen(value).c_str());
+  }
+  std::wstring line = L"cmd.exe /c " + widen(command);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  Ran ran;
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                      &process)) {
+    ran.error = SystemError::last();
+  } else {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    ran.status = static_cast<int>(code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  for (const auto& [name, value] : saved)
+    SetEnvironmentVariableW(name.c_str(),
+                            value == std::wstring(1, L'\\0') ? nullptr : value.c_str());
+  return ran;
+}
+
+}  // namespace fsys
