@@ -53,6 +53,7 @@ std::optional<std::uint64_t> parse_size(std::string_view text, bool* out_of_rang
 }
 
 std::optional<std::uint32_t> parse_jobs(std::string_view text) {
+  if (text == "auto") return auto_jobs;
   if (text.empty() || text.size() > 3) return std::nullopt;
   std::uint32_t n = 0;
   for (const char c : text) {
@@ -92,6 +93,7 @@ enum Id {
   drop_caches_before,
   before_phase,
   live_csv,
+  svg,
   live_interval,
   rank_shift,
   no_latency,
@@ -126,6 +128,7 @@ const std::array<OptionRow, id_count> option_rows = {{
     {0, "drop-caches", nullptr, text::drop_caches_help},
     {0, "before-phase", "CMD", text::before_phase_help},
     {0, "live-csv", "FILE", text::live_csv_help},
+    {0, "svg", "FILE", text::svg_help},
     {0, "live-interval", "MS", text::live_interval_help},
     {0, "rank-shift", "N", text::rank_shift_help},
     {0, "no-latency", nullptr, text::no_latency_help},
@@ -325,7 +328,7 @@ std::optional<std::string> combination_error(const Words& w) {
   if (w.given[dry_run] && (w.given[check_tree] || w.given[verify_tree] || w.given[phases]))
     return std::string(text::dry_run_alone);
   if (w.given[seed] && !w.given[order]) return message(text::needs_order, {long_form(seed)});
-  if (w.given[live_interval] && !w.given[live_csv])
+  if (w.given[live_interval] && !w.given[live_csv] && !w.given[svg])
     return message(text::needs_live_csv, {long_form(live_interval)});
   if (given == 0 && (w.given[live_csv] || w.given[no_latency]))
     return std::string(text::operation_needs_values);
@@ -376,6 +379,10 @@ std::optional<std::string> read_live_csv(std::string_view value, Options& o) {
   o.live_csv = value;
   return std::nullopt;
 }
+std::optional<std::string> read_svg(std::string_view value, Options& o) {
+  o.svg = value;
+  return std::nullopt;
+}
 std::optional<std::string> read_live_interval(std::string_view value, Options& o) {
   const IntAnswer a = parse_count(value, false);
   if (a.error != AnswerError::none || static_cast<std::uint32_t>(a.value) < min_live_interval_ms ||
@@ -421,6 +428,7 @@ const std::pair<Id, ValueReader> value_readers[] = {
     {csv, read_csv},
     {label, read_label},
     {live_csv, read_live_csv},
+    {svg, read_svg},
     {live_interval, read_live_interval},
     {rank_shift, read_rank_shift},
     {files, read_files},

@@ -28,6 +28,7 @@ struct Options {
   std::string csv;       // where the phases' rows are appended, as CSV; empty: nowhere
   std::string label;     // the run's name, in the results and the table's title
   std::string live_csv;  // where counts and rates go as the run goes; empty: nowhere
+  std::string svg;       // where the picture of the run goes; empty: nowhere
   std::uint32_t live_interval_ms = 1000;
   bool time_calls = true;  // each call's latency measured
   std::int32_t files = 0;  // per leaf, zero or more
@@ -35,7 +36,7 @@ struct Options {
   bool sparse = false;
   bool dry_run = false;
   bool verbose = false;
-  std::uint32_t jobs = 1;  // threads that make the tree, 1 to max_jobs
+  std::uint32_t jobs = 1;  // threads that make the tree, 1 to max_jobs; auto_jobs: chosen
   // Whether the dialogue may size, title and colour the console; not in a batch job (MPI).
   bool console_effects = true;
   // Where it runs, for a results file: filled by the program, not the command line.
@@ -43,7 +44,6 @@ struct Options {
   std::uint32_t ranks = 1;
   std::uint32_t rank_shift = 0;  // wtree-mpi: whose share a rank looks at (rank + shift)
 };
-inline constexpr std::uint32_t max_jobs = 256;
 inline constexpr std::uint32_t max_iterations = 1000000;
 inline constexpr std::uint32_t min_live_interval_ms = 10, max_live_interval_ms = 3600000;
 
@@ -57,7 +57,7 @@ struct CommandLine {
 CommandLine parse_command_line(int argc, const char* const* argv, std::ostream& out,
                                std::ostream& err, std::string_view program = "wtree");
 
-// A thread count, 1 to max_jobs, or nothing.
+// A thread count, 1 to max_jobs or "auto" (auto_jobs), or nothing.
 std::optional<std::uint32_t> parse_jobs(std::string_view text);
 
 // A byte count: digits, then K, M or G (either case) for a power of 1024. Nothing when it is

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "picture.h"
+
 void LiveCounts::begin(std::string phase, std::uint32_t iteration) {
   std::lock_guard lock(mutex_);
   phase_ = std::move(phase);
@@ -26,8 +28,9 @@ LiveCounts::Sample LiveCounts::sample() const {
   return s;
 }
 
-LiveCsv::LiveCsv(AppendedFile& file, const LiveCounts& counts, std::chrono::milliseconds interval)
-    : file_(file), counts_(counts), interval_(interval) {
+LiveCsv::LiveCsv(AppendedFile* file, Picture* picture, const LiveCounts& counts,
+                 std::chrono::milliseconds interval)
+    : file_(file), picture_(picture), counts_(counts), interval_(interval) {
   thread_ = std::thread([this] {
     std::unique_lock lock(mutex_);
     while (!wake_.wait_for(lock, interval_, [this] { return stop_; })) write_sample();
@@ -57,21 +60,24 @@ void LiveCsv::write_sample() {
   // Rates over the interval: counts that went back to 0 began a new phase.
   const bool same_phase = s.phase == last_.phase && s.iteration == last_.iteration;
   std::string rows;
+  Picture::Sample sample{elapsed, s.phase, s.iteration, {}};
   for (std::size_t k = 0; k < op_kinds; ++k) {
     if (s.counts[k] == 0 && s.bytes[k] == 0) continue;
     const std::uint64_t before = same_phase && last_.counts[k] <= s.counts[k] ? last_.counts[k] : 0;
     const std::uint64_t bytes_before =
         same_phase && last_.bytes[k] <= s.bytes[k] ? last_.bytes[k] : 0;
+    const double rate = span > 0 ? static_cast<double>(s.counts[k] - before) / span : 0.0;
+    sample.rate[k] = rate;
     char line[256];
     std::snprintf(
         line, sizeof line, "%.3f,%s,%u,%s,%llu,%llu,%.6g,%.6g\n", elapsed, s.phase.c_str(),
         s.iteration, op_name(static_cast<Op>(k)), static_cast<unsigned long long>(s.counts[k]),
-        static_cast<unsigned long long>(s.bytes[k]),
-        span > 0 ? static_cast<double>(s.counts[k] - before) / span : 0.0,
+        static_cast<unsigned long long>(s.bytes[k]), rate,
         span > 0 ? static_cast<double>(s.bytes[k] - bytes_before) / 1048576.0 / span : 0.0);
     rows += line;
   }
-  file_.append(rows);
+  if (file_ != nullptr) file_->append(rows);
+  if (picture_ != nullptr && !s.phase.empty()) picture_->add(sample);
   last_ = s;
   last_time_ = now;
 }

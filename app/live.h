@@ -38,14 +38,18 @@ class LiveCounts {
   std::array<std::atomic<std::uint64_t>, op_kinds> counts_{}, bytes_{};
 };
 
-// Writes to `file`, every `interval`, one row a kind of operation that happened: the seconds
-// since the run began, the phase and iteration, the count and bytes so far in the phase, and
-// the rates over the interval. From construction to destruction, which writes a last sample.
+class Picture;
+
+// Samples the counts every `interval`: writes to `file` (when given) one row a kind of
+// operation that happened: the seconds since the run began, the phase and iteration, the count
+// and bytes so far in the phase, and the rates over the interval; and gives `picture` (when
+// given) each sample. From construction to destruction, which takes a last sample.
 class LiveCsv {
  public:
   static constexpr std::string_view header =
       "seconds,phase,iteration,operation,count,bytes,per_second,mib_per_second\n";
-  LiveCsv(AppendedFile& file, const LiveCounts& counts, std::chrono::milliseconds interval);
+  LiveCsv(AppendedFile* file, Picture* picture, const LiveCounts& counts,
+          std::chrono::milliseconds interval);
   ~LiveCsv();
   LiveCsv(const LiveCsv&) = delete;
   LiveCsv& operator=(const LiveCsv&) = delete;
@@ -55,7 +59,8 @@ class LiveCsv {
  private:
   void write_sample();
 
-  AppendedFile& file_;
+  AppendedFile* file_;
+  Picture* picture_;
   const LiveCounts& counts_;
   const std::chrono::milliseconds interval_;
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();

@@ -241,6 +241,7 @@ void PhaseSummary::add(const PhaseRecord& r) {
   first_done_[p].add(first);
   last_done_[p].add(last);
   workers_[p] = std::max(workers_[p], r.workers.size());
+  width_[p] = std::max(width_[p], r.width);
   each_op(r.meter, [&](Op op, const OpStats& s) {
     Cell& c = cells_[p][static_cast<std::size_t>(op)];
     c.totals.merge(s);
@@ -305,13 +306,14 @@ void PhaseSummary::write_table(std::ostream& out, const std::vector<Operation>& 
   out << text::balance_head << '\n'
       << left(text::table_phase, phase_w) << ' ' << right(text::balance_workers, count_w) << "  "
       << right(text::balance_first, seconds_w) << "  " << right(text::balance_last, seconds_w)
-      << '\n';
+      << "  " << text::balance_chosen << '\n';
   for (const Operation phase : order) {
     const auto p = static_cast<std::size_t>(phase);
     if (records_[p] == 0) continue;
     out << left(phase_name(phase), phase_w) << ' ' << right(std::to_string(workers_[p]), count_w)
         << "  " << right(fixed(first_done_[p].mean, 3), seconds_w) << "  "
-        << right(fixed(last_done_[p].mean, 3), seconds_w) << '\n';
+        << right(fixed(last_done_[p].mean, 3), seconds_w) << "  "
+        << (width_[p] != 0 ? std::to_string(width_[p]) : std::string()) << '\n';
   }
 }
 

@@ -28,6 +28,7 @@ struct PhaseRecord {
   Meter meter;                         // what its operations did, kind by kind
   std::optional<double> sync_seconds;  // --sync: the syncing after it
   std::vector<WorkerTime> workers;     // when each thread (or rank's thread) ended its part
+  std::uint32_t width = 0;             // --jobs auto: the width chosen
 };
 
 const char* phase_name(Operation op);
@@ -73,6 +74,7 @@ class PhaseSummary {
   // When the phase's first and last worker ended, and how many there were.
   std::array<Spread, operations> first_done_{}, last_done_{};
   std::array<std::size_t, operations> workers_{};
+  std::array<std::uint32_t, operations> width_{};  // --jobs auto: the widest chosen
 };
 
 // Where a run happens, for the results file.

@@ -18,6 +18,7 @@
 #include "dialogue.h"
 #include "live.h"
 #include "phases.h"
+#include "picture.h"
 #include "progress.h"
 #include "refusals.h"
 #include "shown.h"
@@ -34,15 +35,27 @@ class Run {
       : options_(options), io_{in, out, err, std::nullopt}, walk_(walk) {}
 
   int run() {
-    // The live view's file is judged before any work, like the results files.
+    // The live view's file and the picture's are judged before any work, like the results
+    // files; both are drawn from the same samples.
     AppendedFile live_file;
     LiveCounts live;
     std::optional<LiveCsv> live_csv;
-    if (!options_.live_csv.empty()) {
-      if (const auto wrong = live_file.open(options_.live_csv, LiveCsv::header, true))
-        return io_.refuse(*wrong);
+    if (!options_.svg.empty()) {
+      svg_file_ = fsys::begin_replacement(options_.svg);
+      if (svg_file_.error)
+        return io_.refuse(
+            message(svg_file_.not_a_file ? text::json_not_a_file : text::cannot_write_json,
+                    {shown_path(options_.svg, fsys::text_encoding()), describe(svg_file_.error)}));
+      picture_.emplace();
+    }
+    if (!options_.live_csv.empty() || picture_) {
+      if (!options_.live_csv.empty())
+        if (const auto wrong = live_file.open(options_.live_csv, LiveCsv::header, true))
+          return io_.refuse(*wrong);
       live_ = &live;
-      live_csv.emplace(live_file, live, std::chrono::milliseconds(options_.live_interval_ms));
+      live_csv.emplace(options_.live_csv.empty() ? nullptr : &live_file,
+                       picture_ ? &*picture_ : nullptr, live,
+                       std::chrono::milliseconds(options_.live_interval_ms));
       live_csv_ = &*live_csv;
     }
     int status = dispatch();
@@ -54,6 +67,7 @@ class Run {
         if (status == exit_success) status = exit_failure;
       }
     }
+    fsys::abandon_replacement(svg_file_);  // written by the phases, or nothing to show
     // Lost output is a failure of the work: the user did not get what the program said.
     if (!io_.out_error || status == exit_interrupted) return status;
     io_.err << message(text::cannot_write_output, {describe(*io_.out_error)}) << std::endl;
@@ -95,7 +109,15 @@ class Run {
     Meter meter;
     std::vector<WorkerTime> workers;
     std::chrono::system_clock::time_point start, end;
+    std::uint32_t width = 0;  // --jobs auto: the width chosen
   };
+
+  // After a -v line: the width --jobs auto chose.
+  std::string width_note(const Walked& w) const {
+    return options_.jobs == auto_jobs && w.width != 0
+               ? message(text::width_chosen, {std::to_string(w.width)})
+               : std::string();
+  }
 
   // One walk for `op`; under --phases `iteration` names it on the progress line ("remove 2/3").
   Walked walk(const Plan& plan, Operation op, const TreeSize& size, std::uint32_t iteration = 0) {
@@ -125,7 +147,8 @@ class Run {
             sink.meter(),
             sink.workers(),
             wall,
-            std::chrono::system_clock::now()};
+            std::chrono::system_clock::now(),
+            sink.width()};
   }
 
   static std::string seconds_text(double seconds) {
@@ -189,7 +212,7 @@ class Run {
                          {std::to_string(t.made_directories), std::to_string(t.made_files),
                           std::to_string(written), std::to_string(t.found_directories),
                           std::to_string(t.found_files), seconds_text(w.seconds)})
-              << std::endl;
+              << width_note(w) << std::endl;
     }
     io_.check_output();
     return exit_success;
@@ -247,7 +270,7 @@ class Run {
                           std::to_string(w.tally.missing_directories),
                           std::to_string(w.tally.missing_files), seconds_text(w.seconds),
                           std::to_string(w.failures.count), std::to_string(w.failures.files)})
-              << ' ' << root_kept(plan) << std::endl;
+              << ' ' << root_kept(plan) << width_note(w) << std::endl;
       io_.check_output();
     }
     return left ? exit_failure : exit_success;
@@ -304,7 +327,8 @@ class Run {
                                 : PhaseRecord::Status::done,
                       std::move(w.meter),
                       std::nullopt,
-                      std::move(w.workers)};
+                      std::move(w.workers),
+                      w.width};
         if (options_.sync) {
           // After the phase, apart from its time: what it left in memory, on the disk.
           const auto t = std::chrono::steady_clock::now();
@@ -339,6 +363,11 @@ class Run {
     said.flush();
     std::optional<std::string> wrong;
     if (results) wrong = results->finish(summary, options_.phases);
+    if (picture_ && live_csv_ != nullptr) {
+      live_csv_->sample_now();
+      if (const auto svg_wrong = write_picture(summary, table_title(plan)); !wrong)
+        wrong = svg_wrong;
+    }
     if (const auto csv_wrong = csv.close(); !wrong) wrong = csv_wrong;
     if (wrong) {
       io_.err << *wrong << std::endl;
@@ -387,6 +416,22 @@ class Run {
       if (fsys::presence(up) == fsys::Presence::present) return up;
     }
     return ".";
+  }
+
+  // The picture of the run, put in its place whole: nothing, or the line that says why not.
+  std::optional<std::string> write_picture(const PhaseSummary& summary, const std::string& title) {
+    std::string command;
+    for (const std::string& word : options_.command)
+      (command += command.empty() ? "" : " ") += word;
+    const std::string svg = picture_->svg(title, command, summary, options_.phases);
+    SystemError e = fsys::write_replacement(svg_file_, svg);
+    if (!e)
+      e = fsys::commit_replacement(svg_file_, options_.svg);
+    else
+      fsys::abandon_replacement(svg_file_);
+    if (!e) return std::nullopt;
+    return message(text::cannot_write_json,
+                   {shown_path(options_.svg, fsys::text_encoding()), describe(e)});
   }
 
   // The table's title: the label, the tree, the phases and the iterations.
@@ -456,8 +501,10 @@ class Run {
   const Options& options_;
   Streams io_;
   const WalkTree& walk_;
-  LiveCounts* live_ = nullptr;   // --live-csv: where walks count as they go
-  LiveCsv* live_csv_ = nullptr;  // and what writes them
+  LiveCounts* live_ = nullptr;      // --live-csv: where walks count as they go
+  LiveCsv* live_csv_ = nullptr;     // and what writes them
+  std::optional<Picture> picture_;  // --svg: what the picture is drawn from
+  fsys::Replacement svg_file_;
 };
 
 }  // namespace

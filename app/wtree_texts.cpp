@@ -69,7 +69,8 @@ const char files_help[] = "每个叶子目录里的普通文件数，文件名�
 const char file_size_help[] =
     "每个文件的字节数，可带后缀 K、M、G（1024 的幂，例如 4K）；写入真实数据（默认 0）";
 const char jobs_help[] =
-    "同时创建的线程数（1 到 256，默认 1，或环境变量 WTREE_JOBS 的值）；每个线程负责整棵子树";
+    "同时工作的线程数（1 到 256，或 auto：边做边量，选最快的；默认 1，或环境变量 WTREE_JOBS "
+    "的值）；每个线程负责整棵子树";
 const char sparse_help[] = "文件只设定大小而不写入数据（稀疏文件）";
 const char dry_run_help[] =
     "什么也不创建：显示将要创建的目录数、文件数和字节数，最深路径的长度，文件系统的可用索引节点"
@@ -116,8 +117,11 @@ const char positionals_incomplete[] =
 const char files_name[] = "文件数（--files）";
 const char file_size_invalid[] =
     "错误：文件大小（--file-size）无效：“%1”不是字节数（整数，可带后缀 K、M、G）";
-const char jobs_invalid[] = "错误：线程数（--jobs）无效：“%1”不是 1 到 256 之间的整数";
-const char jobs_env_invalid[] = "错误：环境变量 WTREE_JOBS 无效：“%1”不是 1 到 256 之间的整数";
+const char jobs_invalid[] = "错误：线程数（--jobs）无效：“%1”不是 1 到 256 之间的整数或 auto";
+const char jobs_env_invalid[] =
+    "错误：环境变量 WTREE_JOBS 无效：“%1”不是 1 到 256 之间的整数或 auto";
+const char width_chosen[] = "（--jobs auto 选了 %1 个线程）";
+const char balance_chosen[] = "自动选定";
 const char file_size_out_of_range[] =
     "错误：文件大小（--file-size）无效：“%1”超过 18446744073709551615 字节";
 
@@ -158,7 +162,15 @@ const char before_phase_help[] =
 const char csv_help[] = "与 --phases 同用：每个阶段、每遍、每种操作一行，追加到 CSV 文件 FILE";
 const char label_help[] = "与 --phases 同用：给这次运行起名，写进结果文件和表头";
 const char live_csv_help[] = "运行中每秒把各种操作的次数和速率写入 CSV 文件 FILE";
-const char live_interval_help[] = "与 --live-csv 同用：每 MS 毫秒写一次（默认 1000）";
+const char live_interval_help[] = "与 --live-csv 或 --svg 同用：每 MS 毫秒取一次样（默认 1000）";
+const char svg_help[] =
+    "与 --phases 同用：把这次运行画成 SVG 图（各操作的速率随时间变化、延迟的百分位）";
+const char picture_rates[] = "各操作的速率（每个阶段和每遍，取样间隔内）";
+const char picture_seconds[] = "秒（从开始运行起）";
+const char picture_per_second[] = "每秒次数";
+const char picture_latency[] = "各操作的延迟：p50、p90、p99、p99.9（对数刻度）";
+const char picture_operation[] = "操作";
+const char picture_microseconds[] = "微秒";
 const char no_latency_help[] = "不测每次系统调用的延迟（只计次数）";
 const char json_help[] =
     "与 --phases 同用：把命令行、计划、机器、文件系统和每个阶段每一遍的结果写成 JSON 文件";

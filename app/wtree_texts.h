@@ -100,6 +100,9 @@ extern const char files_name[];
 extern const char file_size_invalid[];
 extern const char jobs_invalid[];
 extern const char jobs_env_invalid[];
+// --jobs auto: %1 the width chosen, after a -v line; the balance table's column for it.
+extern const char width_chosen[];
+extern const char balance_chosen[];
 extern const char file_size_out_of_range[];
 
 // The plan shown by --dry-run: %1 directories; %1 files, %2 bytes each; %1 bytes; %1
@@ -136,6 +139,14 @@ extern const char csv_help[];
 extern const char label_help[];
 extern const char live_csv_help[];
 extern const char live_interval_help[];
+extern const char svg_help[];
+// The picture of a run: its charts' titles and axes.
+extern const char picture_rates[];
+extern const char picture_seconds[];
+extern const char picture_per_second[];
+extern const char picture_latency[];
+extern const char picture_operation[];
+extern const char picture_microseconds[];
 extern const char no_latency_help[];
 // Usage errors: more than one operation; %1 an option that needs --phases, or --files; an
 // operation without

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -22,6 +23,70 @@ void on_threads(std::uint32_t jobs, const Work& work) {
   work(0);
   for (std::thread& t : threads) t.join();
 }
+
+// Workers whose number is chosen by measuring: one at first, then twice as many as long as the
+// rate (directories and files a second) grows by more than a tenth, up to max_jobs; then the
+// best width for the rest, the others ending after the subtree they are in.
+struct Pool {
+  std::atomic<std::uint32_t> width{1};
+  std::atomic<std::uint64_t> items{0};
+  Ticker inner;  // the walk's own ticker, which the pool's passes on to
+
+  // `part` counts into the pool as it goes, and still tells the walk's ticker.
+  void count_into(TreeSink& part) {
+    inner = part.ticker();
+    Ticker t = inner;
+    t.context = this;
+    t.advance = [](void* p, std::uint64_t n) {
+      auto& pool = *static_cast<Pool*>(p);
+      pool.items.fetch_add(n, std::memory_order_relaxed);
+      return pool.inner.advance == nullptr || pool.inner.advance(pool.inner.context, n);
+    };
+    t.stop_now = [](void* p) {
+      auto& pool = *static_cast<Pool*>(p);
+      return pool.inner.stop_now != nullptr && pool.inner.stop_now(pool.inner.context);
+    };
+    t.did = [](void* p, Op op, std::uint64_t n, std::uint64_t bytes) {
+      auto& pool = *static_cast<Pool*>(p);
+      if (pool.inner.did != nullptr) pool.inner.did(pool.inner.context, op, n, bytes);
+    };
+    part.retick(t);
+  }
+
+  // The rate over a window of `window`, or until `done` says all the work is taken.
+  template <class Done>
+  double rate(std::chrono::milliseconds window, const Done& done) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::uint64_t before = items;
+    while (std::chrono::steady_clock::now() - start < window && !done())
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return static_cast<double>(items - before) / seconds;
+  }
+
+  // Runs `worker(thread)` on threads widened by measuring; the width kept.
+  template <class Worker, class Done>
+  std::uint32_t widen(const Worker& worker, const Done& done) {
+    constexpr auto window = std::chrono::milliseconds(250);
+    std::vector<std::thread> threads;
+    threads.emplace_back(worker, 0u);
+    std::uint32_t best = 1;
+    double best_rate = rate(window, done);
+    while (best * 2 <= max_jobs && !done()) {
+      const std::uint32_t wider = best * 2;
+      width = wider;
+      for (std::uint32_t j = best; j < wider; ++j) threads.emplace_back(worker, j);
+      const double r = rate(window, done);
+      if (done() || r <= best_rate * 1.1) break;
+      best = wider;
+      best_rate = r;
+    }
+    width = best;
+    for (std::thread& t : threads) t.join();
+    return best;
+  }
+};
 
 // A worker's part handed back: what it did, and that it is done now.
 void hand_back(TreeSink& sink, std::mutex& mutex, const TreeSink& part, std::uint32_t thread) {
@@ -174,22 +239,29 @@ void walk_subtrees(const Plan& plan, Operation op, TreeSink& sink, std::uint32_t
   }
   const std::string data = op == Operation::make || op == Operation::verify ? file_data(plan) : "";
   Shared shared;
-  on_threads(static_cast<std::uint32_t>(std::min<std::uint64_t>(jobs, mine)),
-             [&](std::uint32_t thread) {
-               std::vector<std::int64_t> prefix;
-               TreeSink part = sink.part();
-               if (op == Operation::remove) part.deepest_first();
-               for (;;) {
-                 const std::uint64_t i = shared.next++;
-                 if (i >= mine || shared.stop) break;
-                 const std::uint64_t n = rank + static_cast<std::uint64_t>(ranks) * i;
-                 if (std::binary_search(skip.begin(), skip.end(), n)) continue;
-                 indices_of(n, split.depth, plan.children, prefix);
-                 Walker(plan, op, part, data, root.dir()).run(prefix);
-                 if (!part.done(0)) shared.stop = true;
-               }
-               hand_back(sink, shared.mutex, part, thread);
-             });
+  Pool pool;
+  const auto worker = [&](std::uint32_t thread) {
+    std::vector<std::int64_t> prefix;
+    TreeSink part = sink.part();
+    if (op == Operation::remove) part.deepest_first();
+    pool.count_into(part);
+    for (;;) {
+      if (thread >= pool.width) break;  // the pool was made narrower: this worker ends
+      const std::uint64_t i = shared.next++;
+      if (i >= mine || shared.stop) break;
+      const std::uint64_t n = rank + static_cast<std::uint64_t>(ranks) * i;
+      if (std::binary_search(skip.begin(), skip.end(), n)) continue;
+      indices_of(n, split.depth, plan.children, prefix);
+      Walker(plan, op, part, data, root.dir()).run(prefix);
+      if (!part.done(0)) shared.stop = true;
+    }
+    hand_back(sink, shared.mutex, part, thread);
+  };
+  if (jobs != auto_jobs) {
+    on_threads(static_cast<std::uint32_t>(std::min<std::uint64_t>(jobs, mine)), worker);
+    return;
+  }
+  sink.chose_width(pool.widen(worker, [&] { return shared.next >= mine || shared.stop; }));
 }
 
 std::uint64_t owned_subtrees(const Split& split, std::uint32_t rank, std::uint32_t ranks) {
@@ -228,8 +300,10 @@ void look_in_random_order(const Plan& plan, TreeSink& sink, std::uint32_t jobs, 
 void walk_tree_jobs(const Plan& plan, Operation op, TreeSink& sink, std::uint32_t jobs,
                     const Order& order) {
   if (op == Operation::stat && order.random)
-    return look_in_random_order(plan, sink, jobs, order.seed);
-  const Split split = split_tree(plan, jobs);
+    return look_in_random_order(plan, sink, jobs == auto_jobs ? max_jobs : jobs, order.seed);
+  // Choosing the width: a split with subtrees enough for many, the levels above by one worker.
+  const Split split = split_tree(plan, jobs == auto_jobs ? 64 : jobs);
+  const std::uint32_t level_jobs = jobs == auto_jobs ? 1 : jobs;
   if (split.depth == 0) {
     walk_tree(plan, op, sink);
     sink.worker_done(0, sink.items());
@@ -238,10 +312,11 @@ void walk_tree_jobs(const Plan& plan, Operation op, TreeSink& sink, std::uint32_
   if (op == Operation::remove) {  // deepest first: the subtrees, then the levels above them
     sink.deepest_first();
     walk_subtrees(plan, op, sink, jobs, split, 0, 1, {});
-    if (sink.done(0)) walk_levels(plan, op, sink, jobs, split);
+    if (sink.done(0))
+      walk_levels(plan, op, sink, jobs == auto_jobs ? std::max(1u, sink.width()) : jobs, split);
     return;
   }
-  const std::vector<std::uint64_t> failed = walk_levels(plan, op, sink, jobs, split);
+  const std::vector<std::uint64_t> failed = walk_levels(plan, op, sink, level_jobs, split);
   if (!sink.done(0)) return;
   walk_subtrees(plan, op, sink, jobs, split, 0, 1, failed);
 }

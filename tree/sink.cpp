@@ -96,6 +96,7 @@ void Tally::add(const Tally& other) {
 
 void TreeSink::merge(const TreeSink& part) {
   merge(part.failures_, part.tally_);
+  width_ = std::max(width_, part.width_);
   meter_.merge(part.meter_);
   for (const WorkerTime& w : part.workers_) add_worker(w);
 }

@@ -8,6 +8,12 @@
 
 #include "tree/walk.h"
 
+// The most threads a walk takes, and the jobs that say "choose by measuring" (--jobs auto):
+// one worker at first, twice as many as long as the rate grows by more than a tenth (see
+// TreeSink::width for the one chosen).
+inline constexpr std::uint32_t max_jobs = 256;
+inline constexpr std::uint32_t auto_jobs = 0;
+
 // How `jobs` workers share a tree: each takes whole subtrees, those below the directories at
 // `depth`, the shallowest depth with at least 4 x jobs of them (or the deepest above the leaves
 // when none has), so that free workers always find work. The levels down to `depth` are made

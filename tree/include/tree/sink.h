@@ -106,6 +106,12 @@ class TreeSink {
   void removed_file(bool gone);
   void not_there(std::uint64_t directories, std::uint64_t files);
   void extra(std::uint64_t n) { add(tally_.extra, n); }
+  // --jobs auto: the width the walk chose by measuring (0: none chosen).
+  void chose_width(std::uint32_t width) { width_ = width; }
+  std::uint32_t width() const { return width_; }
+  // A ticker in place of the walk's (one that also counts for choosing the width).
+  void retick(Ticker t) { ticker_ = t; }
+
   // Whether checking must count the entries the plan does not name (-v says how many): then
   // it lists the leaves too, which otherwise their parents' listings answer for.
   void count_extra(bool yes) { count_extra_ = yes; }
@@ -149,6 +155,7 @@ class TreeSink {
   Ticker ticker_;
   bool timed_;
   bool count_extra_ = true;
+  std::uint32_t width_ = 0;
   std::int64_t start_;
   std::uint64_t items_ = 0;
   Failures failures_;
