@@ -381,12 +381,12 @@ void ResultsFile::add(const PhaseRecord& r) {
                        {"seconds", w.seconds},
                        {"per_second", per_second(static_cast<double>(w.items), w.seconds)}});
   const auto [first, last] = first_and_last_done(r);
-  const nlohmann::ordered_json j = {
-      {"phase", phase_name(r.phase)}, {"iteration", r.iteration},
-      {"start", iso_time(r.start)},   {"end", iso_time(r.end)},
-      {"seconds", r.seconds},         {"status", status_name(r.status)},
-      {"operations", std::move(ops)}, {"workers", std::move(workers)},
-      {"first_done", first},          {"last_done", last}};
+  nlohmann::ordered_json j = {{"phase", phase_name(r.phase)}, {"iteration", r.iteration},
+                              {"start", iso_time(r.start)},   {"end", iso_time(r.end)},
+                              {"seconds", r.seconds},         {"status", status_name(r.status)},
+                              {"operations", std::move(ops)}, {"workers", std::move(workers)},
+                              {"first_done", first},          {"last_done", last}};
+  if (r.sync_seconds) j["sync_seconds"] = *r.sync_seconds;
   write((first_ ? "\n    " : ",\n    ") + dump(j));
   first_ = false;
 }

@@ -285,6 +285,9 @@ class Run {
     if (options_.drop_caches)
       if (const SystemError e = fsys::can_drop_caches())
         return io_.refuse(message(text::cannot_drop_caches, {describe(e)}));
+    if (options_.sync)
+      if (const SystemError e = fsys::can_sync_file_system(where(plan)))
+        return io_.refuse(message(text::cannot_sync, {describe(e)}));
     // The results files' places are judged before any work, and the files made there.
     std::optional<ResultsFile> results;
     if (!options_.json.empty()) {

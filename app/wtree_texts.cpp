@@ -183,6 +183,8 @@ const char cannot_drop_caches[] =
     "错误：--drop-caches 不可用：要以 root 在 Linux 上运行（写 /proc/sys/vm/drop_caches）：%1";
 const char drop_caches_failed[] = "错误：无法丢弃内核的缓存：%1";
 const char sync_failed[] = "错误：无法把文件系统写回磁盘：%1";
+const char cannot_sync[] =
+    "错误：--sync 不可用：要能把整个卷写回磁盘（Windows 上要以管理员身份运行）：%1";
 const char before_phase_failed[] = "错误：--before-phase 的命令在 %1 第 %2 遍之前以状态 %3 结束";
 const char before_phase_not_started[] = "错误：--before-phase 的命令无法启动：%1";
 const char phase_line_sync[] = "  同步 %1 秒";

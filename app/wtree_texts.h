@@ -160,6 +160,7 @@ extern const char rank_shift_invalid[];
 extern const char cannot_drop_caches[];
 extern const char drop_caches_failed[];
 extern const char sync_failed[];
+extern const char cannot_sync[];
 extern const char before_phase_failed[];
 extern const char before_phase_not_started[];
 extern const char phase_line_sync[];

@@ -541,6 +541,8 @@ SystemError sync_file_system(std::string_view path) {
 #endif
 }
 
+SystemError can_sync_file_system(std::string_view) { return {}; }  // anyone may
+
 namespace {
 #ifdef __linux__
 // The kernel's knob for dropping its caches: writing 3 drops the page cache and the dentries

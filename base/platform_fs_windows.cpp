@@ -572,18 +572,22 @@ Renamed rename_entry(Dir at, std::string_view from, std::string_view to) {
     release(p.parent);
     return {from_status(o.status), o.status == STATUS_OBJECT_NAME_NOT_FOUND};
   }
-  // The new name relative to the same directory, never over what is there.
+  // The new name relative to the same directory, never over what is there. Straight to
+  // NtSetInformationFile: SetFileInformationByHandle may take the name for a path of its own.
   const std::wstring name = relative_name(to);
-  std::string buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t), '\0');
-  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  std::string buffer(sizeof(FILE_RENAME_INFORMATION) + name.size() * sizeof(wchar_t), '\0');
+  auto* info = reinterpret_cast<FILE_RENAME_INFORMATION*>(buffer.data());
   info->ReplaceIfExists = FALSE;
   info->RootDirectory = p.parent.h;
-  info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+  info->FileNameLength = static_cast<ULONG>(name.size() * sizeof(wchar_t));
   std::memcpy(info->FileName, name.data(), info->FileNameLength);
+  IO_STATUS_BLOCK io{};
+  const NTSTATUS status = NtSetInformationFile(o.h, &io, info, static_cast<ULONG>(buffer.size()),
+                                               FileRenameInformation);
   Renamed r;
-  if (!SetFileInformationByHandle(o.h, FileRenameInfo, info, static_cast<DWORD>(buffer.size()))) {
-    r.error = SystemError::last();
-    r.taken = r.error.code == ERROR_ALREADY_EXISTS || r.error.code == ERROR_FILE_EXISTS;
+  if (status < 0) {
+    r.error = from_status(status);
+    r.taken = status == STATUS_OBJECT_NAME_COLLISION;
   }
   CloseHandle(o.h);
   release(p.parent);
@@ -696,22 +700,36 @@ SystemError end_appending(Appending& a) {
   return e;
 }
 
-SystemError sync_file_system(std::string_view path) {
-  // The volume that holds `path`, as a device: \\.\C:
+namespace {
+// The volume that holds `path`, as a device (\\.\C:) open for writing its buffers back, which
+// takes an administrator.
+HANDLE open_volume(std::string_view path) {
   const std::wstring target = for_call(path.empty() ? std::string_view(".") : path);
   std::wstring volume(target.size() + 2, L'\0');
   if (!GetVolumePathNameW(target.c_str(), volume.data(), static_cast<DWORD>(volume.size())))
-    return SystemError::last();
+    return INVALID_HANDLE_VALUE;
   volume.resize(std::wcslen(volume.c_str()));
   trim_separators(volume);
   if (volume.size() > 1 && volume.back() == L'\\') volume.pop_back();
   const std::wstring device = L"\\\\.\\" + volume;
-  const HANDLE h = CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE, share_all, nullptr,
-                               OPEN_EXISTING, 0, nullptr);
+  return CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE, share_all, nullptr,
+                     OPEN_EXISTING, 0, nullptr);
+}
+}  // namespace
+
+SystemError sync_file_system(std::string_view path) {
+  const HANDLE h = open_volume(path);
   if (h == INVALID_HANDLE_VALUE) return SystemError::last();
   const SystemError e = FlushFileBuffers(h) ? SystemError{} : SystemError::last();
   CloseHandle(h);
   return e;
+}
+
+SystemError can_sync_file_system(std::string_view path) {
+  const HANDLE h = open_volume(path);
+  if (h == INVALID_HANDLE_VALUE) return SystemError::last();
+  CloseHandle(h);
+  return {};
 }
 
 SystemError can_drop_caches() { return {static_cast<int>(ERROR_NOT_SUPPORTED)}; }

@@ -191,6 +191,36 @@ TEST(WtreeMpi, RanksThatDoNotSeeTheRootReportTheirSharesAsFailed) {
   EXPECT_EQ(list_tree(elsewhere.path()), std::vector<std::string>{});
 }
 
+// --rank-shift: a rank looks at the subtrees of the rank N after it. Ranks 1 and 2 run in a
+// copy of the tree where share 0 (below w1 and w4) lacks w1's subtree: only a shift that hands
+// share 0 to one of them finds it missing.
+TEST(WtreeMpi, ARankShiftLooksAtAnotherRanksShare) {
+  TempDir here, elsewhere;
+  ASSERT_EQ(run_program({wtree, "--files", "1", "2", "4", "t/"}, "", here.path()).status, 0);
+  std::filesystem::copy(here.at("t"), elsewhere.at("t"), std::filesystem::copy_options::recursive);
+  for (const auto& e : std::filesystem::directory_iterator(elsewhere.at("t/w1")))
+    std::filesystem::remove_all(e.path());
+  const struct {
+    const char* shift;
+    int status;
+  } cases[] = {{"0", 0}, {"1", 1}, {"2", 1}, {"3", 0}};
+  for (const auto& c : cases) {
+    std::vector<std::string> argv{mpirun, "--oversubscribe"};
+    if (geteuid() == 0) argv.push_back("--allow-run-as-root");
+    const std::vector<std::string> run{
+        wtree_mpi, "--check", "--rank-shift", c.shift, "--files", "1", "2", "4", "t/"};
+    argv.insert(argv.end(), {"-n", "1", "-wdir", here.path()});
+    argv.insert(argv.end(), run.begin(), run.end());
+    argv.insert(argv.end(), {":", "-n", "2", "-wdir", elsewhere.path()});
+    argv.insert(argv.end(), run.begin(), run.end());
+    const Outcome o = run_program(argv, "", here.path());
+    EXPECT_EQ(o.status, c.status) << c.shift << o.err;
+    if (c.status != 0) {
+      EXPECT_NE(o.err.find("有 4 个目录和 4 个文件"), std::string::npos) << c.shift << o.err;
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -2,9 +2,12 @@
 // it ends, the table, the JSON results file, the CSV rows appended across runs and the live CSV,
 // with counts of the work done (never the plan's), natively and under wine.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -12,6 +15,17 @@
 #include "tests/support/process.h"
 
 namespace {
+
+// The whole path of a program on PATH, or "" when it is not there.
+std::string system_has(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path != nullptr ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    const std::string candidate = dir + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
 
 ProgramUnderTest program;
 
@@ -205,6 +219,125 @@ TEST(Phases, TheProgressLineNamesThePhaseAndIteration) {
   const Outcome o = run_args({"--phases", "remove", "4", "12", "t/"}, dir.path(), options);
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_NE(o.err.find("remove 1/1 "), std::string::npos) << o.err;
+}
+
+TEST(Phases, StatAndRenameLeaveTheTreeAsPlanned) {
+  TempDir dir;
+  const Outcome o = run_args({"--phases", "make,stat,rename,check,remove", "--order", "random",
+                              "--seed", "7", "--json", "r.json", "--files", "2", "2", "5", "t/"},
+                             dir.path());
+  ASSERT_EQ(o.status, 0) << o.err;
+  const auto results = nlohmann::json::parse(read_file(dir.at("r.json")));
+  std::map<std::string, nlohmann::json> ops;
+  for (const auto& r : results["records"]) ops[r["phase"]] = r["operations"];
+  EXPECT_EQ(ops["stat"]["stat"]["count"], 30 + 50);     // every entry once
+  EXPECT_EQ(ops["rename"]["rename"]["count"], 2 * 50);  // each file there and back
+  EXPECT_EQ(ops["check"]["stat"]["count"], 50);         // and all there after it
+  EXPECT_EQ(list_tree(dir.path()), (std::vector<std::string>{"r.json", "t/"}));
+}
+
+TEST(Phases, ARenameStoppedPartWayLeavesEveryEntryUnderOneOfItsNames) {
+  if (program.windows) GTEST_SKIP() << "SIGINT does not reach a program under wine as Ctrl-C";
+  TempDir dir;
+  const std::vector<std::string> tree = {"--files", "8", "2", "60", "t/"};  // 28,800 files
+  std::vector<std::string> make = tree;
+  ASSERT_EQ(run_args(make, dir.path()).status, 0);
+  RunOptions stop;
+  stop.interrupt_when_there = "t/w20/w1/f1.r";  // a third of the way: one is being renamed
+  std::vector<std::string> rename = {"--phases", "rename"};
+  rename.insert(rename.end(), tree.begin(), tree.end());
+  const Outcome stopped = run_args(rename, dir.path(), stop);
+  EXPECT_EQ(stopped.status, 128 + 2) << stopped.err;
+  // Every file under its own name again, or (killed between the two) the next run puts it back.
+  std::vector<std::string> check = {"--check"};
+  check.insert(check.end(), tree.begin(), tree.end());
+  EXPECT_EQ(run_args(check, dir.path()).status, 0);
+  // One left under its other name, as a kill between the two renames leaves it.
+  std::filesystem::rename(dir.at("t/w7/w3/f5"), dir.at("t/w7/w3/f5.r"));
+  EXPECT_EQ(run_args(rename, dir.path()).status, 0);
+  EXPECT_EQ(run_args(check, dir.path()).status, 0);
+}
+
+TEST(Phases, CacheControlBetweenPhases) {
+  TempDir dir;
+  // The user's command before each phase, with its phase and iteration; --sync after each.
+  const std::string log = program.windows ? "echo %WTREE_PHASE% %WTREE_ITERATION%>>log.txt"
+                                          : "echo $WTREE_PHASE $WTREE_ITERATION >> log.txt";
+  std::vector<std::string> args = {
+      "--phases", "make,remove", "--iterations", "2",      "--before-phase",
+      log,        "--sync",      "--json",       "r.json", "1",
+      "2",        "t/"};
+  if (program.windows) {
+    // Writing a whole volume back takes an administrator there: judged before any work.
+    const Outcome refused = run_args(args, dir.path());
+    if (refused.status != 0) {
+      EXPECT_EQ(refused.status, 2);
+      EXPECT_NE(refused.err.find(native("--sync 不可用")), std::string::npos) << refused.err;
+      EXPECT_EQ(list_tree(dir.path()), std::vector<std::string>{});
+      std::erase(args, "--sync");
+    }
+  }
+  const Outcome o = run_args(args, dir.path());
+  ASSERT_EQ(o.status, 0) << o.err;
+  std::string said = read_file(dir.at("log.txt"));
+  said.erase(std::remove(said.begin(), said.end(), '\r'), said.end());
+  said.erase(std::remove(said.begin(), said.end(), ' '), said.end());
+  EXPECT_EQ(said, "make1\nremove1\nmake2\nremove2\n");
+  const auto results = nlohmann::json::parse(read_file(dir.at("r.json")));
+  const bool synced = std::find(args.begin(), args.end(), "--sync") != args.end();
+  for (const auto& r : results["records"]) EXPECT_EQ(r.contains("sync_seconds"), synced) << r;
+  // A command that fails ends the run before the phase, with its status said.
+  const Outcome failed =
+      run_args({"--phases", "make,remove", "--before-phase", "exit 3", "1", "2", "u/"}, dir.path());
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.err.find(native("以状态 3 结束")), std::string::npos) << failed.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.at("u")));
+}
+
+TEST(Phases, DroppingCachesNeedsRootOnLinux) {
+  TempDir dir(true);
+  const std::vector<std::string> args = {"--phases", "make,remove", "--drop-caches",
+                                         "1",        "2",           dir.at("t/")};
+  if (program.windows) {
+    const Outcome o = run_args(args, dir.path());
+    EXPECT_EQ(o.status, 2);  // no such call there
+    EXPECT_NE(o.err.find(native("--drop-caches 不可用")), std::string::npos) << o.err;
+    return;
+  }
+  if (geteuid() != 0) GTEST_SKIP() << "switching users and binding files need root";
+  // As another user: refused before anything is made.
+  RunOptions nobody;
+  nobody.uid = nobody.gid = 65534;
+  const Outcome refused = run_args(args, dir.path(), nobody);
+  EXPECT_EQ(refused.status, 2) << refused.err;
+  EXPECT_NE(refused.err.find("--drop-caches"), std::string::npos) << refused.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.at("t")));
+  // As root: the kernel's knob written before each phase; here a file of the test's is bound
+  // over it, so the machine's caches stay as they are.
+  write_file(dir.at("knob"), "");
+  RunOptions root;
+  root.bind_over = {dir.at("knob"), "/proc/sys/vm/drop_caches"};
+  const Outcome o = run_args(args, dir.path(), root);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(read_file(dir.at("knob")), "3\n");
+}
+
+TEST(Phases, ThePictureOfARunIsDrawn) {
+  if (system_has("rsvg-convert").empty()) GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is missing";
+  TempDir dir;
+  const Outcome o =
+      run_args({"--phases", "make,stat,remove", "--iterations", "2", "--label", "picture",
+                "--live-interval", "20", "--svg", "run.svg", "--files", "2", "3", "12", "t/"},
+               dir.path());
+  ASSERT_EQ(o.status, 0) << o.err;
+  const std::string svg = read_file(dir.at("run.svg"));
+  EXPECT_NE(svg.find("<polyline"), std::string::npos);
+  EXPECT_NE(svg.find("picture"), std::string::npos);  // the label, in its title
+  // A real renderer draws it: a picture, not an empty page.
+  const Outcome drawn = run_program(
+      {system_has("rsvg-convert"), "-o", dir.at("run.png"), dir.at("run.svg")}, "", dir.path());
+  EXPECT_EQ(drawn.status, 0) << drawn.err;
+  EXPECT_GT(std::filesystem::file_size(dir.at("run.png")), 10000u);
 }
 
 }  // namespace

@@ -193,6 +193,8 @@ std::unique_lock<std::mutex> one_at_a_time() {
 Dir current_directory() { return 0; }
 
 Made make_directory(Dir at, std::string_view path, bool look) {
+  if (const unsigned delay = state().mkdir_delay_us; delay != 0)
+    std::this_thread::sleep_for(std::chrono::microseconds(delay));
   const auto lock = one_at_a_time();
   auto& s = state();
   const auto base = handle(at, path, "mkdir");
@@ -555,6 +557,7 @@ SystemError end_appending(Appending& a) {
 }
 
 SystemError sync_file_system(std::string_view) { return {}; }
+SystemError can_sync_file_system(std::string_view) { return {}; }
 
 Ran run_shell_command(const std::string& command,
                       const std::vector<std::pair<std::string, std::string>>& environment) {

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +48,14 @@ Outcome run_once(const std::vector<std::string>& argv, const std::string& input,
     if (options.stdout_closed) close(STDOUT_FILENO);
     // Whatever this test runner was started with, the program gets the disposition asked for.
     signal(SIGINT, options.sigint_ignored ? SIG_IGN : SIG_DFL);
+    if (!options.bind_over.first.empty() &&
+        (unshare(CLONE_NEWNS) != 0 ||
+         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+         mount(options.bind_over.first.c_str(), options.bind_over.second.c_str(), nullptr, MS_BIND,
+               nullptr) != 0))
+      _exit(125);
+    if (options.gid >= 0 && setgid(static_cast<gid_t>(options.gid)) != 0) _exit(125);
+    if (options.uid >= 0 && setuid(static_cast<uid_t>(options.uid)) != 0) _exit(125);
     signal(SIGTERM, SIG_DFL);
     if (master >= 0) close(master);
     if (chdir(directory.c_str()) != 0) _exit(126);

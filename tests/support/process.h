@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/files.h"
@@ -20,8 +21,13 @@ struct RunOptions {
   std::string stdout_path = {};  // standard output goes there instead of into `out`
   bool stdout_closed = false;    // the program starts with no standard output at all
   bool sigint_ignored = false;   // it starts with SIGINT ignored, as a background job does
-  int signal_after_ms = -1;      // `signal` is sent this long after the start (-1: none)
-  int signal = 2;                // SIGINT
+  // The program runs as this user (root can switch; -1: as the test runs).
+  int uid = -1, gid = -1;
+  // In a mount namespace of its own, `bind_over.first` is bound over `bind_over.second` (a
+  // file of the test's in place of a system file, which is never touched); needs root.
+  std::pair<std::string, std::string> bind_over = {};
+  int signal_after_ms = -1;  // `signal` is sent this long after the start (-1: none)
+  int signal = 2;            // SIGINT
 };
 
 Outcome run_program(const std::vector<std::string>& argv, const std::string& input,

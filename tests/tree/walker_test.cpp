@@ -507,3 +507,116 @@ TEST_F(Tree, EveryKindOfOperationIsCounted) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace tree_test;
+
+// The stat operation looks at every planned entry once, depth first or in a random order that
+// is the same for the same seed; what is wrong is reported as checking reports it.
+TEST_F(Tree, StatLooksAtEveryEntryOnceInEitherOrder) {
+  const Plan plan{3, 3, "r/", 2, 10};  // 39 directories, 54 files
+  // The paths looked at, in order (the handles they are relative to left out).
+  const auto looks = [] {
+    std::vector<std::string> paths;
+    for (const std::string& c : fs().calls)
+      if (c.rfind("status ", 0) == 0 || c.rfind("below ", 0) == 0)
+        paths.push_back(c.substr(c.find(' ', c.find(' ') + 1) + 1));
+    return paths;
+  };
+  for (const bool random : {false, true}) {
+    for (const std::uint32_t jobs : {1u, 3u}) {
+      fake_fs::reset();
+      fs().dirs = {"r"};
+      make_plan(plan);
+      fs().calls.clear();
+      TreeSink sink;
+      walk_tree_jobs(plan, Operation::stat, sink, jobs, {random, 7});
+      const std::string what =
+          std::string(random ? "random" : "depth first") + " jobs " + std::to_string(jobs);
+      EXPECT_EQ(sink.failures().count + sink.failures().files, 0u) << what;
+      EXPECT_EQ(sink.meter()[Op::stat].count, 39u + 54) << what;  // each entry once
+      EXPECT_EQ(sink.tally().found_directories, 39u) << what;
+      EXPECT_EQ(sink.tally().found_files, 54u) << what;
+      if (!random) continue;
+      // One look each, by its path from the root: every entry's path once.
+      std::set<std::string> paths;
+      for (const std::string& p : looks()) paths.insert(p);
+      EXPECT_EQ(paths.size(), 39u + 54) << what;
+      if (jobs != 1) continue;
+      // The same seed: the same order; another: another.
+      const std::vector<std::string> first = looks();
+      fs().calls.clear();
+      TreeSink again;
+      walk_tree_jobs(plan, Operation::stat, again, 1, {true, 7});
+      EXPECT_EQ(looks(), first);
+      fs().calls.clear();
+      TreeSink other;
+      walk_tree_jobs(plan, Operation::stat, other, 1, {true, 8});
+      EXPECT_NE(looks(), first);
+    }
+  }
+  // Something wrong: reported as checking reports it, the first in depth-first order first.
+  for (const bool random : {false, true}) {
+    fake_fs::reset();
+    fs().dirs = {"r"};
+    make_plan(plan);
+    fs().sizes["r/w3/w1/w2/f1"] = 3;
+    erase_below(fs(), "r/w2/w2/w3");
+    TreeSink sink;
+    walk_tree_jobs(plan, Operation::stat, sink, 1, {random, 3});
+    EXPECT_EQ(sink.failures().first_path, "r/w2\\w2\\w3\\") << random;
+    EXPECT_EQ(sink.failures().count, 1u) << random;
+    EXPECT_EQ(sink.failures().files, 2u + 1) << random;
+  }
+}
+
+// Renaming every leaf (or file) and back leaves the tree as planned; one left under its other
+// name by a run that was killed is put back by the next, or removed by removal.
+TEST_F(Tree, RenamingAndBackLeavesTheTreeAsPlanned) {
+  for (const std::int32_t files : {0, 2}) {
+    const Plan plan{2, 3, "r/", files, 10};
+    fake_fs::reset();
+    fs().dirs = {"r"};
+    make_plan(plan);
+    const auto before = std::make_pair(fs().dirs, fs().sizes);
+    // A killed run left one renamed.
+    const std::string left = files ? "r/w2/w3/f2" : "r/w2/w3";
+    ASSERT_FALSE(fsys::rename_entry(0, left, left + ".r").error);
+    TreeSink sink;
+    walk_tree_jobs(plan, Operation::rename, sink, 1);
+    EXPECT_EQ(sink.failures().count + sink.failures().files, 0u) << files;
+    EXPECT_EQ((std::make_pair(fs().dirs, fs().sizes)), before) << files;
+    // Two renames an entry, and the one put back.
+    const std::uint64_t entries = files ? 9u * 2 : 9u;
+    EXPECT_EQ(sink.meter()[Op::rename].count, 2 * entries + 1) << files;
+    // Removal takes one left renamed too.
+    ASSERT_FALSE(fsys::rename_entry(0, left, left + ".r").error);
+    TreeSink removal;
+    walk_tree_jobs(plan, Operation::remove, removal, 1);
+    EXPECT_EQ(removal.failures().count + removal.failures().files, 0u) << files;
+    EXPECT_EQ(fs().dirs, (std::set<std::string>{"r"})) << files;
+  }
+}
+
+// --jobs auto: with a slow call (a network round trip) more workers help and are chosen; with a
+// quick one the first worker is done before a wider pool could show a gain.
+TEST_F(Tree, AutoWidthGrowsWhereEachCallIsSlow) {
+  const Plan plan{3, 16, "r/"};  // 4,368 directories
+  for (const unsigned delay_us : {0u, 300u}) {
+    fake_fs::reset();
+    fs().dirs = {"r"};
+    fs().mkdir_delay_us = delay_us;
+    TreeSink sink;
+    walk_tree_jobs(plan, Operation::make, sink, auto_jobs);
+    EXPECT_EQ(sink.failures().count, 0u);
+    EXPECT_EQ(fs().dirs.size(), 1u + 16 + 256 + 4096);
+    if (delay_us == 0) {
+      EXPECT_LE(sink.width(), 2u);
+    } else {
+      EXPECT_GT(sink.width(), 1u);
+    }
+  }
+}
+
+}  // namespace

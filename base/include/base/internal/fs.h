@@ -176,6 +176,8 @@ Renamed rename_entry(Dir at, std::string_view from, std::string_view to);
 // syncfs on Linux (sync elsewhere on POSIX systems), FlushFileBuffers on the volume on Windows
 // (which needs an administrator).
 SystemError sync_file_system(std::string_view path);
+// Whether this process may do that for `path`, which need not exist yet: none, or why not.
+SystemError can_sync_file_system(std::string_view path);
 // Whether this process may drop the kernel's caches (Linux, as root): none, or why not
 // (another system: "not supported").
 SystemError can_drop_caches();
