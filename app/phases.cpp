@@ -359,7 +359,10 @@ std::optional<std::string> ResultsFile::begin(const Options& options, const Plan
                {"files", plan.files},   {"file_size", plan.file_size}, {"sparse", plan.sparse}};
   j["machine"] = {{"system", place.system}, {"host", place.host}, {"cores", place.cores}};
   j["file_system"] = {{"type", place.file_system}, {"block_size", place.block_size}};
-  j["jobs"] = options.jobs;
+  if (options.jobs == auto_jobs)
+    j["jobs"] = "auto";
+  else
+    j["jobs"] = options.jobs;
   j["ranks"] = place.ranks;
   j["iterations"] = options.iterations;
   std::string head = dump(j, 2);
@@ -386,6 +389,7 @@ void ResultsFile::add(const PhaseRecord& r) {
                               {"seconds", r.seconds},         {"status", status_name(r.status)},
                               {"operations", std::move(ops)}, {"workers", std::move(workers)},
                               {"first_done", first},          {"last_done", last}};
+  if (r.width != 0) j["jobs_chosen"] = r.width;
   if (r.sync_seconds) j["sync_seconds"] = *r.sync_seconds;
   write((first_ ? "\n    " : ",\n    ") + dump(j));
   first_ = false;

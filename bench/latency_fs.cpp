@@ -1,7 +1,7 @@
 // A file system with the latency of a network share, to measure what --jobs buys: it passes
 // every call through to a directory on the local disk and sleeps a fixed time in mkdir, create,
-// getattr, open and write, as a round trip to a server would cost. libfuse3, multi-threaded:
-// calls from several threads wait side by side, as they do on a real share.
+// getattr, open, write and rename, as a round trip to a server would cost. libfuse3,
+// multi-threaded: calls from several threads wait side by side, as they do on a real share.
 //
 // Usage: latency_fs BACKING MICROSECONDS MOUNTPOINT [FUSE OPTIONS]
 //   e.g. latency_fs /tmp/backing 1000 /tmp/mnt -f -o max_threads=64
@@ -92,6 +92,12 @@ int op_truncate(const char* path, off_t size, fuse_file_info* fi) {
 
 int op_unlink(const char* path) { return result(unlinkat(backing, relative(path).c_str(), 0)); }
 
+// A round trip too, as a server's rename is; the caller's flags (RENAME_NOREPLACE) kept.
+int op_rename(const char* from, const char* to, unsigned int flags) {
+  wait_round_trip();
+  return result(renameat2(backing, relative(from).c_str(), backing, relative(to).c_str(), flags));
+}
+
 int op_rmdir(const char* path) {
   return result(unlinkat(backing, relative(path).c_str(), AT_REMOVEDIR));
 }
@@ -148,6 +154,7 @@ int main(int argc, char** argv) {
   ops.truncate = op_truncate;
   ops.unlink = op_unlink;
   ops.rmdir = op_rmdir;
+  ops.rename = op_rename;
   ops.chmod = op_chmod;
   ops.utimens = op_utimens;
   ops.readdir = op_readdir;

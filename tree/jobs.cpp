@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -53,13 +54,17 @@ struct Pool {
     part.retick(t);
   }
 
-  // The rate over a window of `window`, or until `done` says all the work is taken.
+  // The rate over a window of `window`, or until `done` says all the work is taken or a
+  // worker has ended (woken then, so that a quick walk does not wait out the window).
   template <class Done>
   double rate(std::chrono::milliseconds window, const Done& done) {
     const auto start = std::chrono::steady_clock::now();
     const std::uint64_t before = items;
-    while (std::chrono::steady_clock::now() - start < window && !done())
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    {
+      std::unique_lock lock(mutex_);
+      while (ended_ == 0 && !done() && std::chrono::steady_clock::now() - start < window)
+        woken_.wait_for(lock, std::chrono::milliseconds(5));
+    }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return static_cast<double>(items - before) / seconds;
@@ -69,14 +74,22 @@ struct Pool {
   template <class Worker, class Done>
   std::uint32_t widen(const Worker& worker, const Done& done) {
     constexpr auto window = std::chrono::milliseconds(250);
+    const auto run = [&](std::uint32_t thread) {
+      worker(thread);
+      {
+        std::lock_guard lock(mutex_);
+        ++ended_;
+      }
+      woken_.notify_all();
+    };
     std::vector<std::thread> threads;
-    threads.emplace_back(worker, 0u);
+    threads.emplace_back(run, 0u);
     std::uint32_t best = 1;
     double best_rate = rate(window, done);
     while (best * 2 <= max_jobs && !done()) {
       const std::uint32_t wider = best * 2;
       width = wider;
-      for (std::uint32_t j = best; j < wider; ++j) threads.emplace_back(worker, j);
+      for (std::uint32_t j = best; j < wider; ++j) threads.emplace_back(run, j);
       const double r = rate(window, done);
       if (done() || r <= best_rate * 1.1) break;
       best = wider;
@@ -86,6 +99,11 @@ struct Pool {
     for (std::thread& t : threads) t.join();
     return best;
   }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable woken_;
+  std::uint32_t ended_ = 0;  // workers that have ended: all the work is taken
 };
 
 // A worker's part handed back: what it did, and that it is done now.

@@ -258,6 +258,21 @@ TEST(Phases, ARenameStoppedPartWayLeavesEveryEntryUnderOneOfItsNames) {
   EXPECT_EQ(run_args(check, dir.path()).status, 0);
 }
 
+// --jobs auto: the width it chose, in the results and after the count of a single operation.
+TEST(Phases, TheWidthChosenIsSaid) {
+  TempDir dir;
+  const Outcome o = run_args(
+      {"--phases", "make,check,remove", "--jobs", "auto", "--json", "r.json", "3", "4", "t/"},
+      dir.path());
+  ASSERT_EQ(o.status, 0) << o.err;
+  const auto results = nlohmann::json::parse(read_file(dir.at("r.json")));
+  EXPECT_EQ(results["jobs"], "auto");
+  for (const auto& r : results["records"]) EXPECT_GE(r.value("jobs_chosen", 0), 1) << r;
+  const Outcome made = run_args({"--jobs", "auto", "-v", "3", "4", "u/"}, dir.path());
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_NE(made.out.find(native("（--jobs auto 选了 ")), std::string::npos) << made.out;
+}
+
 TEST(Phases, CacheControlBetweenPhases) {
   TempDir dir;
   // The user's command before each phase, with its phase and iteration; --sync after each.
