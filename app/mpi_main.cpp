@@ -268,8 +268,11 @@ Failures unseen_share(const Plan& plan, const Split& split, int rank, int ranks,
 void walk_share(const Job& job, TreeSink& sink, int rank, int ranks) {
   const Plan& plan = job.plan;
   const Operation op = job.op;
+  // --jobs auto: each rank widens its own subtrees' workers by measuring; the levels by one.
   const std::uint32_t jobs = job.jobs;
-  const Split split = split_tree(plan, jobs * static_cast<std::uint32_t>(ranks));
+  const std::uint32_t level_jobs = jobs == auto_jobs ? 1 : jobs;
+  const Split split =
+      split_tree(plan, (jobs == auto_jobs ? 64 : jobs) * static_cast<std::uint32_t>(ranks));
   const auto n = static_cast<std::uint32_t>(ranks);
   // Looking at what is there (not making or removing it), a rank takes the share of the rank
   // `shift` after it, so that no client reads what it wrote itself.
@@ -292,7 +295,7 @@ void walk_share(const Job& job, TreeSink& sink, int rank, int ranks) {
     sink.deepest_first();
     walk_subtrees(plan, op, rank == 0 ? sink : mine, jobs, split, r, n, {});
     gather(mine, sink, rank, ranks);
-    if (rank == 0 && sink.done(0)) walk_levels(plan, op, sink, jobs, split);
+    if (rank == 0 && sink.done(0)) walk_levels(plan, op, sink, level_jobs, split);
     return;
   }
   // The subtrees whose top failed, or, first, whether Ctrl-C stopped rank 0 already.
@@ -301,7 +304,7 @@ void walk_share(const Job& job, TreeSink& sink, int rank, int ranks) {
     if (split.depth == 0) {
       walk_tree_jobs(plan, op, sink, jobs);  // nothing to share: rank 0 does it all
     } else {
-      const std::vector<std::uint64_t> failed = walk_levels(plan, op, sink, jobs, split);
+      const std::vector<std::uint64_t> failed = walk_levels(plan, op, sink, level_jobs, split);
       skipped.put(sink.done(0) ? 0 : 1);
       for (const std::uint64_t k : failed) skipped.put(k);
     }

@@ -147,7 +147,8 @@ const char remove_help[] =
     "删除计划中的树：只删 wtree 起的名字（w1…、f1…），从最深处开始，从不跟随符号链接；"
     "目录里有计划之外的条目时保留该目录并报告（退出状态 1）；根目录本身保留";
 const char phases_help[] =
-    "依次运行这些阶段并计时，如 make,check,remove（任选，按此顺序；verify 代替 check 时也读数据），"
+    "依次运行这些阶段并计时，如 make,stat,rename,check,remove（任选，按此顺序；stat 逐个查看条目，"
+    "rename 把每个叶子改名再改回；verify 代替 check 时也读数据），"
     "最后输出一张表：每个阶段的条目数、字节数、秒数和速率（最低、平均、最高）";
 const char iterations_help[] = "与 --phases 同用：各阶段依次重复 N 遍（默认 1）";
 const char order_help[] = "与 --phases 同用：stat 阶段的次序，depth（深度优先，默认）或 random";

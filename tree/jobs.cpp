@@ -70,6 +70,17 @@ struct Pool {
     return static_cast<double>(items - before) / seconds;
   }
 
+  // Runs `worker(thread)` on `jobs` threads (no more than there are `pieces` of work, one at
+  // least), or, for auto_jobs, on threads widened by measuring: the width kept, or 0.
+  template <class Worker, class Done>
+  std::uint32_t run(std::uint32_t jobs, std::uint64_t pieces, const Worker& worker,
+                    const Done& done) {
+    if (jobs == auto_jobs) return widen(worker, done);
+    width = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(pieces, 1, jobs));
+    on_threads(width, worker);
+    return 0;
+  }
+
   // Runs `worker(thread)` on threads widened by measuring; the width kept.
   template <class Worker, class Done>
   std::uint32_t widen(const Worker& worker, const Done& done) {
@@ -275,11 +286,8 @@ void walk_subtrees(const Plan& plan, Operation op, TreeSink& sink, std::uint32_t
     }
     hand_back(sink, shared.mutex, part, thread);
   };
-  if (jobs != auto_jobs) {
-    on_threads(static_cast<std::uint32_t>(std::min<std::uint64_t>(jobs, mine)), worker);
-    return;
-  }
-  sink.chose_width(pool.widen(worker, [&] { return shared.next >= mine || shared.stop; }));
+  sink.chose_width(
+      pool.run(jobs, mine, worker, [&] { return shared.next >= mine || shared.stop; }));
 }
 
 std::uint64_t owned_subtrees(const Split& split, std::uint32_t rank, std::uint32_t ranks) {
@@ -300,25 +308,29 @@ void look_in_random_order(const Plan& plan, TreeSink& sink, std::uint32_t jobs, 
   const std::uint64_t blocks = (entries.count() + block - 1) / block;
   const std::uint64_t mine = blocks > rank ? (blocks - rank + ranks - 1) / ranks : 0;
   Shared shared;
-  on_threads(static_cast<std::uint32_t>(std::clamp<std::uint64_t>(mine, 1, jobs)),
-             [&](std::uint32_t thread) {
-               TreeSink part = sink.part();
-               for (;;) {
-                 const std::uint64_t i = shared.next++;
-                 if (i >= mine || shared.stop) break;
-                 const std::uint64_t b = rank + static_cast<std::uint64_t>(ranks) * i;
-                 look_at_entries(plan, part, root.dir(), entries, order, b * block,
-                                 std::min(entries.count(), (b + 1) * block));
-                 if (!part.done(0)) shared.stop = true;
-               }
-               hand_back(sink, shared.mutex, part, thread);
-             });
+  Pool pool;
+  const auto worker = [&](std::uint32_t thread) {
+    TreeSink part = sink.part();
+    pool.count_into(part);
+    for (;;) {
+      if (thread >= pool.width) break;  // the pool was made narrower: this worker ends
+      const std::uint64_t i = shared.next++;
+      if (i >= mine || shared.stop) break;
+      const std::uint64_t b = rank + static_cast<std::uint64_t>(ranks) * i;
+      look_at_entries(plan, part, root.dir(), entries, order, b * block,
+                      std::min(entries.count(), (b + 1) * block));
+      if (!part.done(0)) shared.stop = true;
+    }
+    hand_back(sink, shared.mutex, part, thread);
+  };
+  sink.chose_width(
+      pool.run(jobs, mine, worker, [&] { return shared.next >= mine || shared.stop; }));
 }
 
 void walk_tree_jobs(const Plan& plan, Operation op, TreeSink& sink, std::uint32_t jobs,
                     const Order& order) {
   if (op == Operation::stat && order.random)
-    return look_in_random_order(plan, sink, jobs == auto_jobs ? max_jobs : jobs, order.seed);
+    return look_in_random_order(plan, sink, jobs, order.seed);
   // Choosing the width: a split with subtrees enough for many, the levels above by one worker.
   const Split split = split_tree(plan, jobs == auto_jobs ? 64 : jobs);
   const std::uint32_t level_jobs = jobs == auto_jobs ? 1 : jobs;

@@ -182,6 +182,19 @@ using namespace fake_fs;
 
 namespace {
 
+// The call's made-up latency, outside the fake's lock (as a network round trip would be): walks
+// on several threads overlap it.
+void round_trip() {
+  const unsigned delay = state().delay_us;
+  if (delay == 0) return;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(delay);
+  std::this_thread::sleep_for(std::chrono::microseconds(delay));
+  // Where sleeps count whole milliseconds (mingw's, under wine), a shorter one wakes at once:
+  // sleep on in whole ones, so that the latency is really there.
+  while (std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 // Walks on several threads (--jobs) call in at once: one call at a time.
 std::unique_lock<std::mutex> one_at_a_time() {
   static std::mutex m;
@@ -193,8 +206,7 @@ std::unique_lock<std::mutex> one_at_a_time() {
 Dir current_directory() { return 0; }
 
 Made make_directory(Dir at, std::string_view path, bool look) {
-  if (const unsigned delay = state().mkdir_delay_us; delay != 0)
-    std::this_thread::sleep_for(std::chrono::microseconds(delay));
+  round_trip();
   const auto lock = one_at_a_time();
   auto& s = state();
   const auto base = handle(at, path, "mkdir");
@@ -225,6 +237,7 @@ Made make_directory(Dir at, std::string_view path, bool look) {
 namespace {
 
 Opened open_at(Dir at, std::string_view path, Follow follow, const char* call) {
+  round_trip();
   const auto lock = one_at_a_time();
   auto& s = state();
   const auto base = handle(at, path, call);
@@ -343,6 +356,7 @@ Kind kind_of(At a) {
 }  // namespace
 
 SystemError list_directory(Dir dir, EachEntry each, void* context) {
+  round_trip();
   std::map<std::string, Kind> entries;
   {
     const auto lock = one_at_a_time();
@@ -366,6 +380,7 @@ SystemError list_directory(Dir dir, EachEntry each, void* context) {
 }
 
 Status status(Dir at, std::string_view path) {
+  round_trip();
   const auto lock = one_at_a_time();
   auto& s = state();
   const auto base = handle(at, path, "status");
@@ -405,6 +420,7 @@ SystemError read_file(Dir at, std::string_view path, std::string& buffer, EachCh
 }
 
 Removed remove_file(Dir at, std::string_view path) {
+  round_trip();
   const auto lock = one_at_a_time();
   auto& s = state();
   const auto base = handle(at, path, "unlink");
@@ -430,6 +446,7 @@ Removed remove_file(Dir at, std::string_view path) {
 }
 
 Renamed rename_entry(Dir at, std::string_view from, std::string_view to) {
+  round_trip();
   const auto lock = one_at_a_time();
   auto& s = state();
   const auto base = handle(at, std::string(from) + " " + std::string(to), "rename");
@@ -466,6 +483,7 @@ Renamed rename_entry(Dir at, std::string_view from, std::string_view to) {
 }
 
 Removed remove_directory(Dir at, std::string_view path) {
+  round_trip();
   const auto lock = one_at_a_time();
   auto& s = state();
   const auto base = handle(at, path, "rmdir");

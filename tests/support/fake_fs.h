@@ -58,11 +58,12 @@ struct State {
   std::map<std::string, std::string> results;  // files written whole or appended to
   std::map<fsys::Dir, std::string> appending;  // files open for appending
   int command_status = 0;                      // what a command run (run_shell_command) ends with
-  // How long each mkdir takes, outside the fake's lock (as a network round trip would): walks
-  // on several threads overlap it.
-  unsigned mkdir_delay_us = 0;  // not std::chrono: its header does not build for GBK
-  bool gbk = false;             // lead bytes and texts in GBK, as on Windows
-  char separator = '\\';        // what walks put between the names they add
+  // How long each call that reaches the file system (make, open, list, look, remove, rename)
+  // takes, in microseconds, outside the fake's lock. Not std::chrono: its header does not build
+  // for GBK.
+  unsigned delay_us = 0;
+  bool gbk = false;       // lead bytes and texts in GBK, as on Windows
+  char separator = '\\';  // what walks put between the names they add
 
   // "mkdir H PATH", "file H PATH", "open H PATH", "below H PATH", "list H", "status H PATH",
   // "read H PATH", "unlink H PATH", "rmdir H PATH", "up H N", "identify H", "close H": H is the

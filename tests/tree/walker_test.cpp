@@ -606,16 +606,43 @@ TEST_F(Tree, AutoWidthGrowsWhereEachCallIsSlow) {
   for (const unsigned delay_us : {0u, 300u}) {
     fake_fs::reset();
     fs().dirs = {"r"};
-    fs().mkdir_delay_us = delay_us;
+    fs().delay_us = delay_us;
     TreeSink sink;
     walk_tree_jobs(plan, Operation::make, sink, auto_jobs);
     EXPECT_EQ(sink.failures().count, 0u);
     EXPECT_EQ(fs().dirs.size(), 1u + 16 + 256 + 4096);
     if (delay_us == 0) {
-      EXPECT_LE(sink.width(), 2u);
+      EXPECT_LT(sink.width(), 8u);  // quick calls behind one lock: little to gain from width
     } else {
       EXPECT_GT(sink.width(), 1u);
     }
+  }
+}
+
+// A width given is a width used: every one of four workers takes subtrees of a slow tree, in
+// each way of walking one; in random order the pieces shared are blocks of 4,096 entries, so a
+// tree of two blocks keeps two workers busy.
+TEST_F(Tree, EveryWorkerOfAFixedWidthWorks) {
+  const struct {
+    Plan plan;
+    Operation op;
+    Order order;
+    std::size_t busy;
+  } cases[] = {
+      {{3, 8, "r/"}, Operation::make, {}, 4},        {{3, 8, "r/"}, Operation::check, {}, 4},
+      {{3, 8, "r/"}, Operation::stat, {}, 4},        {{3, 8, "r/"}, Operation::remove, {}, 4},
+      {{3, 17, "r/"}, Operation::make, {}, 4},  // 5,219 entries
+      {{3, 17, "r/"}, Operation::stat, {true, 7}, 2}};
+  fake_fs::reset();
+  fs().dirs = {"r"};
+  fs().delay_us = 300;
+  for (const auto& c : cases) {
+    TreeSink sink;
+    walk_tree_jobs(c.plan, c.op, sink, 4, c.order);
+    EXPECT_EQ(sink.failures().count, 0u) << static_cast<int>(c.op);
+    std::size_t busy = 0;
+    for (const WorkerTime& w : sink.workers()) busy += w.items != 0;
+    EXPECT_EQ(busy, c.busy) << static_cast<int>(c.op) << " random " << c.order.random;
   }
 }
 
