@@ -24,7 +24,13 @@ namespace jami_platform {
 struct Outcome {
   SystemError error;
   bool opened = false;
+  // An area larger than memory may hold needed a temporary file, and none could be made in
+  // this directory (the last one tried): `error` says why.
+  std::string scratch_dir = {};
 };
+
+// The error of a path that names nothing at all (the empty path).
+SystemError no_such_path();
 
 // A file open for reading, or a standard stream: a descriptor on POSIX systems, a HANDLE on
 // Windows.
@@ -51,6 +57,11 @@ struct Reporter {
     if (call != nullptr) call(context, done);
   }
 };
+
+// A working area that is never delivered lives in a temporary file, in the system's temporary
+// directory or else beside the output; only when neither can be made is it memory, and then no
+// larger than this: a file larger than memory fails with the reason instead of being killed.
+constexpr std::size_t memory_share = std::size_t{64} << 20;
 
 // Whether WorkArea::ready() does anything here.
 extern const bool makes_pages_ahead;
@@ -80,8 +91,9 @@ class WorkArea {
   // input are told first. An error here: `opened` when the output's new file could not get
   // its room (a full disk), otherwise no area could be had (memory, or mapping it).
   Outcome open_for_output(const std::string& path, bool standard, std::size_t size);
-  // An area of at least `size` bytes that is never delivered: a temporary file, or memory.
-  SystemError open_scratch(std::size_t size);
+  // An area of at least `size` bytes that is never delivered: a temporary file, or memory
+  // up to memory_share.
+  Outcome open_scratch(std::size_t size);
   // At least `size` bytes, those held kept (the area may move). `opened` as above.
   Outcome grow(std::size_t size);
 
@@ -110,6 +122,7 @@ class WorkArea {
 
   Outcome map(std::size_t size);
   Outcome scratch(std::size_t size);
+  Outcome memory_beyond_share() const { return {scratch_error_, false, scratch_dir_}; }
   void release();
   Outcome deliver_in_place(std::size_t size, Reporter progress);
   Outcome deliver_replacement(std::size_t size, Reporter progress);
@@ -135,6 +148,11 @@ class WorkArea {
   // Windows: the output (absolute, when replaced) and the new file's name, in the wide form
   // that the system's calls take.
   [[maybe_unused]] std::wstring wide_path_, wide_temp_;
+  // A scratch area in memory: why no temporary file could be made, and where.
+  SystemError scratch_error_;
+  std::string scratch_dir_;
+  std::string beside_;  // a file written in place: its directory, the second place for scratch
+  int guard_id_ = -1;   // POSIX: the new file's guard, while it has a visible name
   bool output_file_ = false;  // the area is the output's new file (its errors are "cannot write")
   [[maybe_unused]] bool existed_ = false;  // Windows, Kind::replace: an old file to replace
 };

@@ -37,13 +37,22 @@ SystemError reserve(int fd, std::size_t from, std::size_t to, bool grow);
 std::string temporary_name();
 // Has `name` in the directory `dir` removed if a signal ends the process while it exists:
 // from before it is made, since a signal between making it and guarding it would leave it
-// behind. One name at a time. unguard() when it is renamed or removed.
-void guard(int dir, const std::string& name);
-void unguard();
+// behind. Any thread, any number of names at once: the guard's number, for unguard() when it
+// is renamed or removed (which sets it to -1); -1 when it can't be guarded.
+int guard(int dir, const std::string& name);
+void unguard(int& id);
 
-// A new file in the directory `dir` that has no name, or (where the system can't do that) a
-// named one, guarded, whose name goes to `temp`. -1 with errno on failure.
-int new_file(int dir, std::string& temp);
+// A new file in the directory `dir` that has no name, or (where the system can't do that, or
+// `named_later` and it could not be given a name later) a named one, guarded by `guard_id`,
+// whose name goes to `temp`. -1 with errno on failure.
+int new_file(int dir, std::string& temp, int& guard_id, bool named_later);
+// Gives the unnamed file `fd` the name `name` in `dir`: false with errno.
+bool name_unnamed(int fd, int dir, const std::string& name);
+
+// SIGINT, SIGTERM and SIGHUP wait (on this thread) while a file is written in place, so that
+// it is never left half written by them.
+void hold_stopping_signals();
+void release_stopping_signals();
 // A directory's descriptor for making names in it: open for reading, so that it can be
 // flushed, or where reading is not allowed, for naming alone. -1 with errno on failure.
 int open_directory(const std::string& path);

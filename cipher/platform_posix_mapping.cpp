@@ -74,7 +74,7 @@ WorkArea::~WorkArea() {
   if (file_ >= 0) ::close(fd_of(file_));
   if (!temp_.empty()) {
     ::unlinkat(fd_of(dir_handle_), temp_.c_str(), 0);
-    unguard();
+    unguard(guard_id_);
   }
   if (dir_handle_ >= 0) ::close(fd_of(dir_handle_));
 }
@@ -106,30 +106,58 @@ Outcome WorkArea::map(std::size_t size) {
   return {};
 }
 
-// An unnamed file in the system's temporary directory, else memory.
-Outcome WorkArea::scratch(std::size_t size) {
-  const char* tmp = ::getenv("TMPDIR");
-  const int dir = open_directory(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp");
+namespace {
+
+// An unnamed file in the directory `path`, or -1 with errno.
+int unnamed_file_in(const std::string& path) {
+  const int dir = open_directory(path);
+  if (dir < 0) return -1;
   std::string named;
-  const int fd = dir >= 0 ? new_file(dir, named) : -1;
+  int guard_id = -1;
+  const int fd = new_file(dir, named, guard_id, false);
+  const int e = errno;
   if (!named.empty()) {  // never delivered: no name needed
     ::unlinkat(dir, named.c_str(), 0);
-    unguard();
+    unguard(guard_id);
   }
-  if (dir >= 0) ::close(dir);
-  if (fd >= 0) {
+  ::close(dir);
+  errno = e;
+  return fd;
+}
+
+}  // namespace
+
+// An unnamed file in the system's temporary directory, else beside the output (when there is
+// one), else memory up to memory_share.
+Outcome WorkArea::scratch(std::size_t size) {
+  const char* tmp = ::getenv("TMPDIR");
+  std::string places[2] = {tmp != nullptr && *tmp != '\0' ? tmp : "/tmp"};
+  places[1] = beside_;
+  for (const std::string& place : places) {
+    if (place.empty()) continue;
+    const int fd = unnamed_file_in(place);
+    if (fd < 0) {
+      scratch_error_ = last();
+      scratch_dir_ = place;
+      continue;
+    }
     file_ = fd;
-    if (!map(size).error) return {};
-    ::close(fd);  // the temporary directory is full: memory, then
+    const Outcome o = map(size);
+    if (!o.error) return {};
+    ::close(fd);  // that directory is full: the next one
     file_ = -1;
+    scratch_error_ = o.error;
+    scratch_dir_ = place;
   }
+  if (size > memory_share) return memory_beyond_share();
   return map(size);
 }
 
-SystemError WorkArea::open_scratch(std::size_t size) { return scratch(size).error; }
+Outcome WorkArea::open_scratch(std::size_t size) { return scratch(size); }
 
 Outcome WorkArea::grow(std::size_t size) {
   if (size <= capacity_) return {};
+  if (file_ < 0 && size > memory_share) return memory_beyond_share();
   if (file_ >= 0) {
     if (const SystemError e = reserve(fd_of(file_), capacity_, size, true))
       return {e, output_file_};

@@ -258,6 +258,7 @@ Outcome WorkArea::open_for_output(const std::string& path, bool standard, std::s
       return scratch(size);
     case Examined::in_place:
       kind_ = Kind::in_place;
+      if (e.exists && S_ISREG(e.st.st_mode)) beside_ = directory_of(e.file);
       return scratch(size);
     case Examined::refused:
       kind_ = Kind::refused;
@@ -269,11 +270,11 @@ Outcome WorkArea::open_for_output(const std::string& path, bool standard, std::s
   base_ = name_of(e.file);
   const int dir = open_directory(directory_of(e.file));
   if (dir >= 0) dir_handle_ = dir;
-  const int fd = dir >= 0 ? new_file(dir, temp_) : -1;
+  const int fd = dir >= 0 ? new_file(dir, temp_, guard_id_, true) : -1;
   if (fd < 0) {
     const SystemError error = last();
     if (e.exists && no_access(error.code)) {  // a directory we may not write: in place
-      kind_ = Kind::in_place;
+      kind_ = Kind::in_place;                 // (so no scratch beside it either)
     } else {
       kind_ = Kind::refused;
       refused_ = error;
@@ -287,10 +288,11 @@ Outcome WorkArea::open_for_output(const std::string& path, bool standard, std::s
     file_ = -1;
     if (!temp_.empty()) {
       ::unlinkat(dir, temp_.c_str(), 0);
-      unguard();
+      unguard(guard_id_);
       temp_.clear();
     }
     kind_ = Kind::in_place;
+    beside_ = directory_of(e.file);
     return scratch(size);
   }
   kind_ = Kind::replace;
@@ -341,6 +343,16 @@ Outcome WorkArea::deliver_in_place(std::size_t size, Reporter progress) {
   struct stat st {};
   const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   SystemError e;
+  // A stopping signal waits until the file is whole: its old bytes are gone from the start.
+  struct Held {
+    bool on;
+    explicit Held(bool regular) : on(regular) {
+      if (on) hold_stopping_signals();
+    }
+    ~Held() {
+      if (on) release_stopping_signals();
+    }
+  } held(regular);
   if (regular) {
     // Nothing is touched unless all of it fits.
     if (!(e = reserve(fd, 0, size, false)) && !write_all(fd, data_, size, 0, progress)) e = last();
@@ -363,7 +375,7 @@ Outcome WorkArea::deliver_replacement(std::size_t size, Reporter progress) {
     if (const SystemError e = name_the_new_file(fd, dir)) return {e, true};
   if (::renameat(dir, temp_.c_str(), dir, base_.c_str()) != 0) return {last(), true};
   temp_.clear();
-  unguard();
+  unguard(guard_id_);
   // The rename reaches the disk with the directory; not every file system can sync a
   // directory (nor a directory open for naming alone), and the new content is in place
   // either way.
@@ -374,16 +386,15 @@ Outcome WorkArea::deliver_replacement(std::size_t size, Reporter progress) {
 
 // Gives the unnamed new file `fd` a name in `dir` beside the output, for the rename over it.
 SystemError WorkArea::name_the_new_file(int fd, int dir) {
-  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = temporary_name();
-    guard(dir, name);
-    if (::linkat(AT_FDCWD, proc.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    guard_id_ = guard(dir, name);
+    if (name_unnamed(fd, dir, name)) {
       temp_ = name;
       return {};
     }
     const SystemError e = last();
-    unguard();
+    unguard(guard_id_);
     if (e.code != EEXIST) return e;
   }
   return {EEXIST};

@@ -70,6 +70,8 @@ void widen_pipe(int fd) {
 
 const char line_end[] = "\n";
 
+SystemError no_such_path() { return {ENOENT}; }
+
 SystemError open_for_reading(const std::string& path, Handle& handle) {
   const int fd = retry_open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return last();

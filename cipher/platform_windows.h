@@ -39,9 +39,10 @@ std::wstring for_call(const std::string& path);
 std::wstring for_call(const std::wstring& full);
 
 // Has the file `name` (a path for the wide calls) deleted if Ctrl-C or the console closing
-// ends the process while it exists. One name at a time. unguard() once it is moved or gone.
-void guard(const std::wstring& name);
-void unguard();
+// ends the process while it exists. Any thread, any number of names: the guard's number, for
+// unguard() once it is moved or gone (which sets it to -1).
+int guard(const std::wstring& name);
+void unguard(int& id);
 // A new file at a fresh name in `dir` (absolute, ending with a separator), open for reading,
 // writing and deleting; `temporary`: gone when closed. The invalid handle value on failure.
 void* new_file(const std::wstring& dir, bool temporary, std::wstring& name);

@@ -16,7 +16,7 @@ WorkArea::~WorkArea() {
   if (file_ != none) CloseHandle(handle_of(file_));
   if (!wide_temp_.empty()) {
     DeleteFileW(for_call(wide_temp_).c_str());
-    unguard();
+    unguard(guard_id_);
   }
 }
 
@@ -65,26 +65,41 @@ Outcome WorkArea::map(std::size_t size) {
   return {};
 }
 
+// A file that goes when closed, in the system's temporary directory, else beside the output
+// (when there is one), else memory up to memory_share.
 Outcome WorkArea::scratch(std::size_t size) {
   wchar_t dir[MAX_PATH + 1];
   const DWORD n = GetTempPathW(MAX_PATH + 1, dir);
-  std::wstring name;
-  const HANDLE h = n == 0 || n > MAX_PATH ? INVALID_HANDLE_VALUE
-                                          : new_file(full_path(std::wstring(dir, n)), true, name);
-  if (h != INVALID_HANDLE_VALUE) {
-    file_ = handle_from(h);
-    if (!map(size).error) return {};
-    release();
-    CloseHandle(h);  // deleted on closing
-    file_ = none;
+  std::wstring places[2];
+  if (n != 0 && n <= MAX_PATH) places[0] = full_path(std::wstring(dir, n));
+  if (!beside_.empty()) places[1] = full_path(widen(beside_));
+  for (std::wstring& place : places) {
+    if (place.empty()) continue;
+    if (place.back() != L'\\') place += L'\\';
+    std::wstring name;
+    const HANDLE h = new_file(place, true, name);
+    if (h == INVALID_HANDLE_VALUE) {
+      scratch_error_ = last();
+    } else {
+      file_ = handle_from(h);
+      const Outcome o = map(size);
+      if (!o.error) return {};
+      release();
+      CloseHandle(h);  // deleted on closing
+      file_ = none;
+      scratch_error_ = o.error;
+    }
+    scratch_dir_ = place == places[1] ? beside_ : "%TEMP%";
   }
+  if (size > memory_share) return memory_beyond_share();
   return map(size);
 }
 
-SystemError WorkArea::open_scratch(std::size_t size) { return scratch(size).error; }
+Outcome WorkArea::open_scratch(std::size_t size) { return scratch(size); }
 
 Outcome WorkArea::grow(std::size_t size) {
   if (size <= capacity_) return {};
+  if (file_ == none && size > memory_share) return memory_beyond_share();
   if (file_ != none) {  // the bytes are in the file: map it anew, larger
     release();
     return map(size);

@@ -21,7 +21,8 @@ struct Examined {
   enum { replace, in_place, refused } how = replace;
   std::wstring file;  // replace: the file to replace or make (a symbolic link's target), absolute
   bool exists = false;
-  SystemError error;  // refused
+  bool disk_file = false;  // in place: a file on a disk (a hard-linked one)
+  SystemError error;       // refused
 };
 
 Examined examine(const std::string& path) {
@@ -54,6 +55,7 @@ Examined examine(const std::string& path) {
     e.error = {ERROR_ACCESS_DENIED};
   } else if (info.nNumberOfLinks != 1) {
     e.how = Examined::in_place;
+    e.disk_file = true;
   } else if (GetFileAttributesW(call.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) {
     // A symbolic link: its target is the file replaced.
     std::wstring final_path(32768, L'\0');
@@ -85,6 +87,10 @@ Outcome WorkArea::open_for_output(const std::string& path, bool standard, std::s
   if (e.how != Examined::replace) {
     kind_ = e.how == Examined::in_place ? Kind::in_place : Kind::refused;
     refused_ = e.error;
+    if (e.disk_file) {
+      const auto cut = path.find_last_of("\\/");
+      beside_ = cut == std::string::npos ? "." : path.substr(0, cut + 1);
+    }
     return scratch(size);
   }
   const auto cut = e.file.find_last_of(L'\\');
@@ -101,7 +107,7 @@ Outcome WorkArea::open_for_output(const std::string& path, bool standard, std::s
     return scratch(size);
   }
   wide_path_ = e.file;
-  guard(for_call(wide_temp_));
+  guard_id_ = guard(for_call(wide_temp_));
   file_ = handle_from(h);
   kind_ = Kind::replace;
   output_file_ = true;
@@ -152,7 +158,7 @@ Outcome WorkArea::deliver(std::size_t size, Reporter progress) {
                               : MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
   if (!moved) return {last(), true};
   wide_temp_.clear();
-  unguard();
+  unguard(guard_id_);
   kind_ = Kind::none;
   return {{}, true};
 }

@@ -55,6 +55,8 @@ std::size_t size_of(HANDLE h) {
 
 const char line_end[] = "\r\n";
 
+SystemError no_such_path() { return {ERROR_PATH_NOT_FOUND}; }
+
 SystemError open_for_reading(const std::string& path, Handle& handle) {
   // Others may read and write the file meanwhile, as with the C runtime's fopen.
   const HANDLE h =

@@ -3,20 +3,26 @@
 // meanwhile.
 #include <windows.h>
 
-#include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "platform_windows.h"
 
 namespace jami_platform::windows {
 namespace {
 
-// The new file's name is deleted if Ctrl-C or the console closing ends the process while it
-// exists (the file goes once the process's handles close).
-wchar_t guarded_name[32768];
-volatile LONG guarding = 0;
+// A new file's name is deleted if Ctrl-C or the console closing ends the process while it
+// exists (the file goes once the process's handles close). Threads may each have files of
+// their own: the names sit in a table, and the handler is there while any is guarded. It runs
+// on a thread of its own, so it may take the table's lock.
+std::mutex table_mutex;
+std::vector<std::wstring> names;  // "" for a free place
+int guards = 0;
 
 BOOL WINAPI remove_guarded(DWORD) {
-  if (guarding) DeleteFileW(guarded_name);
+  const std::lock_guard<std::mutex> lock(table_mutex);
+  for (const std::wstring& name : names)
+    if (!name.empty()) DeleteFileW(name.c_str());
   return FALSE;  // the process ends as it would have
 }
 
@@ -29,17 +35,28 @@ std::wstring unique_name(const std::wstring& dir, unsigned attempt) {
 
 }  // namespace
 
-void guard(const std::wstring& name) {
-  if (name.size() >= sizeof guarded_name / sizeof guarded_name[0]) return;
-  std::memcpy(guarded_name, name.c_str(), (name.size() + 1) * sizeof(wchar_t));
-  guarding = 1;
-  SetConsoleCtrlHandler(remove_guarded, TRUE);
+int guard(const std::wstring& name) {
+  const DWORD e = GetLastError();
+  const std::lock_guard<std::mutex> lock(table_mutex);
+  std::size_t id = 0;
+  while (id < names.size() && !names[id].empty()) ++id;
+  if (id == names.size()) names.emplace_back();
+  names[id] = name;
+  if (guards++ == 0) SetConsoleCtrlHandler(remove_guarded, TRUE);
+  SetLastError(e);
+  return static_cast<int>(id);
 }
 
-void unguard() {
-  if (!guarding) return;
-  SetConsoleCtrlHandler(remove_guarded, FALSE);
-  guarding = 0;
+void unguard(int& id) {
+  if (id < 0) return;
+  const DWORD e = GetLastError();
+  {
+    const std::lock_guard<std::mutex> lock(table_mutex);
+    names[static_cast<std::size_t>(id)].clear();
+    if (--guards == 0) SetConsoleCtrlHandler(remove_guarded, FALSE);
+  }
+  id = -1;
+  SetLastError(e);
 }
 
 HANDLE new_file(const std::wstring& dir, bool temporary, std::wstring& name) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/message.h"
+#include "cipher/command.h"
 #include "cipher/jami.h"
 #include "cipher_platform.h"
 #include "cipher_texts.h"
@@ -22,42 +23,46 @@ std::string t6() {
          std::string(1000, 'A');
 }
 
-// One line to standard output, as the commands write theirs: false after one line on
-// standard error when it can't be written.
-bool write_line(const std::string& text) {
-  const jami_platform::Outcome w =
-      jami_platform::write_standard_output(text + jami_platform::line_end);
-  if (!w.error) return true;
-  std::cerr << message(jami_text::cannot_write_output, {"-", describe(w.error)}) << std::endl;
-  return false;
-}
-
 }  // namespace
 
-bool jami::test() {
+jami_command::Failure jami_command::self_test(bool& all) {
+  all = false;
+  Failure failure;
+  // One line to standard output; the first that can't be written ends the test.
+  auto write_line = [&failure](const std::string& text) {
+    failure = write_standard_output(text + jami_platform::line_end);
+    return !failure;
+  };
   std::cout.flush();  // what the stream holds goes first
-  if (!write_line(jami_text::test_header)) return false;
-  bool all = true;
-  // A result that can't be written fails the test: nobody would see it.
-  auto line = [&all](int number, bool passed) {
-    all = all && passed;
+  if (!write_line(jami_text::test_header)) return failure;
+  bool passed_all = true;
+  auto line = [&](int number, bool passed) {
+    passed_all = passed_all && passed;
     return write_line(message(jami_text::test_lines[number - 1],
                               {passed ? jami_text::passed : jami_text::failed}));
   };
 
-  const std::string e = encryptFiveTimes(t1);
-  const std::string h = toHex(e);
-  if (!line(1, decryptFiveTimes(e) == t1) || !line(2, canDecryptHex(h)) ||
-      !line(3, !canDecryptHex(t3)))
-    return false;
+  const std::string e = jami::encryptFiveTimes(t1);
+  const std::string h = jami::toHex(e);
+  if (!line(1, jami::decryptFiveTimes(e) == t1) || !line(2, jami::canDecryptHex(h)) ||
+      !line(3, !jami::canDecryptHex(t3)))
+    return failure;
 
   std::string tampered = h;
   if (tampered.size() > 4) tampered[2] = tampered[2] == '0' ? '1' : '0';
-  if (!line(4, !canDecryptHex(tampered))) return false;
+  if (!line(4, !jami::canDecryptHex(tampered))) return failure;
 
-  if (!line(5, !canDecryptHex(toHex(encryptFiveTimes(std::string()))))) return false;
+  if (!line(5, !jami::canDecryptHex(jami::toHex(jami::encryptFiveTimes(std::string())))))
+    return failure;
 
   const std::string long_text = t6();
-  if (!line(6, decryptFiveTimes(encryptFiveTimes(long_text)) == long_text)) return false;
-  return all;
+  if (!line(6, jami::decryptFiveTimes(jami::encryptFiveTimes(long_text)) == long_text))
+    return failure;
+  all = passed_all;
+  return failure;
+}
+
+bool jami::test() {
+  bool passed = false;
+  return !jami_command::self_test(passed) && passed;
 }

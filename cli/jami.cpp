@@ -16,6 +16,8 @@
 #include "cipher/command.h"
 #include "cli_platform.h"
 #include "jami_texts.h"
+#include "progress_line.h"
+#include "wording.h"
 
 namespace {
 
@@ -24,7 +26,9 @@ constexpr int exit_failure = 1;
 constexpr int exit_usage = 2;
 constexpr char version[] = "jami " JAMI_VERSION;
 
+using cli::Job;
 using jami_command::End;
+using jami_command::Failure;
 
 // "-" stands for standard input or output.
 End end_of(const std::string& path) { return {path, path == "-"}; }
@@ -32,8 +36,15 @@ const End standard_input{"-", true}, standard_output{"-", true};
 
 int status(bool ok) { return ok ? exit_ok : exit_failure; }
 
-// Help and version go to standard output as every output of the program does: status 1, and
-// one line on standard error, when they can't be written.
+// The status of a job: a failure is one line on standard error in the program's words.
+int status(const Failure& failure, Job job) {
+  if (!failure) return exit_ok;
+  std::cerr << cli::words(failure, job) << '\n' << std::flush;
+  return exit_failure;
+}
+
+// Help and version go straight to standard output: status 1, and one line on standard error,
+// when it can't be written.
 int print(const std::string& text) {
   std::string lines;
   for (const char c : text) {
@@ -43,8 +54,56 @@ int print(const std::string& text) {
       lines += c;
     }
   }
-  return status(jami_command::write_all(standard_output, lines));
+  std::cout.flush();
+  return status(jami_command::write_standard_output(lines), Job::write);
 }
+
+// The progress line of a file conversion, once the file proves large and standard error is a
+// terminal; the line is ended if a signal stops the program meanwhile.
+class Progress {
+ public:
+  Progress() : line_(std::cerr) {}
+  ~Progress() {
+    line_.clear();
+    if (line_.shown()) cli_platform::end_line_when_stopped(false);
+  }
+  jami_command::Observer observer() { return {seen, this}; }
+
+ private:
+  static void seen(void* self, jami_command::Step step, int pass, std::uint64_t done,
+                   std::uint64_t total) {
+    static_cast<Progress*>(self)->seen(step, pass, done, total);
+  }
+  void seen(jami_command::Step step, int pass, std::uint64_t done, std::uint64_t total) {
+    if (!line_.shown() && step == jami_command::Step::reading &&
+        (total >= cli::ProgressLine::worth_showing || done >= cli::ProgressLine::worth_showing) &&
+        cli_platform::standard_error_is_terminal()) {
+      cli_platform::end_line_when_stopped(true);
+      line_.show();
+      step_ = -1;  // drawn anew
+    }
+    const int now = step == jami_command::Step::pass ? 10 + pass : static_cast<int>(step);
+    if (now != step_) {
+      const bool same_count = step == jami_command::Step::pass && step_ > 10;
+      std::string name =
+          step == jami_command::Step::reading ? cli_text::phase_reading
+          : step == jami_command::Step::writing
+              ? cli_text::phase_writing
+              : message(cli_text::phase_pass,
+                        {std::to_string(pass), std::to_string(jami_command::passes)});
+      if (same_count) {
+        line_.rename(std::move(name));
+      } else {
+        line_.phase(std::move(name), total);
+      }
+      step_ = now;
+    }
+    line_.at(done);
+  }
+
+  cli::ProgressLine line_;
+  int step_ = -1;
+};
 
 // A usage error: what is wrong, then the usage of the command it concerns.
 int usage_error(const std::string& what, const CLI::App& usage) {
@@ -89,21 +148,29 @@ using Values = std::vector<std::string>;
 
 // What each command does with its values; the statuses are the program's.
 int encrypt_files(const Values& v) {
-  return status(jami_command::encrypt_file(end_of(v[0]), end_of(v[1])));
+  Progress progress;
+  return status(jami_command::encrypt_file(end_of(v[0]), end_of(v[1]), progress.observer()),
+                Job::encrypt_file);
 }
 int decrypt_files(const Values& v) {
-  return status(jami_command::decrypt_file(end_of(v[0]), end_of(v[1])));
+  Progress progress;
+  return status(jami_command::decrypt_file(end_of(v[0]), end_of(v[1]), progress.observer()),
+                Job::decrypt_file);
 }
 int check_file(const Values& v) {
   return status(jami_command::is_encrypted_file_valid(end_of(v[0])));
 }
 int encrypt_hex_line(const Values&) {
-  return status(jami_command::encrypt_to_hex_line(standard_input, cli_text::stdin_empty));
+  return status(jami_command::encrypt_to_hex_line(standard_input), Job::encrypt_hex);
 }
 int decrypt_hex_text(const Values&) {
-  return status(jami_command::decrypt_hex_text(standard_input));
+  return status(jami_command::decrypt_hex_text(standard_input), Job::decrypt_hex);
 }
-int self_test(const Values&) { return status(jami::test()); }
+int self_test(const Values&) {
+  bool passed = false;
+  if (const int s = status(jami_command::self_test(passed), Job::write); s != exit_ok) return s;
+  return status(passed);
+}
 
 struct Argument {
   const char* name;
@@ -252,6 +319,7 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   cli_platform::hold_standard_streams();
+  cli_platform::take_user_locale();
   // Running out of memory anywhere is a failure like any other, never an abort.
   try {
     return run(argc, argv);

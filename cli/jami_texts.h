@@ -43,4 +43,28 @@ extern const char statuses_decrypt_hex[];
 extern const char statuses_selftest[];
 extern const char stdin_empty[];
 
+// The file container's failures: %1 the path as given ("-": a standard stream); %2 the
+// system's words. The two errors take the system's (or the exception's) words as %1.
+extern const char cannot_open_input[];
+extern const char cannot_read_input[];
+extern const char input_empty[];
+extern const char tampered[];
+extern const char not_a_cipher_text[];  // decrypt-hex: the text does not open
+extern const char cannot_open_output[];
+extern const char cannot_write_output[];
+extern const char cannot_make_scratch[];  // %1 the directory tried
+extern const char encrypt_error[];
+extern const char decrypt_error[];
+
+// The progress line of a large file: %1 the phase; %2 MiB done; then %3 MiB in all, or MiB a
+// second; then MiB a second and %5 seconds left.
+extern const char progress_bytes[];
+extern const char progress_rate[];
+extern const char progress_of[];
+extern const char progress_of_rate[];
+// The phases: reading the input, pass %1 of %2, writing the output (to disk).
+extern const char phase_reading[];
+extern const char phase_pass[];
+extern const char phase_writing[];
+
 }  // namespace cli_text

@@ -13,11 +13,9 @@
 #include <random>
 #include <thread>
 
-#include "base/message.h"
-#include "cipher/file_layout.h"
 #include "cipher/command.h"
+#include "cipher/file_layout.h"
 #include "cipher/jami.h"
-#include "cipher/cipher_texts.h"
 #include "tests/cipher/helpers.h"
 #include "tests/support/files.h"
 
@@ -31,15 +29,24 @@ unsigned mode_of(const std::string& path) {
   return st.st_mode & 07777;
 }
 
-// What encrypting `in` to `out` wrote to standard error, after checking that it failed.
-std::string encrypt_failure(const std::string& in, const std::string& out) {
-  const Captured r = capture([&] { return jami::encryptFile(in, out); });
-  EXPECT_FALSE(r.ok);
-  return r.err;
-}
+using jami_command::Failed;
 
+// What failed encrypting `in` to `out`, and where: "open_output /path: errno".
+std::string failure(const jami_command::Failure& f) {
+  const char* kinds[] = {"none",         "open_input",      "read_input",
+                         "empty_input",  "not_an_envelope", "open_output",
+                         "write_output", "no_scratch",      "working"};
+  return std::string(kinds[static_cast<int>(f.what)]) + " " + f.path + ": " +
+         std::to_string(f.error.code);
+}
+std::string encrypt_failure(const std::string& in, const std::string& out) {
+  return failure(jami_command::encrypt_file({in}, {out}));
+}
+std::string expected(const char* kind, const std::string& path, int error) {
+  return std::string(kind) + " " + path + ": " + std::to_string(error);
+}
 std::string write_failure(const std::string& path, int error) {
-  return message(jami_text::cannot_write_output, {path, std::strerror(error)}) + "\n";
+  return expected("write_output", path, error);
 }
 
 // Runs `f` with standard input reading `data` from a pipe.
@@ -93,9 +100,9 @@ TEST(FilePosix, SameBytesAsTheMembersAtEverySize) {
                          : jami_command::decrypt_file(in, out);
         });
       };
-      ASSERT_TRUE(convert(true, text));
+      ASSERT_FALSE(convert(true, text));
       EXPECT_EQ(first_difference(read_file(d.at("out")), envelope), "");
-      ASSERT_TRUE(convert(false, envelope));
+      ASSERT_FALSE(convert(false, envelope));
       EXPECT_EQ(first_difference(read_file(d.at("out")), text), "");
       const jami_command::End in{"-", true};
       EXPECT_TRUE(
@@ -134,8 +141,7 @@ TEST(FilePosix, RootKeepsTheOwnerOfAnExistingOutput) {
 
 TEST(FilePosix, DirectoryAsInputIsAReadError) {
   const TempDir d;
-  EXPECT_EQ(encrypt_failure(d.path(), d.path() + "/out"),
-            message(jami_text::cannot_read_input, {d.path(), std::strerror(EISDIR)}) + "\n");
+  EXPECT_EQ(encrypt_failure(d.path(), d.path() + "/out"), expected("read_input", d.path(), EISDIR));
   EXPECT_FALSE(jami::isEncryptedFileValid(d.path()));
   EXPECT_FALSE(fs::exists(d.path() + "/out"));
 }
@@ -147,8 +153,7 @@ TEST(FilePosix, ReadOnlyOutputIsRefused) {
   write_file(in, "text");
   write_file(out, "old");
   chmod(out.c_str(), 0444);
-  EXPECT_EQ(encrypt_failure(in, out),
-            message(jami_text::cannot_open_output, {out, std::strerror(EACCES)}) + "\n");
+  EXPECT_EQ(encrypt_failure(in, out), expected("open_output", out, EACCES));
   EXPECT_EQ(read_file(out), "old");
 }
 
@@ -180,9 +185,8 @@ TEST(FilePosix, FullFileSystemLeavesOutputAndInputIntact) {
 
   // Decrypting onto the full file system fails the same way.
   ASSERT_TRUE(jami::encryptFile(in, d.path() + "/sealed"));
-  const Captured r = capture([&] { return jami::decryptFile(d.path() + "/sealed", out); });
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.err, write_failure(out, ENOSPC));
+  EXPECT_EQ(failure(jami_command::decrypt_file({d.path() + "/sealed"}, {out})),
+            write_failure(out, ENOSPC));
   EXPECT_EQ(read_file(out), "earlier output");
 
   std::vector<std::string> left;

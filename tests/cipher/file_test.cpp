@@ -3,16 +3,16 @@
 
 #include <filesystem>
 
-#include "base/message.h"
 #include "cipher/command.h"
 #include "cipher/jami.h"
-#include "cipher/cipher_texts.h"
 #include "tests/cipher/helpers.h"
 #include "tests/support/files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using jami_command::Failed;
 
 TEST(File, BytesSurviveAndSizesFit) {
   const TempDir d;
@@ -55,6 +55,8 @@ TEST(File, SamePathTwiceAndRepeatable) {
   EXPECT_EQ(list_tree(d.path()), (std::vector<std::string>{"f", "g", "g2"}));
 }
 
+// Every failure is told to the caller, never printed: what failed and the path it concerns,
+// with the system's error where one is behind it.
 TEST(File, Failures) {
   const TempDir d;
   const std::string sealed = jami::encryptFiveTimes("text");
@@ -63,46 +65,53 @@ TEST(File, Failures) {
     s[at] = static_cast<char>(s[at] ^ 0x10);
     return s;
   };
-  // The system's reason follows; its words differ between systems.
-  const std::string cannot_open_input = message(jami_text::cannot_open_input, {d.at("in"), ""});
-  auto cannot_open_output = [&](const std::string& path) {
-    return message(jami_text::cannot_open_output, {d.at(path), ""});
-  };
+  fs::create_directory(d.at("sub"));
   const struct {
     const char* what;
     bool encrypt;
     std::string input;   // content of "in"; "<none>" for no file
     std::string output;  // path below the directory
-    std::string message;
+    Failed failed;
+    std::string path;  // below the directory
   } cases[] = {
-      {"missing input", true, "<none>", "out", cannot_open_input},
-      {"missing input", false, "<none>", "out", cannot_open_input},
-      {"empty input", true, "", "out", jami_text::input_empty},
-      {"empty input", false, "", "out", jami_text::input_empty},
-      {"no envelope", false, "plain text", "out", jami_text::tampered},
-      {"tag alone", false, "\x05", "out", jami_text::tampered},
-      {"envelope of nothing", false, std::string("\x05\x00", 2), "out", jami_text::tampered},
-      {"tag changed", false, changed(0), "out", jami_text::tampered},
-      {"body changed", false, changed(3), "out", jami_text::tampered},
-      {"parity byte changed", false, changed(sealed.size() - 1), "out", jami_text::tampered},
-      {"missing directory", true, "text", "no/such/out", cannot_open_output("no/such/out")},
-      {"missing directory", false, sealed, "no/out", cannot_open_output("no/out")},
+      {"missing input", true, "<none>", "out", Failed::open_input, "in"},
+      {"missing input", false, "<none>", "out", Failed::open_input, "in"},
+      {"empty input", true, "", "out", Failed::empty_input, "in"},
+      {"empty input", false, "", "out", Failed::empty_input, "in"},
+      {"no envelope", false, "plain text", "out", Failed::not_an_envelope, "in"},
+      {"tag alone", false, "\x05", "out", Failed::not_an_envelope, "in"},
+      {"envelope of nothing", false, std::string("\x05\x00", 2), "out", Failed::not_an_envelope,
+       "in"},
+      {"tag changed", false, changed(0), "out", Failed::not_an_envelope, "in"},
+      {"body changed", false, changed(3), "out", Failed::not_an_envelope, "in"},
+      {"parity byte changed", false, changed(sealed.size() - 1), "out", Failed::not_an_envelope,
+       "in"},
+      {"missing directory", true, "text", "no/such/out", Failed::open_output, "no/such/out"},
+      {"missing directory", false, sealed, "no/out", Failed::open_output, "no/out"},
+      {"a directory", true, "text", "sub", Failed::open_output, "sub"},
   };
   for (const auto& c : cases) {
     fs::remove(d.at("in"));
     if (c.input != "<none>") write_file(d.at("in"), c.input);
     write_file(d.at("out"), "earlier output");
+    const jami_command::End in{d.at("in")}, out{d.at(c.output)};
+    jami_command::Failure f;
     const Captured r = capture([&] {
-      return c.encrypt ? jami::encryptFile(d.at("in"), d.at(c.output))
-                       : jami::decryptFile(d.at("in"), d.at(c.output));
+      f = c.encrypt ? jami_command::encrypt_file(in, out) : jami_command::decrypt_file(in, out);
+      return !f;
     });
     EXPECT_FALSE(r.ok) << c.what;
-    if (c.message.ends_with(": ")) {  // a reason follows
-      EXPECT_TRUE(r.err.starts_with(c.message) && r.err.size() > c.message.size() + 1) << r.err;
-    } else {
-      EXPECT_EQ(r.err, c.message + "\n") << c.what;
-    }
-    EXPECT_EQ(r.out, "") << c.what;
+    EXPECT_EQ(f.what, c.failed) << c.what;
+    EXPECT_EQ(f.path, d.at(c.path)) << c.what;
+    const bool system_reason = c.failed == Failed::open_input || c.failed == Failed::open_output;
+    EXPECT_EQ(static_cast<bool>(f.error), system_reason) << c.what;
+    EXPECT_EQ(r.err + r.out, "") << c.what;
+    const Captured plain = capture([&] {
+      return c.encrypt ? jami::encryptFile(in.path, out.path)
+                       : jami::decryptFile(in.path, out.path);
+    });
+    EXPECT_FALSE(plain.ok) << c.what;
+    EXPECT_EQ(plain.err + plain.out, "") << c.what;
     EXPECT_EQ(read_file(d.at("out")), "earlier output") << c.what;
     if (c.input != "<none>") {
       EXPECT_EQ(read_file(d.at("in")), c.input) << c.what;
@@ -110,22 +119,17 @@ TEST(File, Failures) {
       EXPECT_EQ(v.ok, c.input == sealed) << c.what;
       EXPECT_EQ(v.err + v.out, "") << c.what;
     }
-    EXPECT_EQ(list_tree(d.path()), (c.input == "<none>" ? std::vector<std::string>{"out"}
-                                                        : std::vector<std::string>{"in", "out"}))
+    EXPECT_EQ(list_tree(d.path()),
+              (c.input == "<none>" ? std::vector<std::string>{"out", "sub/"}
+                                   : std::vector<std::string>{"in", "out", "sub/"}))
         << c.what;
   }
   EXPECT_FALSE(jami::isEncryptedFileValid(d.at("nothing here")));
-}
-
-TEST(File, OutputThatIsADirectoryIsRefused) {
-  const TempDir d;
+  // An empty name is judged before any work.
   write_file(d.at("in"), "text");
-  fs::create_directory(d.at("sub"));
-  const Captured r = capture([&] { return jami::encryptFile(d.at("in"), d.at("sub")); });
-  EXPECT_FALSE(r.ok);
-  EXPECT_TRUE(r.err.starts_with(message(jami_text::cannot_open_output, {d.at("sub"), ""})))
-      << r.err;
-  EXPECT_TRUE(fs::is_directory(d.at("sub")));
+  const jami_command::Failure f = jami_command::encrypt_file({d.at("in")}, {""});
+  EXPECT_EQ(f.what, Failed::open_output);
+  EXPECT_TRUE(f.error);
 }
 
 // The forms for commands, with files at both ends (the standard streams are the end-to-end
@@ -133,27 +137,31 @@ TEST(File, OutputThatIsADirectoryIsRefused) {
 TEST(File, CommandForms) {
   const TempDir d;
   const jami_command::End plain{d.at("plain")}, sealed{d.at("sealed")}, missing{d.at("no/such")};
-  ASSERT_TRUE(jami_command::write_all(plain, std::string("bytes\r\n\x00", 8)));
+  ASSERT_FALSE(jami_command::write_all(plain, std::string("bytes\r\n\x00", 8)));
   EXPECT_EQ(read_file(plain.path), std::string("bytes\r\n\x00", 8));
-  ASSERT_TRUE(jami_command::encrypt_file(plain, sealed));
-  EXPECT_EQ(jami_command::read_all(sealed),
-            jami::encryptFiveTimes(std::string("bytes\r\n\x00", 8)));
-  ASSERT_TRUE(jami_command::decrypt_file(sealed, sealed));
-  EXPECT_EQ(jami_command::read_all(sealed), read_file(plain.path));
+  ASSERT_FALSE(jami_command::encrypt_file(plain, sealed));
+  std::string got;
+  EXPECT_FALSE(jami_command::read_all(sealed, got));
+  EXPECT_EQ(got, jami::encryptFiveTimes(std::string("bytes\r\n\x00", 8)));
+  ASSERT_FALSE(jami_command::decrypt_file(sealed, sealed));
+  EXPECT_FALSE(jami_command::read_all(sealed, got));
+  EXPECT_EQ(got, read_file(plain.path));
 
-  ASSERT_TRUE(jami_command::write_line(plain, "one line"));
+  ASSERT_FALSE(jami_command::write_line(plain, "one line"));
   const std::string line = read_file(plain.path);
   EXPECT_TRUE(line == "one line\n" || line == "one line\r\n") << line;
 
-  Captured r = capture([&] { return jami_command::read_all(missing).has_value(); });
+  jami_command::Failure f;
+  Captured r = capture([&] { return !(f = jami_command::read_all(missing, got)); });
   EXPECT_FALSE(r.ok);
-  EXPECT_TRUE(r.err.starts_with(message(jami_text::cannot_open_input, {missing.path, ""})) &&
-              r.err.size() > message(jami_text::cannot_open_input, {missing.path, ""}).size() + 1)
-      << r.err;
-  r = capture([&] { return jami_command::write_all(missing, "x"); });
+  EXPECT_EQ(f.what, Failed::open_input);
+  EXPECT_EQ(f.path, missing.path);
+  EXPECT_TRUE(f.error);
+  r = capture([&] { return !(f = jami_command::write_all(missing, "x")); });
   EXPECT_FALSE(r.ok);
-  EXPECT_TRUE(r.err.starts_with(message(jami_text::cannot_open_output, {missing.path, ""})))
-      << r.err;
+  EXPECT_EQ(f.what, Failed::open_output);
+  EXPECT_EQ(f.path, missing.path);
+  EXPECT_EQ(r.err + r.out, "");
   EXPECT_EQ(list_tree(d.path()), (std::vector<std::string>{"plain", "sealed"}));
 }
 

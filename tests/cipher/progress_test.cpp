@@ -1,16 +1,15 @@
 // The progress line of a large file: what it shows, how often, and that it goes at the end.
-#include "cipher/progress.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "base/message.h"
-#include "cipher/cipher_texts.h"
+#include "cli/jami_texts.h"
+#include "cli/progress_line.h"
 
 namespace {
 
-using jami_detail::ProgressLine;
+using cli::ProgressLine;
 using namespace std::chrono_literals;
 constexpr std::uint64_t MiB = std::uint64_t{1} << 20;
 
@@ -32,11 +31,11 @@ TEST(Progress, ShowsPhaseBytesRateAndTimeLeftThenWipes) {
     line.at(300 * MiB, t0 + 3s);
   }  // wiped on the way out
   const std::string lines[] = {
-      message(jami_text::progress_of, {"read", "0", "1024"}),
-      message(jami_text::progress_of_rate, {"read", "256", "1024", "256", "3"}),
-      message(jami_text::progress_of_rate, {"pass 2", "512", "1024", "256", "2"}),
-      message(jami_text::progress_bytes, {"flush", "0"}),
-      message(jami_text::progress_rate, {"flush", "300", "300"}),
+      message(cli_text::progress_of, {"read", "0", "1024"}),
+      message(cli_text::progress_of_rate, {"read", "256", "1024", "256", "3"}),
+      message(cli_text::progress_of_rate, {"pass 2", "512", "1024", "256", "2"}),
+      message(cli_text::progress_bytes, {"flush", "0"}),
+      message(cli_text::progress_rate, {"flush", "300", "300"}),
   };
   // Each drawing goes over the one before, blanks covering what a longer one left.
   std::string want;

@@ -46,9 +46,9 @@ class jami {
   static std::string encryptToHex(const std::string& text);
   static std::string decryptFromHex(const std::string& hex);
 
-  // Whole files, one envelope per file. The writing pair reports each failure as one line on
-  // standard error and returns false; a failure leaves an existing output as it was, and no
-  // file behind. isEncryptedFileValid is silent.
+  // Whole files, one envelope per file. All three are silent: false on any failure, which
+  // leaves an existing output as it was, and no file behind (cipher/command.h's forms say
+  // what failed).
   //
   // The output is replaced (a new file beside it, flushed to disk, renamed over it) when it
   // is a regular file with one link, in a directory that may be written, whose owner, group,
@@ -74,8 +74,7 @@ class jami {
   void jiemi_zj();
 
   // The self-test: a header and six result lines on standard output, each written as it
-  // comes; true when all six cases pass. A line that can't be written ends it: false, after
-  // one line on standard error.
+  // comes; true when all six cases pass. A line that can't be written ends it: false.
   static bool test();
 
  private:

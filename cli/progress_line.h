@@ -1,6 +1,6 @@
-// Inside the cipher: the progress line of a long file conversion, on standard error when it
-// is a terminal: the phase, the bytes done of all, the rate and the time left, redrawn at
-// most ten times a second and wiped at the end.
+// The jami command's progress line of a long file conversion, on standard error when it is a
+// terminal: the phase, the bytes done of all, the rate and the time left, redrawn at most ten
+// times a second and wiped at the end.
 #pragma once
 
 #include <chrono>
@@ -11,7 +11,7 @@
 
 #include "base/internal/progress_meter.h"
 
-namespace jami_detail {
+namespace cli {
 
 class ProgressLine {
  public:
@@ -47,4 +47,4 @@ class ProgressLine {
   std::uint64_t total_ = 0, done_ = 0;
 };
 
-}  // namespace jami_detail
+}  // namespace cli

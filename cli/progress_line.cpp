@@ -1,9 +1,9 @@
-#include "progress.h"
+#include "progress_line.h"
 
 #include "base/message.h"
-#include "cipher_texts.h"
+#include "jami_texts.h"
 
-namespace jami_detail {
+namespace cli {
 
 namespace {
 
@@ -29,15 +29,15 @@ void ProgressLine::draw(clock::time_point now) {
   const auto per_second = mib(pace.per_second);
   std::string line;
   if (total_ == 0) {
-    line = pace.known ? message(jami_text::progress_rate, {name_, mib(done_), per_second})
-                      : message(jami_text::progress_bytes, {name_, mib(done_)});
+    line = pace.known ? message(cli_text::progress_rate, {name_, mib(done_), per_second})
+                      : message(cli_text::progress_bytes, {name_, mib(done_)});
   } else if (pace.known) {
-    line = message(jami_text::progress_of_rate,
+    line = message(cli_text::progress_of_rate,
                    {name_, mib(done_), mib(total_), per_second, std::to_string(pace.seconds_left)});
   } else {
-    line = message(jami_text::progress_of, {name_, mib(done_), mib(total_)});
+    line = message(cli_text::progress_of, {name_, mib(done_), mib(total_)});
   }
   meter_.draw(line, now);
 }
 
-}  // namespace jami_detail
+}  // namespace cli
