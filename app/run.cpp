@@ -31,8 +31,11 @@ namespace {
 class Run {
  public:
   Run(const Options& options, std::istream& in, std::ostream& out, std::ostream& err,
-      const WalkTree& walk)
-      : options_(options), io_{in, out, err, std::nullopt}, walk_(walk) {}
+      const WalkTree& walk, const BeforeWork& before_work)
+      : options_(options),
+        io_{in, out, err, std::nullopt},
+        walk_(walk),
+        before_work_(before_work) {}
 
   int run() {
     // The live view's file and the picture's are judged before any work, like the results
@@ -77,6 +80,11 @@ class Run {
  private:
   bool asking() const { return options_.values.empty(); }
 
+  // Whether the work may begin: asked once, before the first walk.
+  bool may_begin(const Plan& plan, Operation op) const {
+    return !before_work_ || before_work_(plan, op);
+  }
+
   // The tree, then what is done to it.
   int dispatch() {
     std::optional<Plan> plan =
@@ -93,6 +101,7 @@ class Run {
     const Fit fit = judge(*plan, size);
     if (options_.dry_run) return show_plan(*plan, size, fit);
     if (fit.refusal) return io_.refuse(refusal_text(*fit.refusal, size));
+    if (!may_begin(*plan, Operation::make)) return exit_failure;
     if (asking()) {
       io_.out << text::generating << std::endl;
       io_.check_output();
@@ -219,6 +228,7 @@ class Run {
   }
 
   int check(const Plan& plan, const TreeSize& size) {
+    if (!may_begin(plan, options_.op)) return exit_failure;
     const Walked w = walk(plan, options_.op, size);
     if (w.stopped) return report_interrupted(w, size, text::interrupted_check);
     if (w.failures.count != 0 || w.failures.files != 0)
@@ -258,6 +268,7 @@ class Run {
       io_.check_output();
       return exit_success;
     }
+    if (!may_begin(plan, Operation::remove)) return exit_failure;
     const Walked w = walk(plan, Operation::remove, size);
     if (w.stopped) return report_interrupted(w, size, text::interrupted_remove);
     const bool left = w.failures.count != 0 || w.failures.files != 0;
@@ -298,6 +309,7 @@ class Run {
     AppendedFile csv;
     if (!options_.csv.empty())
       if (const auto wrong = csv.open(options_.csv, csv_header)) return io_.refuse(*wrong);
+    if (!may_begin(plan, options_.phases.front())) return exit_failure;
     // With the results on standard output, what is said goes to standard error.
     std::ostream& said = results && results->to_standard_output() ? io_.err : io_.out;
     PhaseSummary summary;
@@ -504,6 +516,7 @@ class Run {
   const Options& options_;
   Streams io_;
   const WalkTree& walk_;
+  const BeforeWork& before_work_;
   LiveCounts* live_ = nullptr;      // --live-csv: where walks count as they go
   LiveCsv* live_csv_ = nullptr;     // and what writes them
   std::optional<Picture> picture_;  // --svg: what the picture is drawn from
@@ -513,8 +526,8 @@ class Run {
 }  // namespace
 
 int run_wtree(const Options& options, std::istream& in, std::ostream& out, std::ostream& err,
-              const WalkTree& walk) {
-  return Run(options, in, out, err, walk).run();
+              const WalkTree& walk, const BeforeWork& before_work) {
+  return Run(options, in, out, err, walk, before_work).run();
 }
 
 int dialogue(std::istream& in, std::ostream& out, std::ostream& err) {

@@ -257,6 +257,15 @@ const char phase_line_failed[] = "  有失败";
 const char cannot_write_json[] = "错误：无法写入结果文件 %1：%2";
 const char json_not_a_file[] = "错误：无法写入结果文件 %1：那里是目录、管道或设备，不是普通文件";
 
+const char cannot_leave_mark[] =
+    "错误：进程 0 无法在 %1 留下本次运行的标记（其他进程靠它确认看到的是同一个文件系统）：%2；"
+    "什么都没有做";
+const char other_file_system[] = "错误：进程 %1（主机 %2）在 %3 看到的不是进程 0 的文件系统：%4";
+const char no_mark[] = "那里没有进程 0 这次留下的标记";
+const char other_mark[] = "那里的标记不是进程 0 这次留下的";
+const char nothing_done_ranks[] =
+    "什么都没有做：每个进程都必须在 %1 看到同一个文件系统（同一个共享挂载，路径相同）";
+
 const char press_a_key[] = "按任意键退出……";
 
 }  // namespace text

@@ -239,6 +239,15 @@ extern const char phase_line_failed[];
 extern const char cannot_write_json[];
 extern const char json_not_a_file[];
 
+// wtree-mpi's check that every rank sees rank 0's file system at the root, before any work. %1
+// the root's directory, %2 the system's reason; other_file_system: %1 the rank, %2 its host,
+// %3 the root's directory, %4 what it found there (no_mark, other_mark or the system's words).
+extern const char cannot_leave_mark[];
+extern const char other_file_system[];
+extern const char no_mark[];
+extern const char other_mark[];
+extern const char nothing_done_ranks[];
+
 // Windows, in a console of its own: before waiting for a key at the end.
 extern const char press_a_key[];
 

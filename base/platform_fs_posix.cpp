@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #ifdef __linux__
 #include <linux/openat2.h>
+#include <sys/random.h>
 #include <sys/syscall.h>
 #include <sys/vfs.h>
 #endif
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -666,6 +668,25 @@ std::optional<std::uint64_t> largest_file(std::string_view path) {
   if (bits <= 1) return std::nullopt;
   if (bits >= 64) return static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
   return (std::uint64_t{1} << (bits - 1)) - 1;
+}
+
+SystemError random_bytes(std::span<unsigned char> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+#ifdef __linux__
+    const ssize_t n = ::getrandom(bytes.data() + done, bytes.size() - done, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return SystemError::last();
+    }
+    done += static_cast<std::size_t>(n);
+#else
+    const std::size_t n = std::min<std::size_t>(bytes.size() - done, 256);  // getentropy's most
+    if (::getentropy(bytes.data() + done, n) != 0) return SystemError::last();
+    done += n;
+#endif
+  }
+  return {};
 }
 
 Encoding text_encoding() { return Encoding::utf8; }

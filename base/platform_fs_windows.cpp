@@ -6,6 +6,8 @@
 // no link may be followed, as openat does on POSIX systems.
 #include <ntstatus.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <bcrypt.h>
 #include <winioctl.h>
 #include <winternl.h>
 
@@ -823,6 +825,12 @@ std::optional<std::uint64_t> largest_file(std::string_view path) {
   if (kind == L"NTFS") return std::uint64_t{4294967295u} * sectors_per_cluster * bytes_per_sector;
   if (kind == L"FAT32" || kind == L"FAT") return 4294967295u;
   return std::nullopt;
+}
+
+SystemError random_bytes(std::span<unsigned char> bytes) {
+  const NTSTATUS s = BCryptGenRandom(nullptr, bytes.data(), static_cast<ULONG>(bytes.size()),
+                                     BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+  return NT_SUCCESS(s) ? SystemError{} : from_status(s);
 }
 
 Encoding text_encoding() { return Encoding::gbk; }

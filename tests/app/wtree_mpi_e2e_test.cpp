@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "tests/support/process.h"
 
@@ -173,51 +174,87 @@ TEST(WtreeMpi, RemovalCountsAddUpAsForOneProcess) {
 }
 
 // Ranks 1 and 2 in a directory of their own, where rank 0's relative root is not: as ranks on
-// machines without the shared mount. Their subtrees are failures, never a tree made elsewhere.
-TEST(WtreeMpi, RanksThatDoNotSeeTheRootReportTheirSharesAsFailed) {
-  TempDir here, elsewhere;
-  std::vector<std::string> argv{mpirun, "--oversubscribe"};
-  if (geteuid() == 0) argv.push_back("--allow-run-as-root");
-  const std::vector<std::string> rest{
-      "-n", "1", "-wdir", here.path(),      wtree_mpi, "--files", "1", "2", "4", "t/", ":",
-      "-n", "2", "-wdir", elsewhere.path(), wtree_mpi, "--files", "1", "2", "4", "t/"};
-  argv.insert(argv.end(), rest.begin(), rest.end());
-  const Outcome o = run_program(argv, "", here.path());
-  EXPECT_EQ(o.status, 1) << o.err;
-  // Split below w1 ... w4, which rank 0 made: ranks 1 and 2 own what is below w2 and w3, four
-  // directories and four files each.
-  EXPECT_NE(o.err.find("有 8 个目录和 8 个文件"), std::string::npos) << o.err;
-  EXPECT_NE(o.err.find("t/"), std::string::npos) << o.err;
-  EXPECT_EQ(list_tree(elsewhere.path()), std::vector<std::string>{});
-}
-
-// --rank-shift: a rank looks at the subtrees of the rank N after it. Ranks 1 and 2 run in a
-// copy of the tree where share 0 (below w1 and w4) lacks w1's subtree: only a shift that hands
-// share 0 to one of them finds it missing.
-TEST(WtreeMpi, ARankShiftLooksAtAnotherRanksShare) {
-  TempDir here, elsewhere;
-  ASSERT_EQ(run_program({wtree, "--files", "1", "2", "4", "t/"}, "", here.path()).status, 0);
-  std::filesystem::copy(here.at("t"), elsewhere.at("t"), std::filesystem::copy_options::recursive);
-  for (const auto& e : std::filesystem::directory_iterator(elsewhere.at("t/w1")))
-    std::filesystem::remove_all(e.path());
+// machines whose ROOT is a local directory of the same name. Before any work every rank must
+// find the mark rank 0 left in its root, so nothing is made, checked or removed anywhere: not
+// in their copy (even one that holds the tree's top, or the whole tree), not in rank 0's.
+TEST(WtreeMpi, RanksThatDoNotSeeRankZerosRootDoNothing) {
+  const std::vector<std::string> plan = {"--files", "1", "2", "4", "t/"};
   const struct {
-    const char* shift;
-    int status;
-  } cases[] = {{"0", 0}, {"1", 1}, {"2", 1}, {"3", 0}};
+    const char* what;
+    std::vector<std::string> op;
+    const char* here;       // the tree rank 0 sees: "whole", or nothing
+    const char* elsewhere;  // ranks 1 and 2's: nothing, "top" (t/w1 ... t/w4) or "whole"
+    const char* why;
+  } cases[] = {
+      {"make, no root there", {}, "", "", "No such file or directory"},
+      {"make, the tree's top there", {}, "", "top", "那里没有进程 0 这次留下的标记"},
+      {"check, a whole copy there", {"--check", "-v"}, "whole", "whole", "没有进程 0"},
+      {"verify, a whole copy there", {"--verify"}, "whole", "whole", "没有进程 0"},
+      {"remove, a whole copy there", {"--remove"}, "whole", "whole", "没有进程 0"},
+      {"phases, the top there", {"--phases", "make,check,remove"}, "", "top", "没有进程 0"},
+  };
   for (const auto& c : cases) {
+    TempDir here, elsewhere;
+    const auto fill = [&](const TempDir& d, const std::string& how) {
+      if (how.empty()) return;
+      std::vector<std::string> make{wtree};
+      if (how == "top")
+        make.insert(make.end(), {"1", "4", "t/"});
+      else
+        make.insert(make.end(), plan.begin(), plan.end());
+      ASSERT_EQ(run_program(make, "", d.path()).status, 0);
+    };
+    fill(here, c.here);
+    fill(elsewhere, c.elsewhere);
+    const auto here_before = list_tree(here.path());
+    const auto elsewhere_before = list_tree(elsewhere.path());
+    std::vector<std::string> run{wtree_mpi};
+    run.insert(run.end(), c.op.begin(), c.op.end());
+    run.insert(run.end(), plan.begin(), plan.end());
     std::vector<std::string> argv{mpirun, "--oversubscribe"};
     if (geteuid() == 0) argv.push_back("--allow-run-as-root");
-    const std::vector<std::string> run{
-        wtree_mpi, "--check", "--rank-shift", c.shift, "--files", "1", "2", "4", "t/"};
     argv.insert(argv.end(), {"-n", "1", "-wdir", here.path()});
     argv.insert(argv.end(), run.begin(), run.end());
     argv.insert(argv.end(), {":", "-n", "2", "-wdir", elsewhere.path()});
     argv.insert(argv.end(), run.begin(), run.end());
     const Outcome o = run_program(argv, "", here.path());
-    EXPECT_EQ(o.status, c.status) << c.shift << o.err;
-    if (c.status != 0) {
-      EXPECT_NE(o.err.find("有 4 个目录和 4 个文件"), std::string::npos) << c.shift << o.err;
+    EXPECT_EQ(o.status, 1) << c.what << o.err;
+    for (const char* rank : {"进程 1", "进程 2"}) {
+      const auto at = o.err.find(std::string(rank) + "（主机 ");
+      ASSERT_NE(at, std::string::npos) << c.what << o.err;
+      const std::string line = o.err.substr(at, o.err.find('\n', at) - at);
+      EXPECT_NE(line.find("t/ 看到的不是进程 0 的文件系统"), std::string::npos) << line;
+      EXPECT_NE(line.find(c.why), std::string::npos) << c.what << line;
     }
+    EXPECT_NE(o.err.find("什么都没有做"), std::string::npos) << c.what << o.err;
+    EXPECT_EQ(o.out, "") << c.what;  // no report of a walk, no phase
+    EXPECT_EQ(list_tree(elsewhere.path()), elsewhere_before) << c.what;
+    EXPECT_EQ(list_tree(here.path()), here_before) << c.what;  // the mark gone, no root made
+  }
+}
+
+// --rank-shift: a rank looks at the subtrees of the rank N after it. Split below w1 ... w4:
+// share 0 is w1 and w4 (16 directories and files), shares 1 and 2 one subtree each (8), and
+// rank 0 also looks at the four above the split. What each rank counted, in the results file,
+// says whose share it took.
+TEST(WtreeMpi, ARankShiftLooksAtAnotherRanksShare) {
+  TempDir dir;
+  ASSERT_EQ(run_program({wtree, "--files", "1", "2", "4", "t/"}, "", dir.path()).status, 0);
+  const struct {
+    const char* shift;
+    std::vector<std::uint64_t> counts;  // rank 0's, 1's, 2's
+  } cases[] = {{"0", {20, 8, 8}}, {"1", {12, 8, 16}}, {"2", {12, 16, 8}}, {"3", {20, 8, 8}}};
+  for (const auto& c : cases) {
+    std::vector<std::string> argv = mpi_argv("3");
+    argv.insert(argv.end(), {"--phases", "check", "--rank-shift", c.shift, "--json", "r.json",
+                             "--files", "1", "2", "4", "t/"});
+    const Outcome o = run_program(argv, "", dir.path());
+    EXPECT_EQ(o.status, 0) << c.shift << o.err;
+    const auto results = nlohmann::json::parse(read_file(dir.at("r.json")));
+    std::vector<std::uint64_t> counts(3);
+    for (const auto& w : results["records"][0]["workers"])
+      counts.at(w["rank"].get<std::size_t>()) += w["count"].get<std::uint64_t>();
+    EXPECT_EQ(counts, c.counts) << c.shift;
   }
 }
 

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -251,6 +252,10 @@ std::optional<Capacity> capacity(std::string_view path);
 // The largest file the file system holding the existing directory `path` takes, in bytes;
 // nothing when the system does not say.
 std::optional<std::uint64_t> largest_file(std::string_view path);
+
+// Fills `bytes` from the system's own source of random numbers (getrandom; BCryptGenRandom on
+// Windows): for a token that no other process can have guessed.
+SystemError random_bytes(std::span<unsigned char> bytes);
 
 // The encoding of the program's texts and of what is typed at it: GBK on Windows, UTF-8
 // elsewhere. Decides where a text may be cut.
