@@ -242,20 +242,52 @@ void add_commands(CLI::App& app, Parser& parser) {
   }
 }
 
-// A missing command, a switch given a value, or a first word that is no command, named
-// before the parser looks: the usage error's status, or nothing when all is well.
-std::optional<int> check_words(int argc, char** argv, const CLI::App& app, const Parser& parser) {
-  if (argc < 2) return usage_error(cli_text::missing_command, app);
-  for (int i = 1; i < argc && std::string(argv[i]) != "--"; ++i) {
-    const std::string name = switch_with_value(argv[i], i == 1);
+// The words of the command line: those the parser reads, and those after "--", which are the
+// command's arguments whatever they look like (a name that starts with '-'). A "--" before the
+// command leaves the command the first word after it.
+struct Words {
+  std::vector<std::string> options, arguments;
+};
+Words split_words(int argc, char** argv) {
+  Words w;
+  int i = 1;
+  for (; i < argc && std::string(argv[i]) != "--"; ++i) w.options.emplace_back(argv[i]);
+  if (i < argc) {
+    for (++i; i < argc; ++i) w.arguments.emplace_back(argv[i]);
+    if (w.options.empty() && !w.arguments.empty()) {
+      w.options.push_back(w.arguments.front());
+      w.arguments.erase(w.arguments.begin());
+    }
+  }
+  return w;
+}
+
+// A missing command, a switch given a value, a first word that is no command, or a word after
+// help or version, named before the parser looks: the usage error's status, or nothing when
+// all is well.
+std::optional<int> check_words(const Words& w, const CLI::App& app, const Parser& parser) {
+  const auto& words = w.options;
+  if (words.empty()) return usage_error(cli_text::missing_command, app);
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string name = switch_with_value(words[i], i == 0);
     if (name.empty()) continue;
     const CLI::App* usage = &app;
     for (std::size_t n = 0; n < std::size(commands); ++n)
-      if (i > 1 && commands[n].name == std::string(argv[1])) usage = parser[n].app;
+      if (i > 0 && commands[n].name == words[0]) usage = parser[n].app;
     return usage_error(message(cli_text::switch_value, {name}), *usage);
   }
-  const std::string first = argv[1];
-  if (first == "-h" || first == "--help" || first == "--version") return std::nullopt;
+  const std::string& first = words[0];
+  if (first == "-h" || first == "--help" || first == "--version") {
+    if (words.size() > 1 || !w.arguments.empty()) {
+      const std::string& extra = words.size() > 1 ? words[1] : w.arguments[0];
+      return usage_error(message(extra.size() > 1 && extra[0] == '-' && words.size() > 1
+                                     ? cli_text::unknown_option
+                                     : cli_text::unexpected_argument,
+                                 {extra}),
+                         app);
+    }
+    return std::nullopt;
+  }
   if (first.size() > 1 && first[0] == '-')
     return usage_error(message(cli_text::unknown_option, {first}), app);
   for (const Command& c : commands)
@@ -265,11 +297,11 @@ std::optional<int> check_words(int argc, char** argv, const CLI::App& app, const
 
 // Lets the parser read the command line: the status when that ends the program (help,
 // version, a usage error), or nothing.
-std::optional<int> parse(CLI::App& app, int argc, char** argv) {
+std::optional<int> parse(CLI::App& app, const std::vector<std::string>& words) {
   app.require_subcommand(1);
   try {
-    app.parse(argc, argv);
-  } catch (const CLI::Success& e) {  // help or version
+    app.parse(std::vector<std::string>(words.rbegin(), words.rend()));  // it takes them reversed
+  } catch (const CLI::Success& e) {                                     // help or version
     std::ostringstream text;
     app.exit(e, text);
     return print(text.str());
@@ -289,17 +321,25 @@ std::size_t chosen(const Parser& parser) {
   return n;
 }
 
-// The first argument too many, or the first one missing, as a usage error of the command;
-// nothing when its arguments are all there.
-std::optional<int> check_arguments(const Command& c, const Registered& r) {
+// The words after "--" fill the arguments the parser left empty, in order. Then the first
+// argument too many, or the first one missing, as a usage error of the command; nothing when
+// its arguments are all there.
+std::optional<int> check_arguments(const Command& c, Registered& r,
+                                   const std::vector<std::string>& after) {
   for (const auto& a : r.app->remaining())
     return usage_error(message(a.size() > 1 && a[0] == '-' ? cli_text::unknown_option
                                                            : cli_text::unexpected_argument,
                                {a}),
                        *r.app);
-  for (std::size_t i = 0; i < r.options.size(); ++i)
-    if (r.options[i]->count() == 0)
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < r.options.size(); ++i) {
+    if (r.options[i]->count() != 0) continue;
+    if (next == after.size())
       return usage_error(message(cli_text::missing_argument, {c.arguments[i].name}), *r.app);
+    r.values[i] = after[next++];
+  }
+  if (next < after.size())
+    return usage_error(message(cli_text::unexpected_argument, {after[next]}), *r.app);
   return std::nullopt;
 }
 
@@ -308,10 +348,11 @@ int run(int argc, char** argv) {
   describe_program(app);
   Parser parser;
   add_commands(app, parser);
-  if (const auto done = check_words(argc, argv, app, parser)) return *done;
-  if (const auto done = parse(app, argc, argv)) return *done;
+  const Words words = split_words(argc, argv);
+  if (const auto done = check_words(words, app, parser)) return *done;
+  if (const auto done = parse(app, words.options)) return *done;
   const std::size_t n = chosen(parser);
-  if (const auto done = check_arguments(commands[n], parser[n])) return *done;
+  if (const auto done = check_arguments(commands[n], parser[n], words.arguments)) return *done;
   return commands[n].run(parser[n].values);
 }
 

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "cipher/jami.h"
+#include "tests/support/files.h"
 #include "tests/support/process.h"
 
 namespace {
@@ -191,6 +192,12 @@ TEST(JamiE2e, HelpVersionAndUsageErrors) {
       {{"decrypt", "-q", "a", "b"}, "没有这个选项: -q"},
       {{"encrypt", "--in=a", "b"}, "没有这个选项: --in=a"},
       {{"selftest", "extra"}, "多余的参数: extra"},
+      {{"--version", "extra"}, "多余的参数: extra"},
+      {{"--help", "encrypt"}, "多余的参数: encrypt"},
+      {{"--version", "--", "x"}, "多余的参数: x"},
+      {{"encrypt", "--", "a", "b", "c"}, "多余的参数: c"},
+      {{"encrypt", "a", "--"}, "缺少参数 OUT"},
+      {{"--"}, "缺少子命令"},
       // A switch takes no value, neither one that would turn it on nor off.
       {{"--help=1"}, "选项 --help 不带值"},
       {{"--version=x"}, "选项 --version 不带值"},
@@ -208,6 +215,38 @@ TEST(JamiE2e, HelpVersionAndUsageErrors) {
     EXPECT_NE(o.err.find(native("用法: jami")), std::string::npos) << c.what;
   }
   EXPECT_TRUE(list_tree(dir.path()).empty());
+}
+
+// "--" ends the options wherever it stands: every word after it is an argument, a name that
+// starts with '-' too; before the command, the command is the first word after it.
+TEST(JamiE2e, DashDashEndsTheOptions) {
+  const struct {
+    std::vector<std::string> args;
+    std::string output;
+  } rows[] = {
+      {{"encrypt", "--", "-x", "out"}, "out"}, {{"--", "encrypt", "-x", "out"}, "out"},
+      {{"encrypt", "--", "-x", "--"}, "--"},   {{"encrypt", "./-x", "out", "--"}, "out"},
+      {{"encrypt", "./-x", "--", "-y"}, "-y"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.output);
+    TempDir dir;
+    write_file(dir.path() + "/-x", plain);
+    const Outcome o = jami_run(r.args, "", dir);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(read_file(dir.path() + "/" + r.output), jami::encryptFiveTimes(plain));
+  }
+}
+
+// An empty output name is refused before any work, as a name that can't be opened.
+TEST(JamiE2e, EmptyOutputNameIsJudgedFirst) {
+  TempDir dir;
+  write_file(dir.path() + "/in", plain);
+  const Outcome o = jami_run({"encrypt", "in", ""}, "", dir);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_TRUE(o.err.starts_with(native("无法打开输出文件: : "))) << o.err;
+  EXPECT_EQ(list_tree(dir.path()), std::vector<std::string>{"in"});
 }
 
 // Every command that writes to standard output fails when it can't: started without one, or

@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -31,17 +32,37 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string jami_path;
+std::string jami_path, no_tmpfile_path;
 constexpr uid_t nobody = 65534;
 
 struct Child {
   std::vector<std::string> args;
   std::string dir;
-  int in = -1, out = -1;     // standard input and output; /dev/null-like files of ours if -1
-  bool in_closed = false;    // started without a standard input
-  bool as_nobody = false;    // setuid to nobody first (the test runs as root)
-  rlim_t address_space = 0;  // a limit on the child's memory, when not 0
+  int in = -1, out = -1;          // standard input and output; /dev/null-like files of ours if -1
+  bool in_closed = false;         // started without a standard input
+  bool as_nobody = false;         // setuid to nobody first (the test runs as root)
+  rlim_t address_space = 0;       // a limit on the child's memory, when not 0
+  std::vector<int> ignored = {};  // signals the child starts with set to be ignored
+  bool no_tmpfile = false;        // the system seems to have no unnamed files (the preload)
+  std::vector<std::pair<std::string, std::string>> env = {};  // set ("" unsets)
+  int namespaces = 0;        // unshare(2) these first, and hide /proc under a tmpfs
+  std::string program = {};  // another program than jami
 };
+
+// In a new mount namespace (and user namespace, when asked), /proc covered by an empty tmpfs:
+// false when the system does not allow it.
+bool hide_proc(int namespaces) {
+  const uid_t uid = getuid();
+  const gid_t gid = getgid();
+  if (unshare(namespaces) != 0) return false;
+  if (namespaces & CLONE_NEWUSER) {
+    write_file("/proc/self/setgroups", "deny");
+    write_file("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
+    write_file("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+  }
+  return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         mount("tmpfs", "/proc", "tmpfs", 0, "size=16k") == 0;
+}
 
 // Starts jami as `c` says; its standard error goes to `err`.
 pid_t start(const Child& c, const std::string& err) {
@@ -60,8 +81,14 @@ pid_t start(const Child& c, const std::string& err) {
   }
   if (c.as_nobody && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
     _exit(125);
+  for (const int sig : c.ignored) signal(sig, SIG_IGN);
+  if (c.no_tmpfile) setenv("LD_PRELOAD", no_tmpfile_path.c_str(), 1);
+  for (const auto& [name, value] : c.env)
+    value.empty() ? unsetenv(name.c_str()) : setenv(name.c_str(), value.c_str(), 1);
+  if (c.namespaces != 0 && !hide_proc(c.namespaces)) _exit(124);
   if (chdir(c.dir.c_str()) != 0) _exit(126);
-  std::vector<char*> argv{const_cast<char*>(jami_path.c_str())};
+  std::vector<char*> argv{
+      const_cast<char*>(c.program.empty() ? jami_path.c_str() : c.program.c_str())};
   for (const auto& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   execv(argv[0], argv.data());
@@ -348,6 +375,138 @@ TEST(JamiOutputs, SignalsLeaveNothingBehind) {
   }
 }
 
+// A signal the program was started with set to be ignored (nohup, trap "" HUP, a background
+// job's SIGINT) stays ignored while a new file of jami's exists, unnamed or named: the work is
+// done and the output whole.
+TEST(JamiOutputs, IgnoredSignalsStayIgnored) {
+  for (const bool named : {false, true}) {
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string(strsignal(sig)) + (named ? ", named new file" : ", unnamed"));
+      const TempDir d, io;
+      write_file(d.at("out"), "earlier output");
+      int pipe_fds[2];
+      ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);  // its writing end is ours alone
+      Child c{{"encrypt", "-", "out"}, d.path()};
+      c.in = pipe_fds[0];
+      c.ignored = {sig};
+      c.no_tmpfile = named;
+      const pid_t pid = start(c, io.at("err"));
+      close(pipe_fds[0]);
+      const std::string chunk(1 << 20, 's');
+      ASSERT_EQ(write(pipe_fds[1], chunk.data(), chunk.size()), ssize_t{1} << 20);
+      while (!working_in(pid, d.path())) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (named) {
+        EXPECT_EQ(names_in(d.path()).size(), 2u);  // "out" and the new file's name
+      }
+      kill(pid, sig);
+      ASSERT_EQ(write(pipe_fds[1], chunk.data(), chunk.size()), ssize_t{1} << 20);
+      close(pipe_fds[1]);
+      EXPECT_EQ(wait_for(pid), 0) << read_file(io.at("err"));
+      EXPECT_EQ(read_file(io.at("err")), "");
+      EXPECT_EQ(read_file(d.at("out")), jami::encryptFiveTimes(chunk + chunk));
+      EXPECT_EQ(names_in(d.path()), std::vector<std::string>{"out"});
+    }
+  }
+}
+
+// Without /proc (a chroot, a small container) an output is replaced all the same: the new
+// file is named with linkat(AT_EMPTY_PATH) where the system allows it (root), else made with a
+// name from the start (in a user namespace, where it is not allowed).
+TEST(JamiOutputs, ReplacesWithoutProc) {
+  const struct {
+    const char* what;
+    int namespaces;
+  } rows[] = {
+      {"mount namespace", CLONE_NEWNS},
+      {"user and mount namespace", CLONE_NEWUSER | CLONE_NEWNS},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const TempDir d;
+    write_file(d.at("in"), plain);
+    write_file(d.at("out"), "earlier output");
+    Child c{{"encrypt", "in", "out"}, d.path()};
+    c.namespaces = row.namespaces;
+    const Ran r = run(c);
+    if (r.status == 124) {
+      std::cout << "skipped " << row.what << ": no private namespace with /proc hidden here\n";
+      continue;
+    }
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(d.at("out")), sealed);
+    EXPECT_EQ(names_in(d.path()), (std::vector<std::string>{"in", "out"}));
+  }
+}
+
+// With no temporary directory to work in, an input larger than memory's share fails with the
+// reason, under a memory limit that the input would overrun: never the system's killer.
+TEST(JamiOutputs, NoTemporaryDirectoryKeepsMemoryBounded) {
+  signal(SIGPIPE, SIG_IGN);
+  const TempDir d;
+  constexpr std::size_t limit = std::size_t{192} << 20, big = std::size_t{256} << 20;
+  write_file(d.at("big"), "");
+  ASSERT_EQ(truncate(d.at("big").c_str(), big), 0);  // a hole: no room taken
+  const struct {
+    std::vector<std::string> args;
+    bool piped;
+  } rows[] = {
+      {{"encrypt", "big", "-"}, false},
+      {{"encrypt", "-", "-"}, true},
+      {{"encrypt-hex"}, true},
+      {{"check", "big"}, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.args[0] + (row.piped ? " from a pipe" : " from a file"));
+    const TempDir io;
+    int pipe_fds[2] = {-1, -1};
+    Child c{row.args, d.path()};
+    c.env = {{"TMPDIR", d.at("missing")}};
+    c.address_space = limit;
+    if (row.piped) {
+      ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);  // its writing end is ours alone
+      c.in = pipe_fds[0];
+    }
+    const pid_t pid = start(c, io.at("err"));
+    if (row.piped) {
+      close(pipe_fds[0]);
+      const std::string chunk(1 << 20, 'm');
+      for (std::size_t at = 0; at < big; at += chunk.size())
+        if (write(pipe_fds[1], chunk.data(), chunk.size()) < 0) break;
+      close(pipe_fds[1]);
+    }
+    EXPECT_EQ(wait_for(pid), 1);
+    if (row.args[0] != "check") {
+      EXPECT_EQ(read_file(io.at("err")),
+                "无法创建临时文件: " + d.at("missing") + ": " + std::strerror(ENOENT) + "\n");
+    }
+    EXPECT_EQ(names_in(d.path()), std::vector<std::string>{"big"});
+  }
+}
+
+// The system's reasons come in the user's language: a Chinese locale made for the test
+// (localedef into a LOCPATH of its own) gives the C library's Chinese words.
+TEST(JamiOutputs, ReasonsInTheUsersLanguage) {
+  const TempDir locales, d;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int quiet = open(locales.at("localedef.log").c_str(), O_WRONLY | O_CREAT, 0600);
+    dup2(quiet, 1);
+    dup2(quiet, 2);
+    const std::string to = locales.at("zh_CN.UTF-8");
+    execlp("localedef", "localedef", "-i", "zh_CN", "-f", "UTF-8", to.c_str(), nullptr);
+    _exit(127);
+  }
+  if (wait_for(pid) != 0 || !fs::exists("/usr/share/locale/zh_CN/LC_MESSAGES/libc.mo"))
+    GTEST_SKIP() << "no zh_CN locale to be made here (packages locales and libc-l10n)";
+  Child c{{"encrypt", "missing", "out"}, d.path()};
+  c.env = {{"LOCPATH", locales.path()}, {"LANG", "zh_CN.UTF-8"}, {"LC_ALL", ""}, {"LANGUAGE", ""},
+           {"LC_MESSAGES", ""},         {"LC_CTYPE", ""}};
+  const Ran r = run(c);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "无法打开输入文件: missing: 没有那个文件或目录\n");
+}
+
 // A full disk fails before anything is touched: the message, status 1, no SIGBUS, the
 // earlier output as it was and no file left; from a file (whose size is known ahead) and from
 // a pipe (whose bytes outgrow the new file on the way).
@@ -435,9 +594,13 @@ TEST(JamiOutputs, OutOfMemory) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s JAMI\n", argv[0]);
+  if (argc < 2 || argc > 4) {
+    std::fprintf(stderr, "usage: %s JAMI [NO_TMPFILE_PRELOAD [WTREE]]\n", argv[0]);
     return 2;
+  }
+  if (argc == 3 || argc == 4) {
+    no_tmpfile_path = argv[2];
+    argc = 2;
   }
   // The rows that run as nobody run a copy of the program that every user may reach: the
   // build itself, and even $TMPDIR, may sit below a directory that only its owner may enter
