@@ -1,4 +1,5 @@
 // wtree: makes a complete directory tree; asks for its shape, or takes it from the command line.
+#include <clocale>
 #include <iostream>
 
 #include "command_line.h"
@@ -7,6 +8,12 @@
 #include "session.h"
 
 int main(int argc, char** argv) {
+#ifdef LC_MESSAGES
+  // The system's reasons for a failure in the user's language; numbers (tables, results
+  // files) stay as the C locale writes them. Windows words its reasons so already.
+  std::setlocale(LC_MESSAGES, "");
+  std::setlocale(LC_CTYPE, "");
+#endif
   session::begin();
   int status = exit_usage;
   CommandLine command = parse_command_line(argc, argv, std::cout, std::cerr);
