@@ -54,16 +54,26 @@ struct Pool {
     part.retick(t);
   }
 
-  // The rate over a window of `window`, or until `done` says all the work is taken or a
-  // worker has ended (woken then, so that a quick walk does not wait out the window).
+  // The rate of the workers now at work, measured until they have done enough items a worker
+  // for a steady figure (after a short least time, so that quick calls are averaged over many;
+  // at most a longest time, so that slow ones don't hold up the widening), or until `done` says
+  // all the work is taken or a worker has ended (woken then).
   template <class Done>
-  double rate(std::chrono::milliseconds window, const Done& done) {
+  double rate(const Done& done) {
+    constexpr auto least = std::chrono::milliseconds(20);
+    constexpr auto most = std::chrono::milliseconds(250);
+    constexpr std::uint64_t enough_each = 64;
     const auto start = std::chrono::steady_clock::now();
     const std::uint64_t before = items;
+    const std::uint64_t enough = enough_each * width;
     {
       std::unique_lock lock(mutex_);
-      while (ended_ == 0 && !done() && std::chrono::steady_clock::now() - start < window)
-        woken_.wait_for(lock, std::chrono::milliseconds(5));
+      for (;;) {
+        const auto spent = std::chrono::steady_clock::now() - start;
+        if (ended_ != 0 || done() || spent >= most || (spent >= least && items - before >= enough))
+          break;
+        woken_.wait_for(lock, std::chrono::milliseconds(2));
+      }
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -84,7 +94,6 @@ struct Pool {
   // Runs `worker(thread)` on threads widened by measuring; the width kept.
   template <class Worker, class Done>
   std::uint32_t widen(const Worker& worker, const Done& done) {
-    constexpr auto window = std::chrono::milliseconds(250);
     const auto run = [&](std::uint32_t thread) {
       worker(thread);
       {
@@ -96,12 +105,12 @@ struct Pool {
     std::vector<std::thread> threads;
     threads.emplace_back(run, 0u);
     std::uint32_t best = 1;
-    double best_rate = rate(window, done);
+    double best_rate = rate(done);
     while (best * 2 <= max_jobs && !done()) {
       const std::uint32_t wider = best * 2;
       width = wider;
       for (std::uint32_t j = best; j < wider; ++j) threads.emplace_back(run, j);
-      const double r = rate(window, done);
+      const double r = rate(done);
       if (done() || r <= best_rate * 1.1) break;
       best = wider;
       best_rate = r;
@@ -332,7 +341,7 @@ void walk_tree_jobs(const Plan& plan, Operation op, TreeSink& sink, std::uint32_
   if (op == Operation::stat && order.random)
     return look_in_random_order(plan, sink, jobs, order.seed);
   // Choosing the width: a split with subtrees enough for many, the levels above by one worker.
-  const Split split = split_tree(plan, jobs == auto_jobs ? 64 : jobs);
+  const Split split = split_tree(plan, jobs == auto_jobs ? auto_split_jobs : jobs);
   const std::uint32_t level_jobs = jobs == auto_jobs ? 1 : jobs;
   if (split.depth == 0) {
     walk_tree(plan, op, sink);

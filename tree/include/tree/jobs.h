@@ -13,6 +13,9 @@
 // TreeSink::width for the one chosen).
 inline constexpr std::uint32_t max_jobs = 256;
 inline constexpr std::uint32_t auto_jobs = 0;
+// --jobs auto splits the tree as for this many workers: subtrees enough to widen well past it,
+// and few directories above them, which are walked by one worker before any measuring.
+inline constexpr std::uint32_t auto_split_jobs = 16;
 
 // How `jobs` workers share a tree: each takes whole subtrees, those below the directories at
 // `depth`, the shallowest depth with at least 4 x jobs of them (or the deepest above the leaves
