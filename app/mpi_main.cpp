@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <clocale>
 #include <cstring>
 #include <iostream>
 #include <system_error>
@@ -490,8 +491,8 @@ void walk_share(const Job& job, TreeSink& sink, int rank, int ranks) {
   // --jobs auto: each rank widens its own subtrees' workers by measuring; the levels by one.
   const std::uint32_t jobs = job.jobs;
   const std::uint32_t level_jobs = jobs == auto_jobs ? 1 : jobs;
-  const Split split =
-      split_tree(plan, (jobs == auto_jobs ? 64 : jobs) * static_cast<std::uint32_t>(ranks));
+  const Split split = split_tree(
+      plan, (jobs == auto_jobs ? auto_split_jobs : jobs) * static_cast<std::uint32_t>(ranks));
   const auto n = static_cast<std::uint32_t>(ranks);
   // Looking at what is there (not making or removing it), a rank takes the share of the rank
   // `shift` after it, so that no client reads what it wrote itself.
@@ -552,6 +553,11 @@ void walk_share(const Job& job, TreeSink& sink, int rank, int ranks) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef LC_MESSAGES
+  // As wtree: the system's reasons in the user's language, numbers as the C locale writes them.
+  std::setlocale(LC_MESSAGES, "");
+  std::setlocale(LC_CTYPE, "");
+#endif
   MPI_Init(&argc, &argv);
   int rank = 0, ranks = 1;
   MPI_Comm_rank(MPI_COMM_WORLD, &rank);
