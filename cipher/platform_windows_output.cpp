@@ -153,9 +153,15 @@ Outcome WorkArea::deliver(std::size_t size, Reporter progress) {
   file_ = none;
   // ReplaceFile takes full paths (wine's refuses relative ones): both are.
   const std::wstring to = for_call(wide_path_), from = for_call(wide_temp_);
-  const bool moved = existed_ ? ReplaceFileW(to.c_str(), from.c_str(), nullptr,
-                                             REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
-                              : MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+  bool moved = existed_ ? ReplaceFileW(to.c_str(), from.c_str(), nullptr,
+                                       REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
+                        : MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+  // Wine's ReplaceFile makes a name of its own beside the file in a buffer of MAX_PATH
+  // characters, and fails with an invalid name (the old file untouched) when the path is near
+  // that length: the new file then goes over the old one by a plain move.
+  if (!moved && existed_ && GetLastError() == ERROR_INVALID_NAME)
+    moved = MoveFileExW(from.c_str(), to.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
   if (!moved) return {last(), true};
   wide_temp_.clear();
   unguard(guard_id_);
