@@ -488,9 +488,10 @@ Failures unseen_share(const Plan& plan, const Split& split, int rank, int ranks,
 void walk_share(const Job& job, TreeSink& sink, int rank, int ranks) {
   const Plan& plan = job.plan;
   const Operation op = job.op;
-  // --jobs auto: each rank widens its own subtrees' workers by measuring; the levels by one.
+  // --jobs auto: each rank widens its own subtrees' workers by measuring; the levels as for
+  // auto_split_jobs.
   const std::uint32_t jobs = job.jobs;
-  const std::uint32_t level_jobs = jobs == auto_jobs ? 1 : jobs;
+  const std::uint32_t level_jobs = jobs == auto_jobs ? auto_split_jobs : jobs;
   const Split split = split_tree(
       plan, (jobs == auto_jobs ? auto_split_jobs : jobs) * static_cast<std::uint32_t>(ranks));
   const auto n = static_cast<std::uint32_t>(ranks);

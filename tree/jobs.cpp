@@ -62,7 +62,7 @@ struct Pool {
   double rate(const Done& done) {
     constexpr auto least = std::chrono::milliseconds(20);
     constexpr auto most = std::chrono::milliseconds(250);
-    constexpr std::uint64_t enough_each = 64;
+    constexpr std::uint64_t enough_each = 16;
     const auto start = std::chrono::steady_clock::now();
     const std::uint64_t before = items;
     const std::uint64_t enough = enough_each * width;
@@ -340,9 +340,10 @@ void walk_tree_jobs(const Plan& plan, Operation op, TreeSink& sink, std::uint32_
                     const Order& order) {
   if (op == Operation::stat && order.random)
     return look_in_random_order(plan, sink, jobs, order.seed);
-  // Choosing the width: a split with subtrees enough for many, the levels above by one worker.
+  // Choosing the width: a split with subtrees enough for many; the few directories above it
+  // before any measuring, as for auto_split_jobs workers.
   const Split split = split_tree(plan, jobs == auto_jobs ? auto_split_jobs : jobs);
-  const std::uint32_t level_jobs = jobs == auto_jobs ? 1 : jobs;
+  const std::uint32_t level_jobs = jobs == auto_jobs ? auto_split_jobs : jobs;
   if (split.depth == 0) {
     walk_tree(plan, op, sink);
     sink.worker_done(0, sink.items());

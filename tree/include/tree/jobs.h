@@ -13,8 +13,9 @@
 // TreeSink::width for the one chosen).
 inline constexpr std::uint32_t max_jobs = 256;
 inline constexpr std::uint32_t auto_jobs = 0;
-// --jobs auto splits the tree as for this many workers: subtrees enough to widen well past it,
-// and few directories above them, which are walked by one worker before any measuring.
+// --jobs auto splits the tree as for this many workers, and walks the few directories above
+// the split with as many (threads that cost little where calls are quick, and spare a slow
+// share the wait): subtrees enough below it to widen well past it by measuring.
 inline constexpr std::uint32_t auto_split_jobs = 16;
 
 // How `jobs` workers share a tree: each takes whole subtrees, those below the directories at
