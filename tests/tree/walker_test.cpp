@@ -612,7 +612,7 @@ TEST_F(Tree, AutoWidthGrowsWhereEachCallIsSlow) {
     EXPECT_EQ(sink.failures().count, 0u);
     EXPECT_EQ(fs().dirs.size(), 1u + 16 + 256 + 4096);
     if (delay_us == 0) {
-      EXPECT_LT(sink.width(), 8u);  // quick calls behind one lock: little to gain from width
+      EXPECT_LE(sink.width(), 2u);  // quick calls behind one lock: nothing to gain from width
     } else {
       EXPECT_GT(sink.width(), 1u);
     }
