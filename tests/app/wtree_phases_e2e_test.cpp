@@ -309,6 +309,46 @@ TEST(Phases, CacheControlBetweenPhases) {
   EXPECT_FALSE(std::filesystem::exists(dir.at("u")));
 }
 
+// The system's reasons come in the user's language (Chinese locales made for the test with
+// localedef, in a LOCPATH of its own), while numbers keep the C locale's '.' even where the
+// user's numbers take ','.
+TEST(Phases, ReasonsInTheUsersLanguageNumbersAsInC) {
+  if (program.windows) GTEST_SKIP() << "Windows words its reasons in the user's language itself";
+  TempDir locales, dir;
+  const std::string localedef = system_has("localedef");
+  const auto made = [&](const char* locale) {
+    return run_program({localedef, "-i", locale, "-f", "UTF-8", locales.at(locale) + ".UTF-8"}, "",
+                       dir.path())
+               .status == 0;
+  };
+  if (localedef.empty() ||
+      !std::filesystem::exists("/usr/share/locale/zh_CN/LC_MESSAGES/libc.mo") || !made("zh_CN") ||
+      !made("de_DE"))
+    GTEST_SKIP() << "no zh_CN or de_DE locale to be made here (packages locales and libc-l10n)";
+  // The programs take this process's environment.
+  const struct Environment {
+    Environment(const std::string& locpath) {
+      for (const char* name : {"LC_ALL", "LANGUAGE", "LC_MESSAGES", "LC_CTYPE"}) unsetenv(name);
+      setenv("LOCPATH", locpath.c_str(), 1);
+      setenv("LANG", "zh_CN.UTF-8", 1);
+      setenv("LC_NUMERIC", "de_DE.UTF-8", 1);
+    }
+    ~Environment() {
+      for (const char* name : {"LOCPATH", "LANG", "LC_NUMERIC"}) unsetenv(name);
+    }
+  } environment{locales.path()};
+  const Outcome missing = run_args({"--check", "1", "2", "missing/"}, dir.path());
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("：没有那个文件或目录"), std::string::npos) << missing.err;
+  const Outcome timed = run_args({"--phases", "make,remove", "1", "2", "t/"}, dir.path());
+  ASSERT_EQ(timed.status, 0) << timed.err;
+  EXPECT_NE(timed.out.find("make 1/1："), std::string::npos) << timed.out;
+  const std::string line = timed.out.substr(0, timed.out.find('\n'));
+  const auto seconds = line.find(" 秒");
+  ASSERT_NE(seconds, std::string::npos) << line;
+  EXPECT_EQ(line[seconds - 4], '.') << line;  // 0.001 秒, never 0,001 秒
+}
+
 TEST(Phases, DroppingCachesNeedsRootOnLinux) {
   TempDir dir(true);
   const std::vector<std::string> args = {"--phases", "make,remove", "--drop-caches",
