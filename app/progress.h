@@ -53,8 +53,8 @@ class Progress {
   // Draws when it is due, once the walk has run long enough to be worth it.
   void maybe_draw();
 
+  const clock::time_point start_ = clock::now();  // before the meter, which starts from it
   ProgressMeter meter_;
-  const clock::time_point start_ = clock::now();
   const char* format_;
   std::string name_;
   LiveCounts* live_;
