@@ -242,11 +242,16 @@ TEST(Phases, ARenameStoppedPartWayLeavesEveryEntryUnderOneOfItsNames) {
   const std::vector<std::string> tree = {"--files", "8", "2", "60", "t/"};  // 28,800 files
   std::vector<std::string> make = tree;
   ASSERT_EQ(run_args(make, dir.path()).status, 0);
+  // Renaming many times over, stopped a moment after it starts: part way through a pass
+  // whatever the machine's speed (a file under its other name lasts too short a time to wait
+  // for).
   RunOptions stop;
-  stop.interrupt_when_there = "t/w20/w1/f1.r";  // a third of the way: one is being renamed
+  stop.signal_after_ms = 500;
   std::vector<std::string> rename = {"--phases", "rename"};
   rename.insert(rename.end(), tree.begin(), tree.end());
-  const Outcome stopped = run_args(rename, dir.path(), stop);
+  std::vector<std::string> many = {"--iterations", "1000"};
+  many.insert(many.end(), rename.begin(), rename.end());
+  const Outcome stopped = run_args(many, dir.path(), stop);
   EXPECT_EQ(stopped.status, 128 + 2) << stopped.err;
   // Every file under its own name again, or (killed between the two) the next run puts it back.
   std::vector<std::string> check = {"--check"};
