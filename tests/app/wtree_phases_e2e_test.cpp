@@ -365,10 +365,14 @@ TEST(Phases, DroppingCachesNeedsRootOnLinux) {
     return;
   }
   if (geteuid() != 0) GTEST_SKIP() << "switching users and binding files need root";
-  // As another user: refused before anything is made.
+  // As another user: refused before anything is made. That user runs a copy of the program
+  // in the test's directory, which every user may reach (the build's may be private).
   RunOptions nobody;
   nobody.uid = nobody.gid = 65534;
-  const Outcome refused = run_args(args, dir.path(), nobody);
+  std::filesystem::copy_file(program.argv.back(), dir.at("wtree"));
+  std::vector<std::string> as_nobody = {dir.at("wtree")};
+  as_nobody.insert(as_nobody.end(), args.begin(), args.end());
+  const Outcome refused = run_program(as_nobody, "", dir.path(), nobody);
   EXPECT_EQ(refused.status, 2) << refused.err;
   EXPECT_NE(refused.err.find("--drop-caches"), std::string::npos) << refused.err;
   EXPECT_FALSE(std::filesystem::exists(dir.at("t")));
