@@ -32,6 +32,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Built with AddressSanitizer (gcc says so with a macro, clang with a feature), whose runtime
+// needs room for its shadow memory and reads /proc.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool with_address_sanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool with_address_sanitizer = true;
+#else
+constexpr bool with_address_sanitizer = false;
+#endif
+#else
+constexpr bool with_address_sanitizer = false;
+#endif
+
 std::string jami_path, no_tmpfile_path;
 constexpr uid_t nobody = 65534;
 
@@ -82,7 +96,14 @@ pid_t start(const Child& c, const std::string& err) {
   if (c.as_nobody && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
     _exit(125);
   for (const int sig : c.ignored) signal(sig, SIG_IGN);
-  if (c.no_tmpfile) setenv("LD_PRELOAD", no_tmpfile_path.c_str(), 1);
+  if (c.no_tmpfile) {
+    setenv("LD_PRELOAD", no_tmpfile_path.c_str(), 1);
+    // A sanitizer build wants its runtime first; the preload is plain code and may come first.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string options =
+        std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
+    setenv("ASAN_OPTIONS", options.c_str(), 1);
+  }
   for (const auto& [name, value] : c.env)
     value.empty() ? unsetenv(name.c_str()) : setenv(name.c_str(), value.c_str(), 1);
   if (c.namespaces != 0 && !hide_proc(c.namespaces)) _exit(124);
@@ -413,6 +434,8 @@ TEST(JamiOutputs, IgnoredSignalsStayIgnored) {
 // file is named with linkat(AT_EMPTY_PATH) where the system allows it (root), else made with a
 // name from the start (in a user namespace, where it is not allowed).
 TEST(JamiOutputs, ReplacesWithoutProc) {
+  if (with_address_sanitizer)
+    GTEST_SKIP() << "the sanitizers' runtime reads /proc itself (the plain builds run this test)";
   const struct {
     const char* what;
     int namespaces;
@@ -442,6 +465,8 @@ TEST(JamiOutputs, ReplacesWithoutProc) {
 // With no temporary directory to work in, an input larger than memory's share fails with the
 // reason, under a memory limit that the input would overrun: never the system's killer.
 TEST(JamiOutputs, NoTemporaryDirectoryKeepsMemoryBounded) {
+  if (with_address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under a memory limit";
   signal(SIGPIPE, SIG_IGN);
   const TempDir d;
   constexpr std::size_t limit = std::size_t{192} << 20, big = std::size_t{256} << 20;
@@ -551,13 +576,8 @@ TEST(JamiOutputs, FullDisk) {
 // the output), never an abort, and no file left. The input keeps coming through a pipe until
 // jami gives up.
 TEST(JamiOutputs, OutOfMemory) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under a memory limit";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under a memory limit";
-#endif
-#endif
+  if (with_address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under a memory limit";
   signal(SIGPIPE, SIG_IGN);
   const struct {
     std::vector<std::string> args;

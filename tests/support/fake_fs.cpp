@@ -184,8 +184,7 @@ namespace {
 
 // The call's made-up latency, outside the fake's lock (as a network round trip would be): walks
 // on several threads overlap it.
-void round_trip() {
-  const unsigned delay = state().delay_us;
+void wait_us(unsigned delay) {
   if (delay == 0) return;
   const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(delay);
   std::this_thread::sleep_for(std::chrono::microseconds(delay));
@@ -195,10 +194,14 @@ void round_trip() {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+void round_trip() { wait_us(state().delay_us); }
+
 // Walks on several threads (--jobs) call in at once: one call at a time.
 std::unique_lock<std::mutex> one_at_a_time() {
   static std::mutex m;
-  return std::unique_lock(m);
+  std::unique_lock lock(m);
+  wait_us(state().busy_us);
+  return lock;
 }
 
 }  // namespace

@@ -62,6 +62,9 @@ struct State {
   // takes, in microseconds, outside the fake's lock. Not std::chrono: its header does not build
   // for GBK.
   unsigned delay_us = 0;
+  // How long each such call holds the fake's one lock: a file system that does one call at a
+  // time, where more workers gain nothing.
+  unsigned busy_us = 0;
   bool gbk = false;       // lead bytes and texts in GBK, as on Windows
   char separator = '\\';  // what walks put between the names they add
 

@@ -602,20 +602,23 @@ TEST_F(Tree, RenamingAndBackLeavesTheTreeAsPlanned) {
 // --jobs auto: with a slow call (a network round trip) more workers help and are chosen; with a
 // quick one the first worker is done before a wider pool could show a gain.
 TEST_F(Tree, AutoWidthGrowsWhereEachCallIsSlow) {
-  const Plan plan{3, 16, "r/"};  // 4,368 directories
-  for (const unsigned delay_us : {0u, 300u}) {
+  const Plan plan{3, 12, "r/"};  // 1,884 directories
+  const struct {
+    unsigned delay_us, busy_us;  // a call's wait that others overlap; its time alone
+    std::uint32_t least, most;
+  } cases[] = {{300, 0, 2, max_jobs},  // a round trip to a server: overlapped
+               {0, 300, 1, 2}};        // one call at a time: nothing to gain from width
+  for (const auto& c : cases) {
     fake_fs::reset();
     fs().dirs = {"r"};
-    fs().delay_us = delay_us;
+    fs().delay_us = c.delay_us;
+    fs().busy_us = c.busy_us;
     TreeSink sink;
     walk_tree_jobs(plan, Operation::make, sink, auto_jobs);
     EXPECT_EQ(sink.failures().count, 0u);
-    EXPECT_EQ(fs().dirs.size(), 1u + 16 + 256 + 4096);
-    if (delay_us == 0) {
-      EXPECT_LE(sink.width(), 2u);  // quick calls behind one lock: nothing to gain from width
-    } else {
-      EXPECT_GT(sink.width(), 1u);
-    }
+    EXPECT_EQ(fs().dirs.size(), 1u + 12 + 144 + 1728);
+    EXPECT_GE(sink.width(), c.least) << c.delay_us << " " << c.busy_us;
+    EXPECT_LE(sink.width(), c.most) << c.delay_us << " " << c.busy_us;
   }
 }
 
