@@ -46,6 +46,8 @@ void overlapping_conversions(const std::string& dir) {
   if (fa || fb || read_file(dir + "/out-a") != jami::encryptFiveTimes(text_a) ||
       read_file(dir + "/out-b") != jami::encryptFiveTimes(text_b) || jami_files_in(dir) != 0)
     std::_Exit(5);
+  std::error_code ignored;
+  fs::remove_all(dir, ignored);  // ended by the signal, no destructor runs: its place goes now
   raise(SIGINT);
   std::_Exit(0);  // SIGINT did not end the process
 }
