@@ -351,8 +351,10 @@ std::optional<std::string> read_iterations(std::string_view value, Options& o) {
   o.iterations = static_cast<std::uint32_t>(a.value);
   return std::nullopt;
 }
-std::optional<std::string> read_json(std::string_view value, Options& o) {
-  o.json = value;
+// A value taken as it stands (a file's name, a label) into `member`.
+template <std::string Options::*member>
+std::optional<std::string> read_text(std::string_view value, Options& o) {
+  o.*member = value;
   return std::nullopt;
 }
 std::optional<std::string> read_order(std::string_view value, Options& o) {
@@ -365,22 +367,6 @@ std::optional<std::string> read_seed(std::string_view value, Options& o) {
   if (!n || value.back() < '0' || value.back() > '9')
     return message(text::seed_invalid, {shown(value)});
   o.order.seed = *n;
-  return std::nullopt;
-}
-std::optional<std::string> read_csv(std::string_view value, Options& o) {
-  o.csv = value;
-  return std::nullopt;
-}
-std::optional<std::string> read_label(std::string_view value, Options& o) {
-  o.label = value;
-  return std::nullopt;
-}
-std::optional<std::string> read_live_csv(std::string_view value, Options& o) {
-  o.live_csv = value;
-  return std::nullopt;
-}
-std::optional<std::string> read_svg(std::string_view value, Options& o) {
-  o.svg = value;
   return std::nullopt;
 }
 std::optional<std::string> read_live_interval(std::string_view value, Options& o) {
@@ -422,13 +408,13 @@ std::optional<std::string> read_jobs(std::string_view value, Options& o) {
 const std::pair<Id, ValueReader> value_readers[] = {
     {phases, read_phases},
     {iterations, read_iterations},
-    {json, read_json},
+    {json, read_text<&Options::json>},
     {order, read_order},
     {seed, read_seed},
-    {csv, read_csv},
-    {label, read_label},
-    {live_csv, read_live_csv},
-    {svg, read_svg},
+    {csv, read_text<&Options::csv>},
+    {label, read_text<&Options::label>},
+    {live_csv, read_text<&Options::live_csv>},
+    {svg, read_text<&Options::svg>},
     {live_interval, read_live_interval},
     {rank_shift, read_rank_shift},
     {files, read_files},
