@@ -33,8 +33,10 @@ struct Pool {
   std::atomic<std::uint64_t> items{0};
   Ticker inner;  // the walk's own ticker, which the pool's passes on to
 
-  // `part` counts into the pool as it goes, and still tells the walk's ticker.
+  // `part` counts into the pool as it goes, and still tells the walk's ticker: only while the
+  // width is measured (a shared count costs every worker's every item).
   void count_into(TreeSink& part) {
+    if (!measuring_) return;
     inner = part.ticker();
     Ticker t = inner;
     t.context = this;
@@ -85,7 +87,10 @@ struct Pool {
   template <class Worker, class Done>
   std::uint32_t run(std::uint32_t jobs, std::uint64_t pieces, const Worker& worker,
                     const Done& done) {
-    if (jobs == auto_jobs) return widen(worker, done);
+    if (jobs == auto_jobs) {
+      measuring_ = true;
+      return widen(worker, done);
+    }
     width = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(pieces, 1, jobs));
     on_threads(width, worker);
     return 0;
@@ -123,7 +128,9 @@ struct Pool {
  private:
   std::mutex mutex_;
   std::condition_variable woken_;
-  std::uint32_t ended_ = 0;  // workers that have ended: all the work is taken
+  std::uint32_t ended_ = 0;
+  bool measuring_ =
+      false;  // set before any worker starts  // workers that have ended: all the work is taken
 };
 
 // A worker's part handed back: what it did, and that it is done now.
