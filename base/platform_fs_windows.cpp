@@ -11,9 +11,11 @@
 #include <winioctl.h>
 #include <winternl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "base/internal/fs.h"
 #include "base/internal/windows_paths.h"
@@ -139,6 +141,30 @@ DWORD attributes_of(HANDLE h) {
   return GetFileInformationByHandleEx(h, FileBasicInfo, &info, sizeof info)
              ? info.FileAttributes
              : INVALID_FILE_ATTRIBUTES;
+}
+
+// The name the system knows the open `h` by, whole: an object name that NtCreateFile opens
+// again with no directory to start from (\\Device\\HarddiskVolume1\\... on Windows, \\??\\Z:\\...
+// under wine). Asked of NtQueryObject with room for it all: GetFinalPathNameByHandle reads it
+// into a buffer of MAX_PATH under wine and fails on any longer path.
+SystemError object_name(HANDLE h, std::wstring& name) {
+  std::vector<unsigned char> buffer(sizeof(OBJECT_NAME_INFORMATION) + 1024 * sizeof(wchar_t));
+  for (;;) {
+    ULONG needed = 0;
+    const NTSTATUS status = NtQueryObject(h, ObjectNameInformation, buffer.data(),
+                                          static_cast<ULONG>(buffer.size()), &needed);
+    if ((status == STATUS_BUFFER_OVERFLOW || status == STATUS_INFO_LENGTH_MISMATCH ||
+         status == STATUS_BUFFER_TOO_SMALL) &&
+        buffer.size() < 70 * 1024) {
+      buffer.resize(std::max<std::size_t>(needed, buffer.size() * 2));
+      continue;
+    }
+    if (!NT_SUCCESS(status)) return from_status(status);
+    OBJECT_NAME_INFORMATION info;
+    std::memcpy(&info, buffer.data(), sizeof info);
+    name.assign(info.Name.Buffer, info.Name.Length / sizeof(wchar_t));
+    return {};
+  }
 }
 
 struct Facts {
@@ -310,19 +336,10 @@ Identity identify(Dir dir) {
 }
 
 Opened open_above(Dir dir, std::size_t levels) {
-  // Windows opens nothing by "..": the directory's own path, as the system has it now, cut
+  // Windows opens nothing by "..": the directory's own name, as the system has it now, cut
   // short; the caller checks that it arrived where it left.
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetFinalPathNameByHandleW(
-        handle(dir), path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
-    if (n == 0) return {SystemError::last()};
-    if (n < path.size()) {
-      path.resize(n);
-      break;
-    }
-    path.resize(n + 1);
-  }
+  std::wstring path;
+  if (const SystemError e = object_name(handle(dir), path)) return {e};
   trim_separators(path);
   for (std::size_t i = 0; i < levels; ++i) {
     const std::size_t sep = path.rfind(L'\\');
@@ -330,10 +347,8 @@ Opened open_above(Dir dir, std::size_t levels) {
     path.resize(sep);
   }
   path += L'\\';
-  const HANDLE h = CreateFileW(path.c_str(), directory_access, share_all, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return {SystemError::last()};
-  return {{}, false, dir_of(h)};
+  return opened_from(nt_open(nullptr, path, directory_access, FILE_OPEN,
+                             FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT));
 }
 
 namespace {

@@ -209,6 +209,9 @@ TEST(WtreeE2e, NameTooLongForTheFileSystemIsReported) {
   EXPECT_TRUE(r.tree.empty());
 }
 
+Outcome run_args(const std::vector<std::string>& args, const std::string& dir,
+                 const RunOptions& options = {}, const std::string& input = "");
+
 TEST(WtreeE2e, ChainsDeeperThanThePathLimitsAreMade) {
   // Under wine as far as wine goes: it hands Linux the whole path, so PATH_MAX is its limit.
   const int depth = program.windows ? 300 : 5000;  // 902 and 15,002 characters of path
@@ -218,6 +221,28 @@ TEST(WtreeE2e, ChainsDeeperThanThePathLimitsAreMade) {
   EXPECT_EQ(o.out, native(whole));
   EXPECT_EQ(chain_depth(dir.at("t"), "w1"), static_cast<std::size_t>(depth));
   remove_deep(dir.at("t"));
+}
+
+// Every operation on a chain deeper than the directories a walk keeps open and longer than the
+// paths of the system's old limit (260 characters): the climb back past the open ones reads a
+// directory's whole name, however long.
+TEST(WtreeE2e, EveryOperationWorksOnAChainPastTheOpenDirectoriesAndOldPathLimit) {
+  const std::string depth = program.windows ? "120" : "2000";  // 362 and 6,002 characters
+  const std::vector<std::string> plan{"--files", "1", "--file-size", "10", depth, "1", "t/"};
+  TempDir dir;
+  for (const std::vector<std::string>& op :
+       std::vector<std::vector<std::string>>{{},
+                                             {"--check"},
+                                             {"--verify"},
+                                             {"--phases", "stat,rename"},
+                                             {"--phases", "stat", "--order", "random"},
+                                             {"--remove"}}) {
+    std::vector<std::string> args = op;
+    args.insert(args.end(), plan.begin(), plan.end());
+    const Outcome o = run_args(args, dir.path());
+    EXPECT_EQ(o.status, 0) << (op.empty() ? "make" : op[0]) << o.err;
+  }
+  EXPECT_EQ(list_tree(dir.path()), std::vector<std::string>{"t/"});
 }
 
 TEST(WtreeE2e, WindowsRefusesPathsPastTheExtendedLengthLimit) {
@@ -254,9 +279,6 @@ std::size_t directories_in(const std::vector<std::string>& tree) {
   return static_cast<std::size_t>(std::count_if(
       tree.begin(), tree.end(), [](const std::string& e) { return e.back() == '/'; }));
 }
-
-Outcome run_args(const std::vector<std::string>& args, const std::string& dir,
-                 const RunOptions& options = {}, const std::string& input = "");
 
 TEST(WtreeE2e, ALongWalkShowsProgressOnATerminalOnly) {
   if (program.windows)

@@ -388,6 +388,7 @@ Status status(Dir at, std::string_view path) {
   auto& s = state();
   const auto base = handle(at, path, "status");
   if (!base) return {{bad_handle}};
+  if (path.size() > s.limits.call_path) return {{name_too_long}};
   const Reached r = reach(*base, path, Follow::inner);
   if (r.error) return {{r.error}};
   const At a = at_path(r.path);

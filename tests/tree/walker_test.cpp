@@ -569,6 +569,19 @@ TEST_F(Tree, StatLooksAtEveryEntryOnceInEitherOrder) {
     EXPECT_EQ(sink.failures().count, 1u) << random;
     EXPECT_EQ(sink.failures().files, 2u + 1) << random;
   }
+  // Paths longer than one call takes: reached in pieces, in either order.
+  for (const bool random : {false, true}) {
+    fake_fs::reset();
+    fs().limits = {8, 20, 3};
+    fs().dirs = {"r"};
+    const Plan deep{12, 1, "r/", 1, 0};  // r/w1\...\w1\f1: 41 characters
+    make_plan(deep);
+    TreeSink sink;
+    walk_tree_jobs(deep, Operation::stat, sink, 1, {random, 3});
+    EXPECT_EQ(sink.failures().count + sink.failures().files, 0u)
+        << random << " " << sink.failures().first_path;
+    EXPECT_EQ(sink.tally().found_directories + sink.tally().found_files, 13u) << random;
+  }
 }
 
 // Renaming every leaf (or file) and back leaves the tree as planned; one left under its other
