@@ -78,43 +78,74 @@ constexpr int listing_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 int flags_for(Use use) { return use == Use::listing ? listing_flags : anchor_flags; }
 
-// Opens `path` relative to `at` one component at a time, none followed if it is a link: every
-// component but the last as a directory, the last with `flags` and O_NOFOLLOW.
+// Whether the open `child`, reached by a name in the open `parent`, is on the parent's mount:
+// a mount point (a bind mount of a directory of the same file system included, whose device is
+// the same) is another place than the tree. Linux tells by the mount's id or the mount-root
+// attribute; other systems by the device alone.
+bool same_mount(int parent, int child) {
+#if defined(__linux__) && defined(STATX_MNT_ID)
+  struct statx p {
+  }, c{};
+  if (::statx(child, "", AT_EMPTY_PATH, STATX_MNT_ID, &c) == 0) {
+    if ((c.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0)
+      return (c.stx_attributes & STATX_ATTR_MOUNT_ROOT) == 0;
+    if ((c.stx_mask & STATX_MNT_ID) != 0 &&
+        ::statx(parent, "", AT_EMPTY_PATH, STATX_MNT_ID, &p) == 0 &&
+        (p.stx_mask & STATX_MNT_ID) != 0)
+      return p.stx_mnt_id == c.stx_mnt_id;
+  }
+#endif
+  struct stat p_st, c_st;
+  if (::fstat(parent, &p_st) != 0 || ::fstat(child, &c_st) != 0) return true;
+  return p_st.st_dev == c_st.st_dev;
+}
+
+// Opens `path` relative to `at` one component at a time, none followed if it is a link nor
+// entered if it is a mount point: every component but the last as a directory, the last with
+// `flags` and O_NOFOLLOW. A mount point in the way fails with EXDEV, as openat2 says it.
 int open_by_parts(int at, const char* path, int flags, mode_t mode) {
   int here = at;
+  const auto step = [&here, at](int next) {
+    const int e = errno;
+    if (next >= 0 && !same_mount(here, next)) {
+      ::close(next);
+      next = -1;
+      errno = EXDEV;
+    } else if (next < 0) {
+      errno = e;
+    }
+    if (here != at) {
+      const int kept = errno;
+      ::close(here);
+      errno = kept;
+    }
+    return next;
+  };
   const char* part = path;
   for (const char* slash; (slash = std::strchr(part, '/')) != nullptr; part = slash + 1) {
     if (slash == part) continue;
     const std::string name(part, slash);
-    const int next = ::openat(here, name.c_str(), anchor_flags | O_NOFOLLOW);
-    const int e = errno;
-    if (here != at) ::close(here);
-    if (next < 0) {
-      errno = e;
-      return -1;
-    }
+    const int next = step(::openat(here, name.c_str(), anchor_flags | O_NOFOLLOW));
+    if (next < 0) return -1;
     here = next;
   }
-  const int opened = ::openat(here, part, flags | O_NOFOLLOW, mode);
-  const int e = errno;
-  if (here != at) ::close(here);
-  errno = e;
-  return opened;
+  return step(::openat(here, part, flags | O_NOFOLLOW, mode));
 }
 
 #ifdef __linux__
 std::atomic<bool> without_openat2{false};
 #endif
 
-// Opens `path` relative to `at` without following a link at any component: one openat2 call
-// where the kernel has it (Linux 5.6), else one open a component.
+// Opens `path` relative to `at` without following a link at any component nor crossing into
+// another mount: one openat2 call where the kernel has it (Linux 5.6), else one open a
+// component.
 int open_no_links(int at, const char* path, int flags, mode_t mode = 0) {
 #ifdef __linux__
   if (!without_openat2.load(std::memory_order_relaxed)) {
     open_how how{};
     how.flags = static_cast<std::uint64_t>(flags | O_NOFOLLOW);
     how.mode = (flags & O_CREAT) != 0 ? mode : 0;
-    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_NO_XDEV;
     const long opened = ::syscall(SYS_openat2, at, path, &how, sizeof how);
     if (opened >= 0 || errno != ENOSYS) return static_cast<int>(opened);
     without_openat2.store(true, std::memory_order_relaxed);
@@ -158,7 +189,8 @@ Opened open_below(Dir at, std::string_view path, Use use) {
   const int d = open_no_links(fd(at), p.c_str(), flags_for(use));
   if (d >= 0) return {{}, false, d};
   const int e = no_link(errno);
-  return {{e}, e == ENOENT, 0, e == ENOTDIR};
+  // A link, a file or a mount point: not the tree's directory, left as it is.
+  return {{e}, e == ENOENT, 0, e == ENOTDIR || e == EXDEV};
 }
 
 void close_directory(Dir dir) { ::close(fd(dir)); }
@@ -220,7 +252,7 @@ Written complete(int dir, const char* name, std::uint64_t size, bool sparse, std
   if (::fstatat(dir, name, &before, AT_SYMLINK_NOFOLLOW) != 0) return {SystemError::last()};
   if (const SystemError e = own(before)) return {e};
   if (static_cast<std::uint64_t>(before.st_size) == size) return {{}, true};
-  const int again = ::openat(dir, name, O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  const int again = open_no_links(dir, name, O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (again < 0)
     return {errno == ELOOP || errno == ENXIO ? SystemError{EEXIST} : SystemError::last()};
   struct stat st;
@@ -356,6 +388,15 @@ SystemError list_directory(Dir dir, EachEntry each, void* context) {
 
 Status status(Dir at, std::string_view name) {
   const Native p(name);
+#if defined(__linux__) && defined(STATX_ATTR_MOUNT_ROOT)
+  // statx tells, at the same cost, whether it is a mount point: not the tree's.
+  struct statx sx;
+  if (::statx(fd(at), p.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE, &sx) == 0) {
+    if ((sx.stx_attributes_mask & sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0) return {{EXDEV}};
+    return {{}, kind_of(sx.stx_mode), static_cast<std::uint64_t>(sx.stx_size)};
+  }
+  if (errno != ENOSYS) return {SystemError::last()};
+#endif
   struct stat st;
   if (::fstatat(fd(at), p.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return {SystemError::last()};
   return {{}, kind_of(st.st_mode), static_cast<std::uint64_t>(st.st_size)};
@@ -365,8 +406,7 @@ SystemError read_file(Dir at, std::string_view name, std::string& buffer, EachCh
                       void* context) {
   const Native p(name);
   // O_NONBLOCK: a FIFO put in a file's place reads as empty rather than waiting for a writer.
-  const int file =
-      ::openat(fd(at), p.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int file = open_no_links(fd(at), p.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (file < 0) return SystemError::last();
 #ifdef POSIX_FADV_SEQUENTIAL
   ::posix_fadvise(file, 0, 0, POSIX_FADV_SEQUENTIAL);

@@ -5,6 +5,7 @@
 // (the rows that need POSIX links or signals are skipped there).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/mount.h>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -90,6 +92,128 @@ TEST(NeverOutsideTheTree, ALinkInADirectorysPlaceIsNeverFollowed) {
         EXPECT_TRUE(fs::is_symlink(dir.at("t/" + std::string(link)))) << what;
       }
     }
+  }
+}
+
+// A mount on `target` for as long as it lives, detached before the directories of the test go.
+class Mounted {
+ public:
+  Mounted(const std::string& source, const std::string& target, const char* type,
+          unsigned long flags)
+      : target_(target) {
+    if (mount(source.c_str(), target.c_str(), type, flags, nullptr) != 0)
+      error_ = std::string("mount: ") + std::strerror(errno);
+  }
+  ~Mounted() {
+    if (error_.empty()) umount2(target_.c_str(), MNT_DETACH);
+  }
+  Mounted(const Mounted&) = delete;
+  Mounted& operator=(const Mounted&) = delete;
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string target_, error_;
+};
+
+// The reason this process can't make mounts of its own that no one else sees, or "".
+std::string private_mounts() {
+  if (geteuid() != 0) return "mounting needs root";
+  static const std::string why = [] {
+    if (unshare(CLONE_NEWNS) != 0) return std::string("unshare: ") + std::strerror(errno);
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      return std::string("mount: ") + std::strerror(errno);
+    return std::string();
+  }();
+  return why;
+}
+
+// A mount point below the root is another place than the tree, whatever is mounted there: a
+// bind mount of a directory of the same file system (same device), a tmpfs holding the tree's
+// names, a file bound over one of the tree's files. No operation enters, writes, reads as the
+// tree's or removes anything in it, with openat2 or without (one name at a time); each says
+// where and answers 1. The root itself may be a mount point.
+TEST(NeverOutsideTheTree, AMountPointBelowTheRootIsNeverCrossed) {
+  if (program.windows) GTEST_SKIP() << "wine shows a mount point as an ordinary directory";
+  if (const std::string why = private_mounts(); !why.empty()) GTEST_SKIP() << why;
+  const std::vector<std::string> plan{"--files", "1", "--file-size", "100", "3", "3", "t/"};
+  const struct {
+    const char* what;
+    std::string at;    // below t/
+    const char* type;  // "bind" or "tmpfs"
+  } mounts[] = {
+      {"a directory bound at depth 1", "w2", "bind"},
+      {"a directory bound at depth 2", "w3/w1", "bind"},
+      {"a tmpfs at depth 1", "w1", "tmpfs"},
+      {"a tmpfs at a leaf", "w2/w3/w1", "tmpfs"},
+      {"a file bound over a file", "w1/w1/w1/f1", "bind"},
+  };
+  const std::vector<std::vector<std::string>> ops{{},
+                                                  {"--check"},
+                                                  {"--verify"},
+                                                  {"--phases", "stat"},
+                                                  {"--phases", "stat", "--order", "random"},
+                                                  {"--phases", "rename"},
+                                                  {"--remove"}};
+  std::vector<std::vector<std::string>> launchers{{}};
+#ifdef NO_OPENAT2
+  launchers.push_back({NO_OPENAT2});
+#endif
+  for (const auto& m : mounts) {
+    for (const auto& op : ops) {
+      for (const auto& launcher : launchers) {
+        for (const char* jobs : {"1", "3"}) {
+          const std::string what = std::string(m.what) + " " + (op.empty() ? "make" : op.back()) +
+                                   " jobs " + jobs + (launcher.empty() ? "" : " without openat2");
+          TempDir dir;
+          ASSERT_EQ(run_args(plan, dir.path()).status, 0);
+          // What is mounted holds the tree's names with other bytes: what a walk that crossed
+          // would rewrite, take as the tree's or remove.
+          const std::string place = dir.at("t/" + m.at), outside = dir.at("outside");
+          const bool file = fs::is_regular_file(place);
+          std::unique_ptr<Mounted> mounted;
+          if (file) {
+            write_file(outside, "not the tree's");
+            mounted = std::make_unique<Mounted>(outside, place, nullptr, MS_BIND);
+          } else if (std::string(m.type) == "bind") {
+            fs::copy(place, outside, fs::copy_options::recursive);
+            mounted = std::make_unique<Mounted>(outside, place, nullptr, MS_BIND);
+          } else {
+            fs::copy(place, outside, fs::copy_options::recursive);
+            mounted = std::make_unique<Mounted>("tmpfs", place, "tmpfs", 0);
+            if (mounted->error().empty()) fs::copy(outside, place, fs::copy_options::recursive);
+          }
+          ASSERT_EQ(mounted->error(), "") << what;
+          if (!file) {
+            for (const auto& e : fs::recursive_directory_iterator(place))
+              if (e.is_regular_file()) write_file(e.path().string(), "not the tree's");
+            write_file(place + "/precious", "keep");
+          }
+          const auto before =
+              file ? std::map<std::string, std::string>{{"", read_file(place)}} : snapshot(place);
+          std::vector<std::string> args = launcher;
+          args.insert(args.end(), program.argv.begin(), program.argv.end());
+          args.insert(args.end(), {"--jobs", jobs});
+          args.insert(args.end(), op.begin(), op.end());
+          args.insert(args.end(), plan.begin(), plan.end());
+          const Outcome o = run_program(args, "", dir.path());
+          EXPECT_EQ(o.status, 1) << what << o.err;
+          EXPECT_NE(o.err.find(joined("t/" + m.at)), std::string::npos) << what << o.err;
+          const auto after =
+              file ? std::map<std::string, std::string>{{"", read_file(place)}} : snapshot(place);
+          EXPECT_EQ(after, before) << what;
+        }
+      }
+    }
+  }
+  // The root a mount point: the tree is made, checked and removed there as anywhere.
+  TempDir dir;
+  fs::create_directory(dir.at("t"));
+  const Mounted root("tmpfs", dir.at("t"), "tmpfs", 0);
+  ASSERT_EQ(root.error(), "");
+  for (const auto& op : ops) {
+    std::vector<std::string> args = op;
+    args.insert(args.end(), plan.begin(), plan.end());
+    EXPECT_EQ(run_args(args, dir.path()).status, 0) << (op.empty() ? "make" : op.back());
   }
 }
 

@@ -28,7 +28,10 @@ Dir current_directory();
 // relative to an open directory never follow a link at its last component, and those that say
 // so follow none at any component. Only the root and the directories above it (the user's
 // choice) are reached as the system finds them, links included, by make_directory with
-// `look` and open_directory.
+// `look` and open_directory. Nor is anything below the root entered, opened, written or read
+// across a mount point: a tree lives on its root's file system, and a directory or file that is
+// a mount point (a bind mount of the same file system too) fails as a link in its place does
+// (open_below's `other`; EXDEV, the system's "invalid cross-device link", on POSIX systems).
 
 struct Made {
   SystemError error;            // none: the directory exists now, new or not
@@ -54,8 +57,9 @@ struct Opened {
 };
 // Opens an existing directory, links followed: the root and what leads to it.
 Opened open_directory(Dir at, std::string_view path, Use use = Use::anchor);
-// Opens an existing directory without following a link at any component of `path`: a link or
-// anything else that is no directory in the way fails with "not a directory".
+// Opens an existing directory without following a link at any component of `path` or crossing
+// a mount point: a link or anything else that is no directory in the way fails with "not a
+// directory", a mount point with its own reason.
 Opened open_below(Dir at, std::string_view path, Use use = Use::anchor);
 void close_directory(Dir dir);
 
