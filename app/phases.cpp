@@ -163,7 +163,7 @@ std::string note(Op op, const OpStats& s, double records) {
     if (!n.empty()) n += ' ';
     n += message(format, {fixed(static_cast<double>(value) / records, 0)});
   };
-  add(text::note_found, s.found);
+  add(op == Op::rename ? text::note_put_back : text::note_found, s.found);
   add(text::note_missing, s.missing);
   add(text::note_left, s.left);
   if (op == Op::list) add(text::note_entries, s.entries);

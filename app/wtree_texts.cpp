@@ -245,6 +245,7 @@ const char balance_workers[] = "线程数";
 const char balance_first[] = "最早做完";
 const char balance_last[] = "最晚做完";
 const char note_found[] = "已存在 %1";
+const char note_put_back[] = "放回 %1";
 const char note_missing[] = "不在 %1";
 const char note_left[] = "留下 %1";
 const char note_entries[] = "条目 %1";

@@ -222,6 +222,7 @@ extern const char balance_first[];
 extern const char balance_last[];
 // What a kind of operation found beside what it did: %1 how many.
 extern const char note_found[];
+extern const char note_put_back[];  // renaming: entries put back under their own name first
 extern const char note_missing[];
 extern const char note_left[];
 extern const char note_entries[];

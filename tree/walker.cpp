@@ -302,14 +302,14 @@ Walker::Visit Walker::enter_to_rename(std::size_t end, std::size_t depth, bool i
   if (inner || (leaf && files() != 0)) {
     if (const fsys::Opened o = descent_.enter(end, fsys::Use::anchor); o.error)
       return fail_subtree(o.error, depth);
-  } else if (leaf) {
-    rename_and_back(0);
+  } else if (leaf && !rename_and_back(0)) {
+    return sink_.done(1) ? Visit::passed : Visit::stop;
   }
   sink_.checked_directory();
   return Visit::go_on;
 }
 
-void Walker::rename_and_back(std::int64_t file) {
+bool Walker::rename_and_back(std::int64_t file) {
   // The leaf (or file) at the end of the path, by name in the deepest open directory.
   std::string_view name = descent_.relative(path_.size());
   while (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.remove_suffix(1);
@@ -321,18 +321,37 @@ void Walker::rename_and_back(std::int64_t file) {
     if (!r.error) sink_.did(Op::rename);
     return r;
   };
-  const auto report = [&](SystemError e) {
-    failed(e, file == 0 ? 1 : 0, file == 0 ? 0 : 1, file);
+  const auto report = [&](SystemError e, Problem problem = {}) {
+    failed(e, file == 0 ? 1 : 0, file == 0 ? 0 : 1, file, problem);
     sink_.left(Op::rename, 1);
+    return false;
   };
-  fsys::Renamed there = rename(name, renamed);
-  if (there.gone) {
-    // Left under its other name by a run that was killed between the two: put back first.
-    if (const fsys::Renamed back = rename(renamed, name); back.error) return report(there.error);
-    there = rename(name, renamed);
+  // Only what the plan puts there is renamed: a directory for a leaf, a regular file of the
+  // planned size for a file; anything else is reported as checking reports it.
+  const auto wrong = [&](const fsys::Status& st) -> std::optional<std::pair<SystemError, Problem>> {
+    if (st.error) return std::pair{st.error, Problem{}};
+    if (file == 0)
+      return st.kind == fsys::Kind::directory
+                 ? std::nullopt
+                 : std::optional(std::pair{not_a_directory, Problem{}});
+    if (st.kind != fsys::Kind::regular)
+      return std::pair{SystemError{}, Problem{Problem::not_regular}};
+    if (st.size != plan_.file_size)
+      return std::pair{SystemError{}, Problem{Problem::wrong_size, st.size, plan_.file_size, 0}};
+    return std::nullopt;
+  };
+  const fsys::Status here = fsys::status(descent_.dir(), name);
+  if (const auto w = wrong(here)) {
+    // Not there: perhaps left under its other name by a run that was killed between the two;
+    // put back first, but only what is the tree's own.
+    if (!here.error || wrong(fsys::status(descent_.dir(), renamed)))
+      return report(w->first, w->second);
+    if (const fsys::Renamed back = rename(renamed, name); back.error) return report(back.error);
+    sink_.found(Op::rename);
   }
-  if (there.error) return report(there.error);
-  if (const fsys::Renamed back = rename(renamed, name); back.error) report(back.error);
+  if (const fsys::Renamed there = rename(name, renamed); there.error) return report(there.error);
+  if (const fsys::Renamed back = rename(renamed, name); back.error) return report(back.error);
+  return true;
 }
 
 Walker::Visit Walker::fail_subtree(SystemError e, std::size_t depth) {
@@ -563,8 +582,7 @@ bool Walker::leaf_files(std::size_t end) {
         stat_file(i);
         break;
       case Operation::rename:
-        rename_and_back(i);
-        sink_.checked_file();
+        if (rename_and_back(i)) sink_.checked_file();
         break;
     }
     if (stop || !sink_.done(1)) return false;

@@ -101,8 +101,10 @@ class Walker {
   Visit enter_to_stat(std::size_t end, std::size_t depth, bool inner);
   Visit enter_to_rename(std::size_t end, std::size_t depth, bool inner);
   // Renames the leaf or file at the end of the path (file number `file`, 0 for a leaf) to its
-  // name with ".r" and back, putting back first one that a killed run left renamed.
-  void rename_and_back(std::int64_t file);
+  // name with ".r" and back, putting back first one that a killed run left renamed (counted as
+  // the rename's `found`). Only an entry of the planned kind is renamed or put back; false when
+  // it was reported instead.
+  bool rename_and_back(std::int64_t file);
   // Removes the entry at the end of the path under its renamed name, when its own is gone.
   fsys::Removed remove_renamed(Op op);
   void stat_file(std::int64_t i);

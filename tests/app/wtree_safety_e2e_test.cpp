@@ -252,6 +252,96 @@ TEST(NeverOutsideTheTree, ADirectorySwappedForALinkDuringRemovalIsNotFollowed) {
   EXPECT_GT(landed, 0) << "no swap landed during a removal";
 }
 
+// The rename phase renames only what the plan puts there, reports the rest as checking does,
+// and puts back a NAME.r only when NAME is missing and NAME.r is the tree's kind of entry.
+TEST(NeverOutsideTheTree, RenamingTouchesOnlyTheTreesOwnEntries) {
+  const std::vector<std::string> dirs{"2", "3", "t/"},
+      files{"--files", "2", "--file-size", "10", "1", "2", "t/"};
+  const struct {
+    const char* what;
+    const std::vector<std::string>& plan;
+    void (*change)(const TempDir&);
+    int status;
+    std::vector<std::string> kept;  // what is left as it was (a file keeps its bytes)
+    const char* out;                // in the phase line
+  } cases[] = {
+      {"a file and a FIFO in two leaves' places",
+       dirs,
+       [](const TempDir& d) {
+         fs::remove(d.at("t/w1/w2"));
+         write_file(d.at("t/w1/w2"), "user's");
+         if (!program.windows) {
+           fs::remove(d.at("t/w1/w3"));
+           mkfifo(d.at("t/w1/w3").c_str(), 0600);
+         }
+       },
+       1,
+       {"t/w1/w2"},
+       ""},
+      {"a leaf missing, a user's file under its other name",
+       dirs,
+       [](const TempDir& d) {
+         fs::remove(d.at("t/w2/w1"));
+         write_file(d.at("t/w2/w1.r"), "user's");
+       },
+       1,
+       {"t/w2/w1.r"},
+       ""},
+      {"a leaf left under its other name",
+       dirs,
+       [](const TempDir& d) { fs::rename(d.at("t/w2/w1"), d.at("t/w2/w1.r")); },
+       0,
+       {},
+       "放回 1"},
+      {"a file of a wrong size",
+       files,
+       [](const TempDir& d) { write_file(d.at("t/w1/f1"), "abc"); },
+       1,
+       {"t/w1/f1"},
+       ""},
+      {"a file missing, a directory under its other name",
+       files,
+       [](const TempDir& d) {
+         fs::remove(d.at("t/w2/f2"));
+         fs::create_directory(d.at("t/w2/f2.r"));
+       },
+       1,
+       {"t/w2/f2.r"},
+       ""},
+      {"a file left under its other name",
+       files,
+       [](const TempDir& d) { fs::rename(d.at("t/w2/f2"), d.at("t/w2/f2.r")); },
+       0,
+       {},
+       "放回 1"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    ASSERT_EQ(run_args(c.plan, dir.path()).status, 0) << c.what;
+    c.change(dir);
+    std::map<std::string, std::string> before;
+    for (const std::string& k : c.kept)
+      before[k] = fs::is_regular_file(dir.at(k)) ? read_file(dir.at(k)) : "(directory)";
+    const auto names = list_tree(dir.path());
+    std::vector<std::string> args{"--phases", "rename"};
+    args.insert(args.end(), c.plan.begin(), c.plan.end());
+    const Outcome o = run_args(args, dir.path());
+    EXPECT_EQ(o.status, c.status) << c.what << o.err;
+    EXPECT_NE(o.out.find(native(c.out)), std::string::npos) << c.what << o.out;
+    for (const auto& [k, v] : before)
+      EXPECT_EQ(fs::is_regular_file(dir.at(k)) ? read_file(dir.at(k)) : "(directory)", v)
+          << c.what << " " << k;
+    // Nothing renamed for good: each entry under the name it had, or the one put back.
+    if (c.status == 1) {
+      EXPECT_EQ(list_tree(dir.path()), names) << c.what;
+    } else {
+      TempDir fresh;
+      ASSERT_EQ(run_args(c.plan, fresh.path()).status, 0);
+      EXPECT_EQ(list_tree(dir.path()), list_tree(fresh.path())) << c.what;
+    }
+  }
+}
+
 // Signals at any moment: nothing more is begun, the run ends by the signal, what was measured is
 // kept.
 TEST(Interrupts, TheRunEndsByItsSignalAndKeepsWhatItMeasured) {

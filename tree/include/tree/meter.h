@@ -74,7 +74,7 @@ class Histogram {
 struct OpStats {
   std::uint64_t count = 0;    // done: made, created, written, listed, looked at, read, renamed,
                               // removed
-  std::uint64_t found = 0;    // making: there already, so not made
+  std::uint64_t found = 0;    // making: there already, so not made; renaming: put back first
   std::uint64_t missing = 0;  // removing: not there
   std::uint64_t left = 0;     // removing: there, but not removed (foreign, or a link)
   std::uint64_t entries = 0;  // listing: entries the listings gave
