@@ -288,6 +288,9 @@ class Run {
   }
 
   int run_phases(const Plan& plan, const TreeSize& size) {
+    // From the first moment a results file may exist, a signal stops the run at the next step
+    // and keeps what was measured, between phases and in --before-phase's command too.
+    catch_interrupts();
     if (options_.phases.front() == Operation::make) {
       const Fit fit = judge(plan, size);
       if (fit.refusal) return io_.refuse(refusal_text(*fit.refusal, size));
@@ -326,8 +329,13 @@ class Run {
           stopped_format = format;
           break;
         }
-        if (!before_phase(phase, i)) {
-          status = exit_failure;
+        if (!before_phase(phase, i, results && results->to_standard_output())) {
+          if (interrupted()) {  // stopped while the command ran: as before any phase
+            stopped = Walked{};
+            stopped_format = format;
+          } else {
+            status = exit_failure;
+          }
           break;
         }
         Walked w = walk(plan, phase, size, i);
@@ -395,11 +403,20 @@ class Run {
 
   // What comes before a phase: the user's command, then the kernel's caches dropped. False
   // after a line that says why the run ends here.
-  bool before_phase(Operation phase, std::uint32_t iteration) {
+  // False when the run must not go on: the command failed, or wtree is being stopped.
+  bool before_phase(Operation phase, std::uint32_t iteration, bool results_on_standard_output) {
     if (!options_.before_phase.empty()) {
+      fsys::CommandOptions how;
+      how.output_to_error = results_on_standard_output;  // the results stay as they are
+      how.stopping = [] { return interrupt_signal(); };
       const fsys::Ran ran = fsys::run_shell_command(
           options_.before_phase,
-          {{"WTREE_PHASE", phase_name(phase)}, {"WTREE_ITERATION", std::to_string(iteration)}});
+          {{"WTREE_PHASE", phase_name(phase)}, {"WTREE_ITERATION", std::to_string(iteration)}},
+          how);
+      if (ran.forced)
+        io_.err << message(text::before_phase_forced, {std::to_string(how.grace_ms / 1000)})
+                << std::endl;
+      if (interrupted()) return false;
       if (ran.error) {
         io_.err << message(text::before_phase_not_started, {describe(ran.error)}) << std::endl;
         return false;

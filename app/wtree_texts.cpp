@@ -188,6 +188,7 @@ const char cannot_sync[] =
     "错误：--sync 不可用：要能把整个卷写回磁盘（Windows 上要以管理员身份运行）：%1";
 const char before_phase_failed[] = "错误：--before-phase 的命令在 %1 第 %2 遍之前以状态 %3 结束";
 const char before_phase_not_started[] = "错误：--before-phase 的命令无法启动：%1";
+const char before_phase_forced[] = "--before-phase 的命令在收到信号后 %1 秒内未结束，已被强行结束";
 const char phase_line_sync[] = "  同步 %1 秒";
 const char needs_order[] = "错误：选项“%1”要与 --order 同用（用法见 wtree --help）";
 const char order_invalid[] = "错误：次序（--order）无效：“%1”应是 depth 或 random";

@@ -163,6 +163,7 @@ extern const char sync_failed[];
 extern const char cannot_sync[];
 extern const char before_phase_failed[];
 extern const char before_phase_not_started[];
+extern const char before_phase_forced[];  // %1: the seconds it was given
 extern const char phase_line_sync[];
 extern const char needs_order[];
 extern const char order_invalid[];

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 #include "base/internal/spawn.h"
 
@@ -14,7 +15,8 @@ extern char** environ;
 namespace fsys {
 
 Ran run_shell_command(const std::string& command,
-                      const std::vector<std::pair<std::string, std::string>>& environment) {
+                      const std::vector<std::pair<std::string, std::string>>& environment,
+                      const CommandOptions& options) {
   // This process's environment, with the given names set (replacing any of the same name).
   std::vector<std::string> entries;
   for (char** e = environ; *e != nullptr; ++e) {
@@ -30,24 +32,57 @@ Ran run_shell_command(const std::string& command,
   env.push_back(nullptr);
   std::string sh = "sh", c = "-c", line = command;
   char* argv[] = {sh.data(), c.data(), line.data(), nullptr};
-  // The command gets the signals' default actions, whatever wtree did with them.
+  // The command gets the signals' default actions, whatever wtree did with them, in a process
+  // group of its own, so that it can be stopped with whatever it started.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t defaults;
   sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGTERM);
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, sig);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (options.output_to_error) posix_spawn_file_actions_adddup2(&actions, 2, 1);
   pid_t pid = 0;
-  const int started = ::posix_spawn(&pid, "/bin/sh", nullptr, &attributes, argv, env.data());
+  const int started = ::posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv, env.data());
+  posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (started != 0) return {{started}};
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) return {SystemError::last()};
-  if (WIFSIGNALED(status)) return {{}, 128 + WTERMSIG(status)};
-  return {{}, WEXITSTATUS(status)};
+  // Waited for in short sleeps, so that a stop that comes at any moment is seen and passed on.
+  Ran ran;
+  int status = 0, waited_ms = 0, sent = 0;
+  for (;;) {
+    const pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid) break;
+    if (r < 0 && errno != EINTR) {
+      ran.error = SystemError::last();
+      ::kill(-pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return ran;
+    }
+    if (const int sig = options.stopping != nullptr ? options.stopping() : 0; sig != 0) {
+      if (sent == 0) {
+        sent = sig;
+        ::kill(-pid, sig);
+      } else if (waited_ms >= options.grace_ms && !ran.forced) {
+        ran.forced = true;
+        ::kill(-pid, SIGKILL);
+      }
+    }
+    const timespec pause{0, 5'000'000};
+    ::nanosleep(&pause, nullptr);
+    if (sent != 0) waited_ms += 5;
+  }
+  // What it started and left behind in its group goes with it once wtree is being stopped.
+  if (sent != 0) ::kill(-pid, SIGKILL);
+  if (WIFSIGNALED(status)) {
+    ran.status = 128 + WTERMSIG(status);
+  } else {
+    ran.status = WEXITSTATUS(status);
+  }
+  return ran;
 }
 
 }  // namespace fsys

@@ -9,7 +9,8 @@
 namespace fsys {
 
 Ran run_shell_command(const std::string& command,
-                      const std::vector<std::pair<std::string, std::string>>& environment) {
+                      const std::vector<std::pair<std::string, std::string>>& environment,
+                      const CommandOptions& options) {
   // The child inherits this process's environment: set the names for it, then put them back.
   std::vector<std::pair<std::wstring, std::optional<std::wstring>>> saved;
   for (const auto& [name, value] : environment) {
@@ -26,19 +27,47 @@ Ran run_shell_command(const std::string& command,
   std::wstring line = L"cmd.exe /c " + widen(command);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
+  if (options.output_to_error) {
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_ERROR_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  }
+  // A job of its own, so that what it starts is ended with it; closing the job's handle ends
+  // them all, however wtree ends.
+  const HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  if (job != nullptr) {
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  }
   PROCESS_INFORMATION process{};
   Ran ran;
-  if (!CreateProcessW(shell.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                      &startup, &process)) {
+  if (!CreateProcessW(shell.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                      nullptr, &startup, &process)) {
     ran.error = SystemError::last();
   } else {
-    WaitForSingleObject(process.hProcess, INFINITE);
+    if (job != nullptr) AssignProcessToJobObject(job, process.hProcess);
+    ResumeThread(process.hThread);
+    // The console's Ctrl-C reaches the command as it reaches wtree; a stop is waited on for
+    // the grace, then the job is ended.
+    int waited_ms = 0;
+    bool stopping = false;
+    while (WaitForSingleObject(process.hProcess, 20) == WAIT_TIMEOUT) {
+      if (!stopping && options.stopping != nullptr && options.stopping() != 0) stopping = true;
+      if (stopping && (waited_ms += 20) >= options.grace_ms && !ran.forced) {
+        ran.forced = true;
+        if (job != nullptr) TerminateJobObject(job, STATUS_CONTROL_C_EXIT);
+        TerminateProcess(process.hProcess, STATUS_CONTROL_C_EXIT);
+      }
+    }
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);
     ran.status = static_cast<int>(code);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
   }
+  if (job != nullptr) CloseHandle(job);
   for (const auto& [name, value] : saved)
     SetEnvironmentVariableW(name.c_str(), value ? value->c_str() : nullptr);
   return ran;

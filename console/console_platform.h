@@ -69,11 +69,13 @@ std::int16_t key_state(std::int32_t virtual_key);
 // released before anyone looked (GetAsyncKeyState's low bit). Asking forgets the press.
 bool take_press(std::int32_t virtual_key);
 
-// Interrupts. After catch_interrupts(), Ctrl-C (SIGINT and SIGTERM; CTRL_C_EVENT or
-// CTRL_BREAK_EVENT on Windows) sets a flag instead of ending the process, so that long work can
-// stop cleanly; the flag stays set.
+// Interrupts. After catch_interrupts(), Ctrl-C (SIGINT, SIGTERM and SIGHUP; CTRL_C_EVENT,
+// CTRL_BREAK_EVENT and the console's closing on Windows) sets a flag instead of ending the
+// process, so that long work can stop cleanly; the flag stays set.
 void catch_interrupts();
 bool interrupted();
+// The signal that set the flag (SIGINT for Windows' events), 0 while none came.
+int interrupt_signal();
 // Undoes the program's terminal changes and ends the process as interrupted: on POSIX by the
 // signal that came (SIGINT when none did) with its default action (status 130 or 143 in a
 // shell), on Windows with STATUS_CONTROL_C_EXIT.

@@ -141,7 +141,7 @@ void die_by(int sig) {
 }
 
 void on_terminate(int sig) {
-  if ((sig == SIGINT || sig == SIGTERM) && interrupts_caught) {
+  if ((sig == SIGINT || sig == SIGTERM || sig == SIGHUP) && interrupts_caught) {
     if (interrupt_flag == 0) interrupt_flag = sig;  // the first one is the one that stopped it
     return;
   }
@@ -474,7 +474,7 @@ bool take_press(std::int32_t virtual_key) {
 
 void catch_interrupts() {
   interrupts_caught = 1;
-  for (const int sig : {SIGINT, SIGTERM}) {
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
     // Ignored by whoever started us (a background job of a non-interactive shell, nohup): it
     // stays so.
     struct sigaction old {};
@@ -487,6 +487,8 @@ void catch_interrupts() {
 }
 
 bool interrupted() { return interrupt_flag != 0; }
+
+int interrupt_signal() { return static_cast<int>(interrupt_flag); }
 
 void end_interrupted() {
   flush_streams();

@@ -180,15 +180,27 @@ void sleep_ms(std::int32_t milliseconds) { Sleep(static_cast<DWORD>(milliseconds
 namespace {
 volatile LONG interrupt_flag = 0;
 BOOL WINAPI note_interrupt(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  InterlockedExchange(&interrupt_flag, 1);
-  return TRUE;
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    InterlockedExchange(&interrupt_flag, 1);
+    return TRUE;
+  }
+  if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
+    // The console is going: the system ends the process once this returns, so it waits here
+    // while the work stops and what was measured is written (end_interrupted() ends the
+    // process), up to the few seconds the system allows.
+    InterlockedExchange(&interrupt_flag, 1);
+    Sleep(4500);
+    return TRUE;
+  }
+  return FALSE;
 }
 }  // namespace
 
 void catch_interrupts() { SetConsoleCtrlHandler(note_interrupt, TRUE); }
 
 bool interrupted() { return InterlockedCompareExchange(&interrupt_flag, 0, 0) != 0; }
+
+int interrupt_signal() { return interrupted() ? 2 : 0; }
 
 void end_interrupted() {
   undo_changes();

@@ -18,6 +18,7 @@ void cd(std::int32_t milliseconds) {
 
 void catch_interrupts() { platform::catch_interrupts(); }
 bool interrupted() { return platform::interrupted(); }
+int interrupt_signal() { return platform::interrupt_signal(); }
 void end_interrupted() { platform::end_interrupted(); }
 bool out_is_terminal() { return platform::out_is_terminal(); }
 bool err_is_terminal() { return platform::err_is_terminal(); }

@@ -387,6 +387,20 @@ TEST(Interrupts, TheRunEndsByItsSignalAndKeepsWhatItMeasured) {
        500,
        true,
        true},
+      {"SIGHUP, a terminal or ssh session closed, in any of the phases",
+       {"--phases", "make,stat,rename,check,remove", "--iterations", "1000000", "--json", "r.json",
+        "1", "3", "t/"},
+       SIGHUP,
+       500,
+       true,
+       true},
+      {"SIGHUP in a verify phase",
+       {"--phases", "verify,remove", "--sparse", "--files", "1", "--file-size", "8G", "--json",
+        "r.json", "0", "1", "v/"},
+       SIGHUP,
+       300,
+       true,
+       true},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -401,7 +415,10 @@ TEST(Interrupts, TheRunEndsByItsSignalAndKeepsWhatItMeasured) {
     EXPECT_NE(o.err.find(native("已中断")), std::string::npos) << c.what << o.err;
     EXPECT_EQ(fs::exists(dir.at("v/f1")), c.file_kept) << c.what;
     if (!c.results) continue;
-    EXPECT_NE(o.out.find("make "), std::string::npos) << c.what << o.out;  // the table
+    const std::string first = c.args[1].substr(0, c.args[1].find(',')) + " ";
+    EXPECT_NE(o.out.find(first), std::string::npos) << c.what << o.out;  // the table
+    for (const std::string& e : list_tree(dir.path()))
+      EXPECT_EQ(e.find(".r.json"), std::string::npos) << c.what << " left " << e;
     const auto results = nlohmann::json::parse(read_file(dir.at("r.json")));
     const auto& records = results["records"];
     ASSERT_GT(records.size(), 0u) << c.what;
@@ -409,6 +426,72 @@ TEST(Interrupts, TheRunEndsByItsSignalAndKeepsWhatItMeasured) {
     for (const auto& r : records) EXPECT_TRUE(r.contains("status")) << r;
     EXPECT_EQ(records.back()["status"] == "done" ? "done" : "interrupted", records.back()["status"])
         << c.what;
+  }
+}
+
+// Started with SIGHUP ignored (nohup), wtree leaves it ignored: a closed terminal does not stop
+// the run.
+TEST(Interrupts, AnIgnoredHangUpStaysIgnored) {
+  if (program.windows) GTEST_SKIP() << "POSIX signals";
+  TempDir dir;
+  RunOptions options;
+  options.sighup_ignored = true;
+  options.signal = SIGHUP;
+  options.signal_after_ms = 100;
+  const Outcome o = run_args({"--phases", "make,remove", "--iterations", "3000", "--sparse",
+                              "--files", "1", "--file-size", "1G", "1", "3", "t/"},
+                             dir.path(), options);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.out.find("remove 3000/3000"), std::string::npos) << o.out.substr(0, 2000);
+}
+
+// --before-phase's command never writes into results on standard output, and never outlives a
+// wtree that is stopped: its process group gets the signal, and what does not end in the grace
+// is ended.
+TEST(BeforePhase, KeepsTheResultsWholeAndEndsWithWtree) {
+  if (program.windows) GTEST_SKIP() << "POSIX signals and sh";
+  {
+    TempDir dir;
+    const Outcome o = run_args(
+        {"--phases", "make,remove", "--before-phase", "echo hi", "--json", "-", "1", "1", "t/"},
+        dir.path());
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(nlohmann::json::accept(o.out)) << o.out;
+    EXPECT_NE(o.err.find("hi\n"), std::string::npos) << o.err;
+  }
+  const struct {
+    const char* what;
+    std::string command;
+    int signal;
+    bool forced;
+  } cases[] = {
+      {"a command that ends on the signal", "while :; do echo x >> beat; sleep 0.05; done", SIGTERM,
+       false},
+      {"a command that ends on Ctrl-C", "while :; do echo x >> beat; sleep 0.05; done", SIGINT,
+       false},
+      {"a command that ignores the signals",
+       "trap '' INT TERM HUP; while :; do echo x >> beat; sleep 0.05; done", SIGTERM, true},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    RunOptions options;
+    options.signal = c.signal;
+    options.signal_after_ms = 500;
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome o = run_args({"--phases", "make,remove", "--before-phase", c.command, "--json",
+                                "r.json", "1", "1", "t/"},
+                               dir.path(), options);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(o.status, 128 + c.signal) << c.what << o.err;
+    EXPECT_LT(took, std::chrono::seconds(6)) << c.what;
+    EXPECT_EQ(o.err.find(native("已被强行结束")) != std::string::npos, c.forced) << c.what << o.err;
+    EXPECT_TRUE(nlohmann::json::accept(read_file(dir.at("r.json")))) << c.what;
+    // The command is gone: what it writes stops growing.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::string beats = read_file(dir.at("beat"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_FALSE(beats.empty()) << c.what;
+    EXPECT_EQ(read_file(dir.at("beat")), beats) << c.what;
   }
 }
 

@@ -582,7 +582,8 @@ SystemError sync_file_system(std::string_view) { return {}; }
 SystemError can_sync_file_system(std::string_view) { return {}; }
 
 Ran run_shell_command(const std::string& command,
-                      const std::vector<std::pair<std::string, std::string>>& environment) {
+                      const std::vector<std::pair<std::string, std::string>>& environment,
+                      const CommandOptions&) {
   const auto lock = one_at_a_time();
   std::string call = "command " + command;
   for (const auto& [name, value] : environment) call += " " + name + "=" + value;

@@ -117,6 +117,7 @@ bool take_press(std::int32_t virtual_key) {
 
 void catch_interrupts() { fake::state().console.push_back("catch interrupts"); }
 bool interrupted() { return fake::state().interrupted; }
+int interrupt_signal() { return fake::state().interrupted ? 2 : 0; }
 void end_interrupted() { throw fake::Ended{}; }
 bool out_is_terminal() { return fake::state().out_terminal; }
 bool err_is_terminal() { return fake::state().err_terminal; }

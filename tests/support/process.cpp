@@ -48,6 +48,7 @@ Outcome run_once(const std::vector<std::string>& argv, const std::string& input,
     if (options.stdout_closed) close(STDOUT_FILENO);
     // Whatever this test runner was started with, the program gets the disposition asked for.
     signal(SIGINT, options.sigint_ignored ? SIG_IGN : SIG_DFL);
+    signal(SIGHUP, options.sighup_ignored ? SIG_IGN : SIG_DFL);
     if (!options.bind_over.first.empty() &&
         (unshare(CLONE_NEWNS) != 0 ||
          mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||

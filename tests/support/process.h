@@ -21,6 +21,7 @@ struct RunOptions {
   std::string stdout_path = {};  // standard output goes there instead of into `out`
   bool stdout_closed = false;    // the program starts with no standard output at all
   bool sigint_ignored = false;   // it starts with SIGINT ignored, as a background job does
+  bool sighup_ignored = false;   // it starts with SIGHUP ignored, as under nohup
   // The program runs as this user (root can switch; -1: as the test runs).
   int uid = -1, gid = -1;
   // In a mount namespace of its own, `bind_over.first` is bound over `bind_over.second` (a

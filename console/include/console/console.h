@@ -20,13 +20,15 @@ void cd(std::int32_t milliseconds);
 std::string in_str(std::int64_t number);
 
 // Ctrl-C handling for long work: after catch_interrupts(), an interrupt (Ctrl-C; on POSIX
-// systems SIGINT, and SIGTERM, which batch schedulers send at a job's time limit) only sets the
+// systems SIGINT, SIGTERM, which batch schedulers send at a job's time limit, and SIGHUP, a
+// closed terminal or ssh session; on Windows also the console window closed) only sets the
 // flag that interrupted() reads, for good; end_interrupted() restores the terminal and ends the
-// process by the signal that came (status 130 or 143 in a POSIX shell). A signal that the
+// process by the signal that came (status 130, 143 or 129 in a POSIX shell). A signal that the
 // process was started with ignored (a background job of a non-interactive shell, nohup) stays
-// ignored.
+// ignored. interrupt_signal() says which came (SIGINT for Windows' events), 0 before one.
 void catch_interrupts();
 bool interrupted();
+int interrupt_signal();
 [[noreturn]] void end_interrupted();
 // Whether standard output is a terminal (a console on Windows), where a full-screen program
 // can draw and be clicked; whether standard error is one, where a progress line makes sense.
