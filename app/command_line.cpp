@@ -6,9 +6,11 @@
 #include <ostream>
 
 #include "answers.h"
+#include "base/internal/fs.h"
 #include "base/message.h"
 #include "base/system_error.h"
 #include "exit_status.h"
+#include "result_places.h"
 #include "shown.h"
 #include "wtree_texts.h"
 
@@ -321,7 +323,7 @@ std::optional<std::string> combination_error(const Words& w) {
       w.given[check_tree] + w.given[verify_tree] + w.given[remove_tree] + w.given[phases];
   if (operations > 1) return std::string(text::one_operation);
   for (const Id needs_phases :
-       {iterations, json, csv, label, order, sync_after, drop_caches_before, before_phase})
+       {iterations, json, csv, svg, label, order, sync_after, drop_caches_before, before_phase})
     if (w.given[needs_phases] && !w.given[phases])
       return message(text::needs_phases, {long_form(needs_phases)});
   if (operations != 0 && given == 0) return std::string(text::operation_needs_values);
@@ -467,5 +469,17 @@ CommandLine parse_command_line(int argc, const char* const* argv, std::ostream& 
     if (!n) return usage_error(err, message(text::jobs_env_invalid, {shown(env)}));
     o.jobs = *n;
   }
+  // Two results options on one file: one's contents would be lost.
+  const std::string here = fsys::working_directory();
+  const bool fold = fsys::text_encoding() == fsys::Encoding::gbk;  // Windows ignores case
+  const Id outputs[] = {json, csv, live_csv, svg};
+  for (std::size_t i = 0; i < std::size(outputs); ++i)
+    for (std::size_t k = i + 1; k < std::size(outputs); ++k) {
+      const std::string &a = w.values[outputs[i]], &b = w.values[outputs[k]];
+      if (!w.given[outputs[i]] || !w.given[outputs[k]]) continue;
+      if (a == b || (a != "-" && b != "-" && place_of(a, here, fold) == place_of(b, here, fold)))
+        return usage_error(err, message(text::same_results_file,
+                                        {long_form(outputs[i]), long_form(outputs[k]), shown(b)}));
+    }
   return {o, exit_success};
 }

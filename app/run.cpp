@@ -21,6 +21,7 @@
 #include "picture.h"
 #include "progress.h"
 #include "refusals.h"
+#include "result_places.h"
 #include "shown.h"
 #include "tree/fit.h"
 #include "tree/jobs.h"
@@ -38,6 +39,13 @@ class Run {
         before_work_(before_work) {}
 
   int run() {
+    // The plan a command line gives comes first: no results file may be made inside it.
+    std::optional<Plan> given;
+    if (!asking()) {
+      given = plan_from_values(io_, options_.values);
+      if (!given) return exit_usage;
+      if (const auto wrong = results_in_tree(*given)) return io_.refuse(*wrong);
+    }
     // The live view's file and the picture's are judged before any work, like the results
     // files; both are drawn from the same samples.
     AppendedFile live_file;
@@ -61,7 +69,7 @@ class Run {
                        std::chrono::milliseconds(options_.live_interval_ms));
       live_csv_ = &*live_csv;
     }
-    int status = dispatch();
+    int status = dispatch(given);
     if (live_csv) {
       live_csv_ = nullptr;
       live_csv.reset();
@@ -85,10 +93,25 @@ class Run {
     return !before_work_ || before_work_(plan, op);
   }
 
+  // A results file that the planned tree would take the place of, or remove: said as a refusal.
+  std::optional<std::string> results_in_tree(const Plan& plan) const {
+    const std::string here = fsys::working_directory();
+    const bool fold = fsys::text_encoding() == fsys::Encoding::gbk;
+    const char last = plan.root.empty() ? '\0' : plan.root.back();
+    const bool glued = plan.levels > 0 && !plan.root.empty() && last != '/' && last != '\\';
+    const std::string root = place_of(plan.root.empty() ? "." : plan.root, here, fold);
+    for (const std::string* file :
+         {&options_.json, &options_.csv, &options_.live_csv, &options_.svg}) {
+      if (file->empty() || *file == "-") continue;
+      if (inside_tree(place_of(*file, here, fold), root, glued, plan))
+        return message(text::results_in_tree, {shown_path(*file, fsys::text_encoding())});
+    }
+    return std::nullopt;
+  }
+
   // The tree, then what is done to it.
-  int dispatch() {
-    std::optional<Plan> plan =
-        asking() ? ask_plan(io_, options_.console_effects) : plan_from_values(io_, options_.values);
+  int dispatch(std::optional<Plan> plan) {
+    if (asking()) plan = ask_plan(io_, options_.console_effects);
     if (!plan) return exit_usage;
     plan->files = options_.files;
     plan->file_size = options_.file_size;

@@ -178,6 +178,7 @@ const char json_help[] =
 const char one_operation[] =
     "错误：--check、--verify、--remove、--phases 只能给一个（用法见 wtree --help）";
 const char needs_phases[] = "错误：选项“%1”要与 --phases 同用（用法见 wtree --help）";
+const char same_results_file[] = "错误：选项“%1”和“%2”给了同一个文件 %3（用法见 wtree --help）";
 const char needs_files[] = "错误：选项“%1”要与 --files 同用（用法见 wtree --help）";
 const char rank_shift_invalid[] = "错误：进程偏移（--rank-shift）无效：“%1”不是非负整数";
 const char cannot_drop_caches[] =
@@ -257,6 +258,8 @@ const char phase_line_note[] = "（%1）";
 const char phase_line_interrupted[] = "  已中断";
 const char phase_line_failed[] = "  有失败";
 const char cannot_write_json[] = "错误：无法写入结果文件 %1：%2";
+const char results_in_tree[] =
+    "错误：结果文件 %1 在要处理的目录树之内（生成时那里是目录，删除时会随树删去）";
 const char json_not_a_file[] = "错误：无法写入结果文件 %1：那里是目录、管道或设备，不是普通文件";
 
 const char cannot_leave_mark[] =

@@ -153,6 +153,7 @@ extern const char no_latency_help[];
 // LEVELS CHILDREN ROOT; --dry-run with checking or phases; %1 the list or count as given.
 extern const char one_operation[];
 extern const char needs_phases[];
+extern const char same_results_file[];  // %1, %2: the options; %3: the file
 extern const char needs_files[];
 extern const char rank_shift_invalid[];
 // Cache control between phases: %1 the system's reason; the user's command: %1 the phase,
@@ -239,6 +240,7 @@ extern const char phase_line_failed[];
 // The results file could not be written: %1 the file, %2 the system's reason; or something
 // other than a file is in its place.
 extern const char cannot_write_json[];
+extern const char results_in_tree[];  // %1: the file
 extern const char json_not_a_file[];
 
 // wtree-mpi's check that every rank sees rank 0's file system at the root, before any work. %1

@@ -653,6 +653,16 @@ Limits limits() {
 
 char separator() { return '/'; }
 
+std::string working_directory() {
+  std::string path(PATH_MAX, '\0');
+  while (::getcwd(path.data(), path.size()) == nullptr) {
+    if (errno != ERANGE) return "";
+    path.resize(path.size() * 2);
+  }
+  path.resize(std::strlen(path.c_str()));
+  return path;
+}
+
 bool lead_byte(unsigned char) { return false; }
 
 PathRoom path_room(std::string_view root) {

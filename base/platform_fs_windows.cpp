@@ -774,6 +774,12 @@ Limits limits() { return {256, extended_limit, 16}; }
 
 char separator() { return '\\'; }
 
+std::string working_directory() {
+  std::wstring path(GetCurrentDirectoryW(0, nullptr), L'\0');
+  path.resize(GetCurrentDirectoryW(static_cast<DWORD>(path.size()), path.data()));
+  return narrow(path);
+}
+
 bool lead_byte(unsigned char c) { return IsDBCSLeadByte(c) != 0; }
 
 PathRoom path_room(std::string_view root) {

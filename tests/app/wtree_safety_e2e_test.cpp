@@ -537,6 +537,36 @@ TEST(ResultsFile, IsJudgedBeforeAnyWork) {
   }
 }
 
+// Results options that would lose one file's contents, or the results themselves, are refused
+// before anything is made.
+TEST(ResultsFile, PlacesThatWouldLoseResultsAreRefusedUpFront) {
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"--phases", "make", "--json", "x", "--csv", "x"},
+       "错误：选项“--json”和“--csv”给了同一个文件 x"},
+      {{"--phases", "make", "--json", "x", "--svg", "./x"},
+       "错误：选项“--json”和“--svg”给了同一个文件 ./x"},
+      {{"--phases", "make", "--live-csv", "d/../x", "--csv", "x"},
+       "错误：选项“--csv”和“--live-csv”给了同一个文件 d/../x"},
+      {{"--phases", "make", "--json", "t/w1"}, "错误：结果文件 t/w1 在要处理的目录树之内"},
+      {{"--phases", "make,remove", "--csv", "t/w2/w1/r.csv"},
+       "错误：结果文件 t/w2/w1/r.csv 在要处理的目录树之内"},
+      {{"--live-csv", "t/w3"}, "错误：结果文件 t/w3 在要处理的目录树之内"},
+      {{"--svg", "p.svg"}, "错误：选项“--svg”要与 --phases 同用"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"2", "3", "t/"});
+    const Outcome o = run_args(args, dir.path());
+    EXPECT_EQ(o.status, 2) << c.err << o.err;
+    EXPECT_EQ(o.err.rfind(native(c.err), 0), 0u) << o.err;
+    EXPECT_EQ(list_tree(dir.path()), std::vector<std::string>{}) << c.err;
+  }
+}
+
 TEST(ResultsFile, TheOldResultsStayUntilTheNewOnesAreWhole) {
   if (program.windows) GTEST_SKIP() << "a tmpfs and signals";
   // A file system too small for the new results: the run fails, the old file is as it was.

@@ -601,6 +601,8 @@ Limits limits() { return state().limits; }
 
 char separator() { return state().separator; }
 
+std::string working_directory() { return "/work"; }
+
 bool lead_byte(unsigned char c) { return state().gbk && c >= 0x81 && c <= 0xFE; }
 
 PathRoom path_room(std::string_view root) { return {root.size(), state().path_limit}; }

@@ -227,6 +227,10 @@ struct PathRoom {
 };
 PathRoom path_room(std::string_view root);
 
+// The process's working directory as a path (empty when the system can't say): what relative
+// paths are taken from.
+std::string working_directory();
+
 // Whether `path` names something that exists (followed through links).
 enum class Presence { absent, present, unknown };
 Presence presence(std::string_view path);
