@@ -425,11 +425,33 @@ AppendedFile::~AppendedFile() { fsys::end_appending(file_); }
 std::optional<std::string> AppendedFile::open(const std::string& path, std::string_view header,
                                               bool empty_first) {
   path_ = path;
-  file_ = fsys::begin_appending(path, empty_first);
+  file_ = fsys::begin_appending(path, empty_first, header);
   if (file_.error)
     return message(file_.not_a_file ? text::json_not_a_file : text::cannot_write_json,
                    {shown_path(path, fsys::text_encoding()), describe(file_.error)});
-  if (file_.empty) append(header);
+  // Rows under another header would be read as other columns: refused, the first column that
+  // differs named.
+  const std::string_view want = header.substr(0, header.find('\n'));
+  if (!file_.empty && file_.first_line != want) {
+    const auto columns = [](std::string_view line) {
+      std::vector<std::string_view> c;
+      for (std::size_t from = 0;;) {
+        const std::size_t comma = line.find(',', from);
+        c.push_back(line.substr(from, comma - from));
+        if (comma == std::string_view::npos) return c;
+        from = comma + 1;
+      }
+    };
+    const auto got = columns(file_.first_line), wanted = columns(want);
+    std::size_t k = 0;
+    while (k < got.size() && k < wanted.size() && got[k] == wanted[k]) ++k;
+    fsys::end_appending(file_);
+    return message(
+        text::csv_other_header,
+        {shown_path(path, fsys::text_encoding()), std::to_string(k + 1),
+         shown_start(k < got.size() ? got[k] : std::string_view(), fsys::text_encoding()),
+         shown_start(k < wanted.size() ? wanted[k] : std::string_view(), fsys::text_encoding())});
+  }
   return std::nullopt;
 }
 
@@ -446,9 +468,14 @@ std::optional<std::string> AppendedFile::close() {
 
 namespace {
 
-// A CSV field: quoted when it holds a comma, a quote or a line end (RFC 4180).
-std::string csv_field(std::string_view v) {
-  if (v.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(v);
+// A text field of the CSV: one that a spreadsheet would take as a formula (starting with =, +,
+// -, @, a tab or a carriage return) begins with ' instead, as the usual advice for CSV exports
+// goes; then quoted when it holds a comma, a quote or a line end (RFC 4180).
+std::string csv_field(std::string_view text) {
+  std::string v(text);
+  if (!v.empty() && std::string_view("=+-@\t\r").find(v[0]) != std::string_view::npos)
+    v.insert(v.begin(), '\'');
+  if (v.find_first_of(",\"\r\n") == std::string_view::npos) return v;
   std::string q = "\"";
   for (const char c : v) {
     if (c == '"') q += '"';

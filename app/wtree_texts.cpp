@@ -260,6 +260,8 @@ const char phase_line_failed[] = "  有失败";
 const char cannot_write_json[] = "错误：无法写入结果文件 %1：%2";
 const char results_in_tree[] =
     "错误：结果文件 %1 在要处理的目录树之内（生成时那里是目录，删除时会随树删去）";
+const char csv_other_header[] =
+    "错误：CSV 文件 %1 的表头与本次要写的不同：第 %2 列是“%3”，应为“%4”";
 const char json_not_a_file[] = "错误：无法写入结果文件 %1：那里是目录、管道或设备，不是普通文件";
 
 const char cannot_leave_mark[] =

@@ -241,6 +241,8 @@ extern const char phase_line_failed[];
 // other than a file is in its place.
 extern const char cannot_write_json[];
 extern const char results_in_tree[];  // %1: the file
+// %1: the file; %2: the first column that differs; %3: the file's; %4: this run's
+extern const char csv_other_header[];
 extern const char json_not_a_file[];
 
 // wtree-mpi's check that every rank sees rank 0's file system at the root, before any work. %1

@@ -3,6 +3,7 @@
 // leads a walk out of its tree and no path handed to the system is long, whatever the depth.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #ifdef __linux__
 #include <linux/openat2.h>
@@ -535,22 +536,32 @@ void abandon_replacement(Replacement& r) {
   r.file = -1;
 }
 
-Appending begin_appending(std::string_view path, bool empty_first) {
-  const Native p(path);
-  struct stat st;
-  if (::stat(p.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return {{EEXIST}, true, -1, true};
-  const int fd = ::open(
-      p.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | (empty_first ? O_TRUNC : 0),
-      0666);
-  if (fd < 0) return {SystemError::last(), false, -1, true};
-  Appending a{{}, false, fd, true};
-  if (::fstat(fd, &st) == 0) a.empty = st.st_size == 0;
-  return a;
+namespace {
+
+// The advisory lock on a file being appended to, held for a scope.
+class FileLock {
+ public:
+  explicit FileLock(int fd) : fd_(fd) {
+    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~FileLock() { ::flock(fd_, LOCK_UN); }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+// Cuts the file back to `size` bytes: what a failed write left is taken off again.
+void cut_back(int fd, off_t size) {
+  while (::ftruncate(fd, size) != 0 && errno == EINTR) {
+  }
 }
 
-SystemError write_appending(const Appending& a, std::string_view bytes) {
+SystemError write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t n = ::write(static_cast<int>(a.file), bytes.data(), bytes.size());
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       return SystemError::last();
@@ -558,6 +569,58 @@ SystemError write_appending(const Appending& a, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return {};
+}
+
+}  // namespace
+
+Appending begin_appending(std::string_view path, bool empty_first, std::string_view head) {
+  const Native p(path);
+  struct stat st;
+  if (::stat(p.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return {{EEXIST}, true, -1, true, {}};
+  // Made exclusively when new; otherwise opened as it is (links followed, as a shell's >>).
+  constexpr int flags = O_RDWR | O_APPEND | O_CLOEXEC | O_NOCTTY;
+  int fd = ::open(p.c_str(), flags | O_CREAT | O_EXCL, 0666);
+  if (fd < 0 && errno == EEXIST) fd = ::open(p.c_str(), flags | (empty_first ? O_TRUNC : 0));
+  if (fd < 0) return {SystemError::last(), false, -1, true, {}};
+  Appending a{{}, false, fd, true, {}};
+  const FileLock lock(fd);
+  if (::fstat(fd, &st) != 0) {
+    a.error = SystemError::last();
+  } else if (st.st_size == 0) {
+    a.error = write_all(fd, head);
+    if (a.error) cut_back(fd, 0);
+  } else {
+    a.empty = false;
+    char first[4096];
+    const ssize_t n = ::pread(fd, first, sizeof first, 0);
+    if (n < 0) {
+      a.error = SystemError::last();
+    } else {
+      const std::string_view got(first, static_cast<std::size_t>(n));
+      a.first_line = got.substr(0, got.find('\n'));
+      if (!a.first_line.empty() && a.first_line.back() == '\r') a.first_line.pop_back();
+    }
+  }
+  if (a.error) {
+    ::close(fd);
+    a.file = -1;
+  }
+  return a;
+}
+
+SystemError write_appending(const Appending& a, std::string_view bytes) {
+  const int fd = static_cast<int>(a.file);
+  const FileLock lock(fd);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return SystemError::last();
+  char last = '\n';
+  if (st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) != 1) last = '\n';
+  SystemError e;
+  if (last != '\n') e = write_all(fd, "\n");
+  if (!e) e = write_all(fd, bytes);
+  // A row cut off by a full disk or a quota is taken back off: the file stays whole rows.
+  if (e) cut_back(fd, st.st_size);
+  return e;
 }
 
 SystemError end_appending(Appending& a) {

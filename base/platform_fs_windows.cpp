@@ -684,29 +684,113 @@ void abandon_replacement(Replacement& r) {
   r.file = -1;
 }
 
-Appending begin_appending(std::string_view path, bool empty_first) {
-  const std::wstring target = extended(full_path(widen(path)));
-  const DWORD a = GetFileAttributesW(target.c_str());
-  if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY))
-    return {{static_cast<int>(ERROR_ALREADY_EXISTS)}, true, -1, true};
-  const HANDLE h = CreateFileW(
-      target.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-      nullptr, empty_first ? CREATE_ALWAYS : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return {SystemError::last(), false, -1, true};
-  LARGE_INTEGER size{};
-  const bool empty = !GetFileSizeEx(h, &size) || size.QuadPart == 0;
-  return {{}, false, reinterpret_cast<std::intptr_t>(h), empty};
+namespace {
+
+// The lock on a whole file being appended to, held for a scope.
+class FileLock {
+ public:
+  explicit FileLock(HANDLE h) : h_(h) {
+    OVERLAPPED at{};
+    LockFileEx(h_, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &at);
+  }
+  ~FileLock() {
+    OVERLAPPED at{};
+    UnlockFileEx(h_, 0, MAXDWORD, MAXDWORD, &at);
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  HANDLE h_;
+};
+
+OVERLAPPED at_offset(std::uint64_t offset) {
+  OVERLAPPED o{};
+  o.Offset = static_cast<DWORD>(offset);
+  o.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return o;
 }
 
-SystemError write_appending(const Appending& a, std::string_view bytes) {
+// Writes `bytes` at `offset` (the file's end, under the lock).
+SystemError write_at(HANDLE h, std::uint64_t offset, std::string_view bytes) {
   while (!bytes.empty()) {
     const DWORD n = bytes.size() < (1u << 30) ? static_cast<DWORD>(bytes.size()) : (1u << 30);
     DWORD written = 0;
-    if (!WriteFile(reinterpret_cast<HANDLE>(a.file), bytes.data(), n, &written, nullptr))
-      return SystemError::last();
+    OVERLAPPED o = at_offset(offset);
+    if (!WriteFile(h, bytes.data(), n, &written, &o)) return SystemError::last();
     bytes.remove_prefix(written);
+    offset += written;
   }
   return {};
+}
+
+void cut_back(HANDLE h, std::uint64_t size) {
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+  SetFileInformationByHandle(h, FileEndOfFileInfo, &end, sizeof end);
+}
+
+std::uint64_t size_of(HANDLE h) {
+  LARGE_INTEGER size{};
+  return GetFileSizeEx(h, &size) ? static_cast<std::uint64_t>(size.QuadPart) : 0;
+}
+
+}  // namespace
+
+Appending begin_appending(std::string_view path, bool empty_first, std::string_view head) {
+  const std::wstring target = extended(full_path(widen(path)));
+  const DWORD a = GetFileAttributesW(target.c_str());
+  if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY))
+    return {{static_cast<int>(ERROR_ALREADY_EXISTS)}, true, -1, true, {}};
+  const auto open = [&](DWORD how) {
+    return CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, how, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+  };
+  HANDLE h = open(CREATE_NEW);  // made exclusively when new
+  if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS)
+    h = open(empty_first ? TRUNCATE_EXISTING : OPEN_EXISTING);
+  if (h == INVALID_HANDLE_VALUE) return {SystemError::last(), false, -1, true, {}};
+  Appending r{{}, false, reinterpret_cast<std::intptr_t>(h), true, {}};
+  {
+    const FileLock lock(h);
+    if (size_of(h) == 0) {
+      r.error = write_at(h, 0, head);
+      if (r.error) cut_back(h, 0);
+    } else {
+      r.empty = false;
+      char first[4096];
+      DWORD n = 0;
+      OVERLAPPED o = at_offset(0);
+      if (!ReadFile(h, first, sizeof first, &n, &o)) {
+        r.error = SystemError::last();
+      } else {
+        const std::string_view got(first, n);
+        r.first_line = got.substr(0, got.find('\n'));
+        if (!r.first_line.empty() && r.first_line.back() == '\r') r.first_line.pop_back();
+      }
+    }
+  }
+  if (r.error) {
+    CloseHandle(h);
+    r.file = -1;
+  }
+  return r;
+}
+
+SystemError write_appending(const Appending& a, std::string_view bytes) {
+  const HANDLE h = reinterpret_cast<HANDLE>(a.file);
+  const FileLock lock(h);
+  const std::uint64_t size = size_of(h);
+  char last = '\n';
+  DWORD n = 0;
+  OVERLAPPED o = at_offset(size - 1);
+  if (size > 0 && (!ReadFile(h, &last, 1, &n, &o) || n != 1)) last = '\n';
+  SystemError e;
+  if (last != '\n') e = write_at(h, size, "\n");
+  if (!e) e = write_at(h, last != '\n' ? size + 1 : size, bytes);
+  if (e) cut_back(h, size);  // no torn row left by a full disk
+  return e;
 }
 
 SystemError end_appending(Appending& a) {

@@ -567,6 +567,113 @@ TEST(ResultsFile, PlacesThatWouldLoseResultsAreRefusedUpFront) {
   }
 }
 
+const std::string csv_head =
+    "label,phase,iteration,operation,count,bytes,seconds,per_second,mib_per_second,p50_us,p99_us,"
+    "max_us,start\n";
+
+// The lines of a text, without their ends.
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> l;
+  for (std::size_t from = 0; from < text.size();) {
+    std::size_t to = text.find('\n', from);
+    if (to == std::string::npos) to = text.size();
+    l.push_back(text.substr(from, to - from));
+    from = to + 1;
+  }
+  return l;
+}
+
+// --csv appends whole rows under its own header only: another header is refused before any
+// work, a last line without its end is ended first, runs creating one file at once write one
+// header, and a label a spreadsheet would run as a formula is written as text.
+TEST(ResultsFile, CsvRowsAreWholeUnderTheirOwnHeader) {
+  {
+    TempDir dir;
+    const std::string other = "label,phase,iteration,operation,count,bytes,seconds\nx,1\n";
+    write_file(dir.at("r.csv"), other);
+    const Outcome o = run_args({"--phases", "make", "--csv", "r.csv", "1", "2", "t/"}, dir.path());
+    EXPECT_EQ(o.status, 2) << o.err;
+    EXPECT_EQ(
+        o.err.rfind(
+            native("错误：CSV 文件 r.csv 的表头与本次要写的不同：第 8 列是“”，应为“per_second”"),
+            0),
+        0u)
+        << o.err;
+    EXPECT_EQ(read_file(dir.at("r.csv")), other);
+    EXPECT_FALSE(fs::exists(dir.at("t")));
+  }
+  {
+    TempDir dir;
+    write_file(dir.at("r.csv"), csv_head + "an earlier row cut short");
+    ASSERT_EQ(run_args({"--phases", "make", "--csv", "r.csv", "1", "2", "t/"}, dir.path()).status,
+              0);
+    const auto l = lines_of(read_file(dir.at("r.csv")));
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_EQ(l[1], "an earlier row cut short");
+    EXPECT_EQ(l[2].rfind(",make,1,mkdir,", 0), 0u) << l[2];
+  }
+  {
+    TempDir dir;
+    std::vector<std::thread> runs;
+    for (int i = 0; i < 4; ++i)
+      runs.emplace_back([&, i] {
+        run_args({"--phases", "make,remove", "--csv", "r.csv", "--label", std::to_string(i), "1",
+                  "2", "t" + std::to_string(i) + "/"},
+                 dir.path());
+      });
+    for (auto& t : runs) t.join();
+    const auto l = lines_of(read_file(dir.at("r.csv")));
+    EXPECT_EQ(l.size(), 1u + 4 * 2);
+    EXPECT_EQ(std::count(l.begin(), l.end(), csv_head.substr(0, csv_head.size() - 1)), 1);
+  }
+  const struct {
+    const char* label;
+    const char* cell;
+  } labels[] = {{"@SUM(1+1)", "'@SUM(1+1)"},
+                {"=1+2", "'=1+2"},
+                {"+1", "'+1"},
+                {"-1", "'-1"},
+                {"\tx", "'\tx"},
+                {"a=b", "a=b"},
+                {"=a,b", "\"'=a,b\""},
+                {"\rx", "\"'\rx\""}};
+  for (const auto& c : labels) {
+    TempDir dir;
+    ASSERT_EQ(run_args({"--phases", "make", "--csv", "r.csv", "--label", c.label, "1", "1", "t/"},
+                       dir.path())
+                  .status,
+              0);
+    const std::string text = read_file(dir.at("r.csv"));
+    EXPECT_EQ(text.substr(csv_head.size(), std::strlen(c.cell) + 1), std::string(c.cell) + ",")
+        << c.label;
+  }
+}
+
+// On a full disk a row that can't be written whole is not left torn: the file is as before.
+TEST(ResultsFile, ARowThatDoesNotFitLeavesNoTornRow) {
+  if (program.windows) GTEST_SKIP() << "a tmpfs";
+  TempDir dir, small;
+  if (const std::string why = mount_tiny_tmpfs(small, 64 << 10); !why.empty()) GTEST_SKIP() << why;
+  // The file's one page nearly full of whole rows, the file system full.
+  std::string text = csv_head;
+  while (text.size() < 4000) text += "an earlier run's row\n";
+  write_file(small.at("r.csv"), text);
+  {
+    std::ofstream filler(small.at("filler"), std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), block.size())) {
+    }
+  }
+  const Outcome o = run_args(
+      {"--phases", "make,remove", "--files", "4", "--csv", small.at("r.csv"), "1", "3", "t/"},
+      dir.path());
+  const std::string kept = read_file(small.at("r.csv"));
+  umount2(small.path().c_str(), MNT_DETACH);
+  EXPECT_EQ(o.status, 1) << o.err;
+  EXPECT_NE(o.err.find(native("错误：无法写入结果文件")), std::string::npos) << o.err;
+  EXPECT_EQ(kept, text);
+}
+
 TEST(ResultsFile, TheOldResultsStayUntilTheNewOnesAreWhole) {
   if (program.windows) GTEST_SKIP() << "a tmpfs and signals";
   // A file system too small for the new results: the run fails, the old file is as it was.

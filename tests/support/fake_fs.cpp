@@ -552,16 +552,23 @@ void abandon_replacement(Replacement& r) {
   r.file = -1;
 }
 
-Appending begin_appending(std::string_view path, bool empty_first) {
+Appending begin_appending(std::string_view path, bool empty_first, std::string_view head) {
   const auto lock = one_at_a_time();
   auto& s = state();
   const std::string p = normal(path);
-  if (s.dirs.count(p)) return {{is_a_dir}, true, -1, true};
-  if (!s.dirs.count(parent_of(p)) && !is_root(parent_of(p))) return {{no_entry}, false, -1, true};
+  if (s.dirs.count(p)) return {{is_a_dir}, true, -1, true, {}};
+  if (!s.dirs.count(parent_of(p)) && !is_root(parent_of(p)))
+    return {{no_entry}, false, -1, true, {}};
   if (empty_first) s.results[p].clear();
-  const bool empty = s.results[p].empty();
+  std::string& text = s.results[p];
+  const bool empty = text.empty();
+  if (empty) text = head;
   s.appending[s.next_handle] = p;
-  return {{}, false, static_cast<std::intptr_t>(s.next_handle++), empty};
+  return {{},
+          false,
+          static_cast<std::intptr_t>(s.next_handle++),
+          empty,
+          empty ? std::string() : text.substr(0, text.find('\n'))};
 }
 
 SystemError write_appending(const Appending& a, std::string_view bytes) {

@@ -156,15 +156,24 @@ SystemError commit_replacement(Replacement& r, std::string_view path);
 // Closes and removes it, leaving whatever is at `path`.
 void abandon_replacement(Replacement& r);
 
-// A file that writes are appended to (O_APPEND): opened, made when missing, and emptied first
-// when asked. `not_a_file` as for a replacement; `empty`: nothing was in it.
+// A file that rows are appended to, by this run and others at once: opened (made when missing,
+// followed through a link), and emptied first when asked. Its first line is `head` (given with
+// its line end): written when the file is empty; otherwise the line there is read back
+// (`first_line`, without its line end) for the caller to judge. `not_a_file` as for a
+// replacement; `empty`: nothing was in it.
+//
+// Each write holds the system's advisory lock on the whole file (flock; LockFileEx on Windows)
+// for its time, as the head's writing does, so that runs appending at once neither interleave
+// rows nor both write a head; a file whose last line has no line end gets one first; a write
+// that fails (a full disk) is cut back off, leaving no torn row.
 struct Appending {
   SystemError error;
   bool not_a_file = false;
   std::intptr_t file = -1;
   bool empty = true;
+  std::string first_line;
 };
-Appending begin_appending(std::string_view path, bool empty_first);
+Appending begin_appending(std::string_view path, bool empty_first, std::string_view head);
 SystemError write_appending(const Appending& a, std::string_view bytes);
 SystemError end_appending(Appending& a);
 
