@@ -6,6 +6,7 @@
 
 #include "base/internal/fs.h"
 #include "base/message.h"
+#include "shown.h"
 #include "wtree_texts.h"
 
 void Picture::add(const Sample& s) {
@@ -25,10 +26,18 @@ namespace {
 const char* const colours[op_kinds] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd",
                                        "#8c564b", "#e377c2", "#7f7f7f", "#17becf"};
 
-std::string escaped(std::string_view text) {
+// Text for the picture: markup escaped, control characters as spaces, bytes that are no
+// character of the program's encoding (a label or root given in another) as U+FFFD, so that
+// the picture stays well-formed XML.
+std::string escaped(std::string_view raw) {
+  constexpr char unknown = '\x1A';  // a control character: none is left after escaping
+  const std::string text = well_formed(raw, fsys::text_encoding(), std::string_view(&unknown, 1));
   std::string e;
   for (const char c : text) {
     switch (c) {
+      case unknown:
+        e += "&#xFFFD;";
+        break;
       case '&':
         e += "&amp;";
         break;

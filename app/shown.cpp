@@ -30,10 +30,19 @@ std::size_t character_size(std::string_view text, std::size_t i, Encoding encodi
   if (n > left) return 1;
   for (std::size_t k = 1; k < n; ++k)
     if (!in(byte(k), 0x80, 0xBF)) return 1;
+  // No overlong forms, surrogates or code points past U+10FFFF.
+  if ((c == 0xE0 && byte(1) < 0xA0) || (c == 0xED && byte(1) > 0x9F) ||
+      (c == 0xF0 && byte(1) < 0x90) || (c == 0xF4 && byte(1) > 0x8F))
+    return 1;
   return n;
 }
 
 bool control(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+// Whether text[i] starts a character of the encoding (a byte on its own: an ASCII one).
+bool valid_at(std::string_view text, std::size_t i, Encoding encoding) {
+  return character_size(text, i, encoding) > 1 || static_cast<unsigned char>(text[i]) < 0x80;
+}
 
 struct Character {
   std::size_t at, size, width;  // width: characters it takes when shown
@@ -95,5 +104,18 @@ std::string shown_path(std::string_view text, Encoding encoding, std::size_t lim
   }
   out += text::ellipsis;
   for (std::size_t i = tail; i < cs.size(); ++i) append(out, text, cs[i]);
+  return out;
+}
+
+std::string well_formed(std::string_view text, Encoding encoding, std::string_view replacement) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t n = character_size(text, i, encoding);
+    if (valid_at(text, i, encoding))
+      out.append(text, i, n);
+    else
+      out += replacement;
+    i += n;
+  }
   return out;
 }

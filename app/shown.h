@@ -15,6 +15,10 @@ inline constexpr std::size_t shown_characters = 64;
 // between characters of `encoding`, never inside one.
 std::string shown_start(std::string_view text, fsys::Encoding encoding,
                         std::size_t limit = shown_characters);
+// `text` with every byte that starts no character of `encoding` (malformed UTF-8, a broken
+// GBK pair) put as `replacement`: for formats that take only whole characters (XML).
+std::string well_formed(std::string_view text, fsys::Encoding encoding,
+                        std::string_view replacement);
 // The same for a path, keeping both ends: the start names the root, the end the directory.
 std::string shown_path(std::string_view text, fsys::Encoding encoding,
                        std::size_t limit = shown_characters);

@@ -404,6 +404,25 @@ TEST(Phases, ThePictureOfARunIsDrawn) {
   EXPECT_GT(std::filesystem::file_size(dir.at("run.png")), 10000u);
 }
 
+// A label or a root in bytes that are no text of the program's encoding still gives
+// well-formed XML: each such byte is drawn as U+FFFD.
+TEST(Phases, ThePictureIsWellFormedWhateverTheLabelsBytes) {
+  if (program.windows) GTEST_SKIP() << "wine turns the arguments' bytes into characters first";
+  if (system_has("xmllint").empty()) GTEST_SKIP() << "xmllint (libxml2-utils) is missing";
+  TempDir dir;
+  const Outcome o =
+      run_args({"--phases", "make,remove", "--label",
+                "a\xff\x80"
+                "b\xc3(",
+                "--svg", "run.svg", "1", "2", "t\xed\xa0\x80/"},  // a surrogate's bytes
+               dir.path());
+  ASSERT_EQ(o.status, 0) << o.err;
+  const Outcome lint =
+      run_program({system_has("xmllint"), "--noout", dir.at("run.svg")}, "", dir.path());
+  EXPECT_EQ(lint.status, 0) << lint.err;
+  EXPECT_NE(read_file(dir.at("run.svg")).find("a&#xFFFD;&#xFFFD;b&#xFFFD;("), std::string::npos);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
