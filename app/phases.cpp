@@ -400,8 +400,8 @@ std::optional<std::string> ResultsFile::finish(const PhaseSummary& summary,
   write("\n  ],\n  \"end\": \"" + iso_time(std::chrono::system_clock::now()) +
         "\",\n  \"summary\": " + summary.json(order) + "\n}\n");
   if (to_standard_output()) {
-    out_.flush();
-    return std::nullopt;  // a lost standard output is the program's to report
+    if (!error_) return std::nullopt;
+    return message(text::cannot_write_output, {describe(error_)});
   }
   SystemError e = error_;
   if (e)
@@ -413,11 +413,15 @@ std::optional<std::string> ResultsFile::finish(const PhaseSummary& summary,
 }
 
 void ResultsFile::write(std::string_view bytes) {
+  // Standard output is the results' alone then (all else goes to standard error): written at
+  // once, each failure with its own reason.
+  if (error_) return;
   if (to_standard_output()) {
-    out_ << bytes;
+    out_.flush();
+    error_ = fsys::write_standard_output(bytes);
     return;
   }
-  if (!error_) error_ = fsys::write_replacement(file_, bytes);
+  error_ = fsys::write_replacement(file_, bytes);
 }
 
 AppendedFile::~AppendedFile() { fsys::end_appending(file_); }

@@ -573,6 +573,8 @@ SystemError write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
+SystemError write_standard_output(std::string_view bytes) { return write_all(STDOUT_FILENO, bytes); }
+
 Appending begin_appending(std::string_view path, bool empty_first, std::string_view head) {
   const Native p(path);
   struct stat st;

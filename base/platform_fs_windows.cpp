@@ -737,6 +737,17 @@ std::uint64_t size_of(HANDLE h) {
 
 }  // namespace
 
+SystemError write_standard_output(std::string_view bytes) {
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  while (!bytes.empty()) {
+    const DWORD n = bytes.size() < (1u << 30) ? static_cast<DWORD>(bytes.size()) : (1u << 30);
+    DWORD written = 0;
+    if (!WriteFile(out, bytes.data(), n, &written, nullptr)) return SystemError::last();
+    bytes.remove_prefix(written);
+  }
+  return {};
+}
+
 Appending begin_appending(std::string_view path, bool empty_first, std::string_view head) {
   const std::wstring target = extended(full_path(widen(path)));
   const DWORD a = GetFileAttributesW(target.c_str());

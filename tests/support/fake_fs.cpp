@@ -585,6 +585,12 @@ SystemError end_appending(Appending& a) {
   return {};
 }
 
+SystemError write_standard_output(std::string_view bytes) {
+  const auto lock = one_at_a_time();
+  state().results["-"] += bytes;
+  return {};
+}
+
 SystemError sync_file_system(std::string_view) { return {}; }
 SystemError can_sync_file_system(std::string_view) { return {}; }
 

@@ -177,6 +177,10 @@ Appending begin_appending(std::string_view path, bool empty_first, std::string_v
 SystemError write_appending(const Appending& a, std::string_view bytes);
 SystemError end_appending(Appending& a);
 
+// Writes all of `bytes` to the process's standard output at once, past the streams' buffers:
+// the error is the write's own (a full disk: no space), not what a later call left behind.
+SystemError write_standard_output(std::string_view bytes);
+
 // Renames `from` in `at` to `to` in it, never replacing what is at `to` (renameat2's
 // RENAME_NOREPLACE where the system has it): a link is renamed itself. `gone`: nothing was at
 // `from`; `taken`: something is at `to` already.
