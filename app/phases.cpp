@@ -396,9 +396,16 @@ void ResultsFile::add(const PhaseRecord& r) {
 }
 
 std::optional<std::string> ResultsFile::finish(const PhaseSummary& summary,
-                                               const std::vector<Operation>& order) {
+                                               const std::vector<Operation>& order,
+                                               const RunEnd& end) {
+  nlohmann::ordered_json outcome = {{"status", end.how == RunEnd::How::done     ? "done"
+                                               : end.how == RunEnd::How::failed ? "failed"
+                                                                                : "stopped"}};
+  if (end.how == RunEnd::How::stopped) outcome["signal"] = end.signal;
+  outcome["iterations_done"] = end.iterations_done;
   write("\n  ],\n  \"end\": \"" + iso_time(std::chrono::system_clock::now()) +
-        "\",\n  \"summary\": " + summary.json(order) + "\n}\n");
+        "\",\n  \"outcome\": " + dump(outcome) + ",\n  \"summary\": " + summary.json(order) +
+        "\n}\n");
   if (to_standard_output()) {
     if (!error_) return std::nullopt;
     return message(text::cannot_write_output, {describe(error_)});

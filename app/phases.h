@@ -87,6 +87,14 @@ struct RunPlace {
   std::uint32_t ranks = 1;
 };
 
+// How a run of phases ended, for its results: every iteration done, a failure, or stopped by
+// a signal (its name: "SIGINT", "SIGTERM", "SIGHUP"); and how many iterations were done whole.
+struct RunEnd {
+  enum class How { done, failed, stopped } how = How::done;
+  std::string signal;
+  std::uint32_t iterations_done = 0;
+};
+
 // The results file, JSON: the version, the label, the command line, the start, the plan, the
 // machine and file system, jobs, ranks and iterations; one record a phase and iteration,
 // written as each is made; then the end and the summary. To a file: made up front beside its
@@ -103,9 +111,10 @@ class ResultsFile {
   // place can't take it.
   std::optional<std::string> begin(const Options& options, const Plan& plan, const RunPlace& place);
   void add(const PhaseRecord& r);
-  // The end written and the file put in its place: nothing, or the line that says why not.
+  // The end written (how the run ended, the summary) and the file put in its place: nothing, or
+  // the line that says why not.
   std::optional<std::string> finish(const PhaseSummary& summary,
-                                    const std::vector<Operation>& order);
+                                    const std::vector<Operation>& order, const RunEnd& end);
   bool to_standard_output() const { return path_ == "-"; }
 
  private:

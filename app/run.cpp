@@ -93,6 +93,21 @@ class Run {
     return !before_work_ || before_work_(plan, op);
   }
 
+  static std::string signal_name(int sig) {
+    switch (sig) {
+      case 0:
+        return "";
+      case 1:
+        return "SIGHUP";
+      case 2:
+        return "SIGINT";
+      case 15:
+        return "SIGTERM";
+      default:
+        return "signal " + std::to_string(sig);
+    }
+  }
+
   // A results file that the planned tree would take the place of, or remove: said as a refusal.
   std::optional<std::string> results_in_tree(const Plan& plan) const {
     const std::string here = fsys::working_directory();
@@ -342,6 +357,7 @@ class Run {
     int status = exit_success;
     std::optional<Walked> stopped;
     const char* stopped_format = nullptr;
+    std::uint32_t iterations_done = 0;
     for (std::uint32_t i = 1; i <= options_.iterations && status == exit_success && !stopped; ++i) {
       for (const Operation phase : options_.phases) {
         const char* format = phase == Operation::make     ? text::interrupted_files
@@ -403,12 +419,19 @@ class Run {
           break;
         }
       }
+      if (status == exit_success && !stopped) iterations_done = i;
     }
     // What was measured, also after a failure or Ctrl-C.
     summary.write_table(said, options_.phases, table_title(plan));
     said.flush();
     std::optional<std::string> wrong;
-    if (results) wrong = results->finish(summary, options_.phases);
+    if (results) {
+      RunEnd end{stopped                  ? RunEnd::How::stopped
+                 : status != exit_success ? RunEnd::How::failed
+                                          : RunEnd::How::done,
+                 signal_name(interrupt_signal()), iterations_done};
+      wrong = results->finish(summary, options_.phases, end);
+    }
     if (picture_ && live_csv_ != nullptr) {
       live_csv_->sample_now();
       if (const auto svg_wrong = write_picture(summary, table_title(plan)); !wrong)

@@ -418,8 +418,8 @@ TEST(WtreeE2e, StandardOutputOnAFullDeviceIsAFailure) {
     EXPECT_EQ(reason, std::string(std::strerror(ENOSPC)) + "\n");
   }
   // The results on standard output: the write's own reason, whatever was called after it.
-  const Outcome o = run_args({"--phases", "make,remove", "--json", "-", "1", "1", "t/"},
-                             dir.path(), options);
+  const Outcome o =
+      run_args({"--phases", "make,remove", "--json", "-", "1", "1", "t/"}, dir.path(), options);
   EXPECT_EQ(o.status, 1);
   const std::string line = native("错误：无法写入标准输出：");
   ASSERT_NE(o.err.find(line), std::string::npos) << o.err;

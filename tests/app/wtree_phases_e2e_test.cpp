@@ -129,6 +129,7 @@ TEST(Phases, TheSummaryIsWhatTheRecordsGive) {
   EXPECT_EQ(results["label"], "ext4-run1");
   EXPECT_EQ(results["version"].get<std::string>().empty(), false);
   EXPECT_LT(results["start"].get<std::string>(), results["end"].get<std::string>());
+  EXPECT_EQ(results["outcome"], (nlohmann::json{{"status", "done"}, {"iterations_done", 3}}));
   std::map<std::string, std::vector<double>> seconds, rates;
   for (const auto& r : results["records"])
     for (const auto& [kind, op] : r["operations"].items()) {

@@ -426,6 +426,17 @@ TEST(Interrupts, TheRunEndsByItsSignalAndKeepsWhatItMeasured) {
     for (const auto& r : records) EXPECT_TRUE(r.contains("status")) << r;
     EXPECT_EQ(records.back()["status"] == "done" ? "done" : "interrupted", records.back()["status"])
         << c.what;
+    // The results say that the run was cut short, by which signal, after how many iterations.
+    const auto& outcome = results["outcome"];
+    EXPECT_EQ(outcome["status"], "stopped") << c.what;
+    EXPECT_EQ(outcome["signal"], c.signal == SIGINT    ? "SIGINT"
+                                 : c.signal == SIGTERM ? "SIGTERM"
+                                                       : "SIGHUP")
+        << c.what;
+    const std::size_t phases =
+        static_cast<std::size_t>(std::count(c.args[1].begin(), c.args[1].end(), ',')) + 1;
+    const std::size_t whole = records.size() - (records.back()["status"] == "done" ? 0 : 1);
+    EXPECT_EQ(outcome["iterations_done"].get<std::size_t>(), whole / phases) << c.what;
   }
 }
 
