@@ -488,22 +488,46 @@ std::string beside(std::string_view path) {
 
 }  // namespace
 
+namespace {
+
+// `path` with a symbolic link at its last name followed to what it names (a missing file too),
+// link after link: the file that a shell's > writes.
+std::string followed_link(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string to(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(path.c_str(), to.data(), to.size());
+    if (n <= 0) return path;
+    to.resize(static_cast<std::size_t>(n));
+    if (to[0] != '/') {
+      const std::size_t slash = path.rfind('/');
+      if (slash != std::string::npos) to = path.substr(0, slash + 1) + to;
+    }
+    path = std::move(to);
+  }
+  return path;
+}
+
+}  // namespace
+
 Replacement begin_replacement(std::string_view path) {
   const Native p(path);
-  std::string target(p.c_str());
+  const std::string target = followed_link(p.c_str());
   struct stat st;
-  if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return {{EEXIST}, true, -1, {}};
+  if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return {{EEXIST}, true, -1, {}, {}};
   Replacement r;
   for (int attempt = 0; attempt < 100; ++attempt) {
     r.temporary = beside(target);
     const int fd = ::open(r.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       r.file = fd;
+      r.place = target;
       return r;
     }
     if (errno != EEXIST) break;
   }
-  return {SystemError::last(), false, -1, {}};
+  return {SystemError::last(), false, -1, {}, {}};
 }
 
 SystemError write_replacement(const Replacement& r, std::string_view bytes) {
@@ -524,7 +548,8 @@ SystemError commit_replacement(Replacement& r, std::string_view path) {
   if (::fsync(static_cast<int>(r.file)) != 0) e = SystemError::last();
   if (::close(static_cast<int>(r.file)) != 0 && !e) e = SystemError::last();
   r.file = -1;
-  if (!e && ::rename(r.temporary.c_str(), p.c_str()) != 0) e = SystemError::last();
+  if (!e && ::rename(r.temporary.c_str(), r.place.empty() ? p.c_str() : r.place.c_str()) != 0)
+    e = SystemError::last();
   if (e) ::unlink(r.temporary.c_str());
   return e;
 }
@@ -573,7 +598,9 @@ SystemError write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-SystemError write_standard_output(std::string_view bytes) { return write_all(STDOUT_FILENO, bytes); }
+SystemError write_standard_output(std::string_view bytes) {
+  return write_all(STDOUT_FILENO, bytes);
+}
 
 Appending begin_appending(std::string_view path, bool empty_first, std::string_view head) {
   const Native p(path);
@@ -582,7 +609,8 @@ Appending begin_appending(std::string_view path, bool empty_first, std::string_v
   // Made exclusively when new; otherwise opened as it is (links followed, as a shell's >>).
   constexpr int flags = O_RDWR | O_APPEND | O_CLOEXEC | O_NOCTTY;
   int fd = ::open(p.c_str(), flags | O_CREAT | O_EXCL, 0666);
-  if (fd < 0 && errno == EEXIST) fd = ::open(p.c_str(), flags | (empty_first ? O_TRUNC : 0));
+  if (fd < 0 && errno == EEXIST)  // there, or a link to a file not there yet
+    fd = ::open(p.c_str(), flags | O_CREAT | (empty_first ? O_TRUNC : 0), 0666);
   if (fd < 0) return {SystemError::last(), false, -1, true, {}};
   Appending a{{}, false, fd, true, {}};
   const FileLock lock(fd);

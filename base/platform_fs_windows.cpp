@@ -629,10 +629,30 @@ Removed remove_directory(Dir at, std::string_view path) {
 }
 
 Replacement begin_replacement(std::string_view path) {
-  const std::wstring target = extended(full_path(widen(path)));
+  std::wstring target = extended(full_path(widen(path)));
   const DWORD a = GetFileAttributesW(target.c_str());
   if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY))
-    return {{static_cast<int>(ERROR_ALREADY_EXISTS)}, true, -1, {}};
+    return {{static_cast<int>(ERROR_ALREADY_EXISTS)}, true, -1, {}, {}};
+  // A link there is followed to the file it leads to, which is what gets replaced.
+  if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    const HANDLE there = CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES, share_all, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (there != INVALID_HANDLE_VALUE) {
+      std::wstring final(MAX_PATH, L'\0');
+      for (;;) {
+        const DWORD n =
+            GetFinalPathNameByHandleW(there, final.data(), static_cast<DWORD>(final.size()), 0);
+        if (n == 0) break;
+        if (n < final.size()) {
+          final.resize(n);
+          target = final;
+          break;
+        }
+        final.resize(n + 1);
+      }
+      CloseHandle(there);
+    }
+  }
   const std::size_t slash = target.find_last_of(L'\\');
   Replacement r;
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -645,11 +665,12 @@ Replacement begin_replacement(std::string_view path) {
     if (h != INVALID_HANDLE_VALUE) {
       r.file = reinterpret_cast<std::intptr_t>(h);
       r.temporary = narrow(temporary);
+      r.place = narrow(target);
       return r;
     }
     if (GetLastError() != ERROR_FILE_EXISTS) break;
   }
-  return {SystemError::last(), false, -1, {}};
+  return {SystemError::last(), false, -1, {}, {}};
 }
 
 SystemError write_replacement(const Replacement& r, std::string_view bytes) {
@@ -670,7 +691,8 @@ SystemError commit_replacement(Replacement& r, std::string_view path) {
   if (!CloseHandle(h) && !e) e = SystemError::last();
   r.file = -1;
   const std::wstring temporary = widen(r.temporary);
-  if (!e && !MoveFileExW(temporary.c_str(), extended(full_path(widen(path))).c_str(),
+  const std::wstring place = r.place.empty() ? extended(full_path(widen(path))) : widen(r.place);
+  if (!e && !MoveFileExW(temporary.c_str(), place.c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     e = SystemError::last();
   if (e) DeleteFileW(temporary.c_str());

@@ -660,6 +660,35 @@ TEST(ResultsFile, CsvRowsAreWholeUnderTheirOwnHeader) {
   }
 }
 
+// A results path that is a symbolic link: followed, for replacing as for appending, as a
+// shell's > and >> follow it; the link stays.
+TEST(ResultsFile, ALinkIsFollowedToItsFileByEveryResultsOption) {
+  if (program.windows) GTEST_SKIP() << "wine shows a POSIX link as the file it leads to";
+  TempDir dir;
+  fs::create_directory(dir.at("real"));
+  for (const char* name : {"r.json", "r.csv", "live.csv", "p.svg"}) {
+    write_file(dir.at(std::string("real/") + name), "old");
+    fs::create_symlink(std::string("real/") + name, dir.at(name));
+  }
+  fs::remove(dir.at("real/live.csv"));  // a link to a file not there yet: made
+  const Outcome o = run_args({"--phases", "make,remove", "--json", "r.json", "--csv", "r.csv",
+                              "--live-csv", "live.csv", "--svg", "p.svg", "1", "2", "t/"},
+                             dir.path());
+  // The CSV's old line is no header: refused, before anything is written or made.
+  EXPECT_EQ(o.status, 2) << o.err;
+  write_file(dir.at("real/r.csv"), csv_head);
+  const Outcome again = run_args({"--phases", "make,remove", "--json", "r.json", "--csv", "r.csv",
+                                  "--live-csv", "live.csv", "--svg", "p.svg", "1", "2", "t/"},
+                                 dir.path());
+  ASSERT_EQ(again.status, 0) << again.err;
+  for (const char* name : {"r.json", "r.csv", "live.csv", "p.svg"})
+    EXPECT_TRUE(fs::is_symlink(dir.at(name))) << name;
+  EXPECT_TRUE(nlohmann::json::accept(read_file(dir.at("real/r.json"))));
+  EXPECT_GT(lines_of(read_file(dir.at("real/r.csv"))).size(), 1u);
+  EXPECT_EQ(read_file(dir.at("real/live.csv")).rfind("seconds,", 0), 0u);
+  EXPECT_NE(read_file(dir.at("real/p.svg")).find("<svg"), std::string::npos);
+}
+
 // On a full disk a row that can't be written whole is not left torn: the file is as before.
 TEST(ResultsFile, ARowThatDoesNotFitLeavesNoTornRow) {
   if (program.windows) GTEST_SKIP() << "a tmpfs";

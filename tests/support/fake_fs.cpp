@@ -522,8 +522,8 @@ Replacement begin_replacement(std::string_view path) {
   const auto lock = one_at_a_time();
   auto& s = state();
   const std::string p = normal(path);
-  if (s.dirs.count(p)) return {{is_a_dir}, true, -1, {}};
-  if (!s.dirs.count(parent_of(p)) && !is_root(parent_of(p))) return {{no_entry}, false, -1, {}};
+  if (s.dirs.count(p)) return {{is_a_dir}, true, -1, {}, {}};
+  if (!s.dirs.count(parent_of(p)) && !is_root(parent_of(p))) return {{no_entry}, false, -1, {}, {}};
   Replacement r;
   r.file = static_cast<std::intptr_t>(s.next_handle++);
   r.temporary = p + ".new";

@@ -139,15 +139,18 @@ Removed remove_file(Dir at, std::string_view name);
 Removed remove_directory(Dir at, std::string_view name);
 
 // A file written beside its place and put there only when whole: made up front as a new file
-// in the directory of `path` (so that a place it can't go is known before any work), renamed
-// over `path` once written and on disk, so that the old file stays until the new one is
-// complete. `not_a_file`: something other than a regular file is at `path` (a directory, a
-// FIFO, a device).
+// in the directory of `path` (of what a link there leads to) (so that a place it can't go is known
+// before any work), renamed over `path` once written and on disk, so that the old file stays until
+// the new one is complete. `not_a_file`: something other than a regular file is at `path` (a
+// directory, a FIFO, a device).
 struct Replacement {
   SystemError error;
   bool not_a_file = false;
   std::intptr_t file = -1;
   std::string temporary;  // its name while it is written
+  // What it goes over: `path`, or, when a symbolic link stands there, what the link leads to
+  // (followed as a shell's > follows it; the link stays).
+  std::string place;
 };
 Replacement begin_replacement(std::string_view path);
 SystemError write_replacement(const Replacement& r, std::string_view bytes);
