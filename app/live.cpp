@@ -15,12 +15,12 @@ void LiveCounts::begin(std::string phase, std::uint32_t iteration) {
 }
 
 LiveCounts::Sample LiveCounts::sample() const {
+  // The counts read under the lock that begin() resets them under: a sample is all of one
+  // phase, never the next one's counts under this one's name.
   Sample s;
-  {
-    std::lock_guard lock(mutex_);
-    s.phase = phase_;
-    s.iteration = iteration_;
-  }
+  std::lock_guard lock(mutex_);
+  s.phase = phase_;
+  s.iteration = iteration_;
   for (std::size_t k = 0; k < op_kinds; ++k) {
     s.counts[k] = counts_[k].load(std::memory_order_relaxed);
     s.bytes[k] = bytes_[k].load(std::memory_order_relaxed);

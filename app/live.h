@@ -32,7 +32,7 @@ class LiveCounts {
   Sample sample() const;
 
  private:
-  mutable std::mutex mutex_;  // the names
+  mutable std::mutex mutex_;  // the names, and the counts' reset with them
   std::string phase_;
   std::uint32_t iteration_ = 0;
   std::array<std::atomic<std::uint64_t>, op_kinds> counts_{}, bytes_{};

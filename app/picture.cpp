@@ -10,6 +10,7 @@
 #include "wtree_texts.h"
 
 void Picture::add(const Sample& s) {
+  std::lock_guard lock(mutex_);
   if (seen_++ % skip_ != 0) return;
   samples_.push_back(s);
   if (samples_.size() < most_samples) return;
@@ -128,6 +129,7 @@ void axes(std::string& out, const Frame& f, std::string_view x_title, std::strin
 
 std::string Picture::svg(std::string_view title, std::string_view command,
                          const PhaseSummary& summary, const std::vector<Operation>& order) const {
+  std::lock_guard lock(mutex_);
   constexpr double width = 960, height = 760;
   std::string out = fsys::text_encoding() == fsys::Encoding::gbk
                         ? "<?xml version=\"1.0\" encoding=\"GBK\"?>\n"

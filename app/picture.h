@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ class Picture {
   // Kept in memory: past this many, every other one is dropped (the picture's width is what it
   // can show), so a run of any length keeps a bounded amount.
   static constexpr std::size_t most_samples = 4096;
+  // Taken from the sampler's thread while the run goes on; the picture is drawn from another.
   void add(const Sample& s);
 
   // The SVG text, in the encoding of the program's texts (declared in its prolog), titled
@@ -31,6 +33,7 @@ class Picture {
                   const std::vector<Operation>& order) const;
 
  private:
+  mutable std::mutex mutex_;  // the samples
   std::vector<Sample> samples_;
   std::size_t skip_ = 1, seen_ = 0;  // keep one sample in skip_
 };

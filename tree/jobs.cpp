@@ -29,15 +29,18 @@ void on_threads(std::uint32_t jobs, const Work& work) {
 // rate (directories and files a second) grows by more than a tenth, up to max_jobs; then the
 // best width for the rest, the others ending after the subtree they are in.
 struct Pool {
+  // `walk`: the walk's own ticker, which the pool's passes on to; set before any worker starts,
+  // so that the workers only read it.
+  explicit Pool(Ticker walk) : inner(walk) {}
   std::atomic<std::uint32_t> width{1};
   std::atomic<std::uint64_t> items{0};
-  Ticker inner;  // the walk's own ticker, which the pool's passes on to
+  const Ticker inner;
 
-  // `part` counts into the pool as it goes, and still tells the walk's ticker: only while the
-  // width is measured (a shared count costs every worker's every item).
+  // `part` (a part of the walk's sink, with its ticker) counts into the pool as it goes, and
+  // still tells the walk's ticker: only while the width is measured (a shared count costs every
+  // worker's every item).
   void count_into(TreeSink& part) {
     if (!measuring_) return;
-    inner = part.ticker();
     Ticker t = inner;
     t.context = this;
     t.advance = [](void* p, std::uint64_t n) {
@@ -284,7 +287,7 @@ void walk_subtrees(const Plan& plan, Operation op, TreeSink& sink, std::uint32_t
   }
   const std::string data = op == Operation::make || op == Operation::verify ? file_data(plan) : "";
   Shared shared;
-  Pool pool;
+  Pool pool(sink.ticker());
   const auto worker = [&](std::uint32_t thread) {
     std::vector<std::int64_t> prefix;
     TreeSink part = sink.part();
@@ -324,7 +327,7 @@ void look_in_random_order(const Plan& plan, TreeSink& sink, std::uint32_t jobs, 
   const std::uint64_t blocks = (entries.count() + block - 1) / block;
   const std::uint64_t mine = blocks > rank ? (blocks - rank + ranks - 1) / ranks : 0;
   Shared shared;
-  Pool pool;
+  Pool pool(sink.ticker());
   const auto worker = [&](std::uint32_t thread) {
     TreeSink part = sink.part();
     pool.count_into(part);

@@ -405,6 +405,29 @@ TEST(Phases, ThePictureOfARunIsDrawn) {
   EXPECT_GT(std::filesystem::file_size(dir.at("run.png")), 10000u);
 }
 
+// The paths that run on several threads at once (workers of a fixed width and of --jobs auto,
+// the live sampler and the picture drawn from its samples, the random-order stat): run whole,
+// and under ThreadSanitizer (the threads preset) with no race reported, which ends the program
+// with another status.
+TEST(Threads, EveryThreadedPathRunsWhole) {
+  const std::vector<std::vector<std::string>> runs{
+      {"--phases", "make,stat,remove", "--iterations", "2", "--svg", "p.svg", "--live-csv",
+       "live.csv", "--live-interval", "10", "--jobs", "4", "4", "10", "t/"},
+      {"--phases", "make,stat,rename,verify,remove", "--jobs", "auto", "--files", "1", "4", "10",
+       "t/"},
+      {"--phases", "make,stat,remove", "--order", "random", "--jobs", "3", "--files", "2", "3",
+       "10", "t/"},
+      {"--phases", "make,stat,remove", "--order", "random", "--jobs", "auto", "3", "10", "t/"},
+      {"--jobs", "8", "--files", "2", "3", "10", "t/"},
+      {"--remove", "--jobs", "auto", "--files", "2", "3", "10", "t/"},
+  };
+  for (const auto& args : runs) {
+    TempDir dir;
+    const Outcome o = run_args(args, dir.path());
+    EXPECT_EQ(o.status, 0) << args[1] << " " << o.err.substr(0, 4000);
+  }
+}
+
 // A label or a root in bytes that are no text of the program's encoding still gives
 // well-formed XML: each such byte is drawn as U+FFFD.
 TEST(Phases, ThePictureIsWellFormedWhateverTheLabelsBytes) {
