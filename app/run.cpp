@@ -152,7 +152,8 @@ class Run {
     Failures failures;
     Tally tally;
     double seconds = 0;
-    bool stopped = false;
+    bool stopped = false;    // the run must stop: interrupted, during the walk or after it
+    bool cut_short = false;  // the walk itself was stopped before it had done everything
     Meter meter;
     std::vector<WorkerTime> workers;
     std::chrono::system_clock::time_point start, end;
@@ -191,6 +192,7 @@ class Run {
             sink.tally(),
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
             progress.stopped() || interrupted(),
+            progress.stopped(),
             sink.meter(),
             sink.workers(),
             wall,
@@ -233,12 +235,17 @@ class Run {
 
   // The line after Ctrl-C: `format` with what of the tree was dealt with (not a file cut short)
   // and the tree's size.
-  int report_interrupted(const Walked& w, const TreeSize& size, const char* format) {
+  // `op`: what the walk did. One stopped after it had done everything (the interrupt came
+  // after its last look, or while the file system was synced) says so, and not to run again.
+  int report_interrupted(const Walked& w, const TreeSize& size, const char* format, Operation op) {
     const Tally& t = w.tally;
     const std::uint64_t dealt = t.made_directories + t.made_files + t.found_directories +
                                 t.found_files + t.removed_directories + t.removed_files +
                                 t.missing_directories + t.missing_files;
-    io_.err << message(format, {std::to_string(dealt), count_text(size.items(), size.saturated)})
+    const bool whole = !w.cut_short && format != nullptr && dealt != 0;
+    io_.err << message(whole ? text::interrupted_after : format,
+                       {std::to_string(dealt), count_text(size.items(), size.saturated),
+                        phase_name(op)})
             << std::endl;
     return exit_interrupted;
   }
@@ -247,7 +254,8 @@ class Run {
     const bool files = size.files != 0;
     const Walked w = walk(plan, Operation::make, size);
     if (w.stopped)
-      return report_interrupted(w, size, files ? text::interrupted_files : text::interrupted);
+      return report_interrupted(w, size, files ? text::interrupted_files : text::interrupted,
+                                Operation::make);
     if (w.failures.count != 0 || w.failures.files != 0)
       return report_failures(w.failures, files ? text::not_made_files : text::not_made);
     if (asking()) io_.out << text::generated << std::flush;
@@ -268,7 +276,7 @@ class Run {
   int check(const Plan& plan, const TreeSize& size) {
     if (!may_begin(plan, options_.op)) return exit_failure;
     const Walked w = walk(plan, options_.op, size);
-    if (w.stopped) return report_interrupted(w, size, text::interrupted_check);
+    if (w.stopped) return report_interrupted(w, size, text::interrupted_check, options_.op);
     if (w.failures.count != 0 || w.failures.files != 0)
       return report_failures(w.failures, text::not_whole);
     if (options_.verbose) {
@@ -308,7 +316,7 @@ class Run {
     }
     if (!may_begin(plan, Operation::remove)) return exit_failure;
     const Walked w = walk(plan, Operation::remove, size);
-    if (w.stopped) return report_interrupted(w, size, text::interrupted_remove);
+    if (w.stopped) return report_interrupted(w, size, text::interrupted_remove, Operation::remove);
     const bool left = w.failures.count != 0 || w.failures.files != 0;
     if (left) report_failures(w.failures, text::not_removed);
     if (options_.verbose) {
@@ -357,6 +365,7 @@ class Run {
     int status = exit_success;
     std::optional<Walked> stopped;
     const char* stopped_format = nullptr;
+    Operation stopped_phase = options_.phases.front();
     std::uint32_t iterations_done = 0;
     for (std::uint32_t i = 1; i <= options_.iterations && status == exit_success && !stopped; ++i) {
       for (const Operation phase : options_.phases) {
@@ -384,9 +393,9 @@ class Run {
                       w.start,
                       w.end,
                       w.seconds,
-                      w.stopped ? PhaseRecord::Status::interrupted
-                      : failed  ? PhaseRecord::Status::failed
-                                : PhaseRecord::Status::done,
+                      w.cut_short ? PhaseRecord::Status::interrupted
+                      : failed    ? PhaseRecord::Status::failed
+                                  : PhaseRecord::Status::done,
                       std::move(w.meter),
                       std::nullopt,
                       std::move(w.workers),
@@ -406,9 +415,10 @@ class Run {
         summary.add(r);
         if (results) results->add(r);
         csv.append(csv_rows(r, options_.label));
-        if (w.stopped) {
+        if (w.stopped || interrupted()) {  // also while the file system was synced after it
           stopped = std::move(w);
           stopped_format = format;
+          stopped_phase = phase;
           break;
         }
         if (failed) {
@@ -443,7 +453,7 @@ class Run {
       if (status == exit_success) status = exit_failure;
     }
     io_.check_output();
-    if (stopped) return report_interrupted(*stopped, size, stopped_format);
+    if (stopped) return report_interrupted(*stopped, size, stopped_format, stopped_phase);
     return status;
   }
 

@@ -224,6 +224,8 @@ const char root_left[] = "根目录 %1 保留";
 const char would_remove[] = "将删除：至多 %1 个目录和 %2 个文件（只删计划中的名字）";
 const char interrupted_check[] =
     "错误：已中断：已检查 %1 个目录和文件（共 %2 个），再次运行相同的命令即可重新检查";
+const char interrupted_after[] =
+    "错误：已中断：%3 已做完（%1 个目录和文件，共 %2 个），中断在其后到达，没有再开始什么";
 const char interrupted_remove[] =
     "错误：已中断：已处理 %1 个目录和文件（共 %2 个），再次运行相同的命令即可删完";
 const char table_title[] = "%1 × %2，%3，%4 遍";

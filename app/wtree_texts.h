@@ -200,6 +200,8 @@ extern const char would_remove[];
 // After Ctrl-C while checking or removing: %1 done, %2 in all.
 extern const char interrupted_check[];
 extern const char interrupted_remove[];
+// %1, %2 as for the others; %3: the operation or phase that was done whole before the stop
+extern const char interrupted_after[];
 // The phases' table: its title (%1 levels, %2 children, %3 the phases, %4 iterations, %5 the
 // label), the headings of its columns, the legend under it, and the latencies' headings.
 extern const char table_title[];

@@ -463,7 +463,10 @@ void Walker::remove_directory(std::size_t end) {
   const auto t = start();
   fsys::Removed r = fsys::remove_directory(descent_.dir(), descent_.relative(end));
   took(Op::rmdir, t);
-  if (r.gone && files() == 0 && descent_.relative(end).size() > 1) r = remove_renamed(Op::rmdir);
+  if (r.gone && files() == 0 && descent_.relative(end).size() > 1) {
+    r = remove_renamed(Op::rmdir);
+    if (r.error) path_.insert(end - 1, ".r");  // what could not be removed is the renamed one
+  }
   if (r.error) {
     failed(r.error, 1, 0);  // left: something else is in it, or in its place
     sink_.left(Op::rmdir, 1);
@@ -725,7 +728,10 @@ void Walker::remove_file(std::int64_t i) {
   const auto t = start();
   fsys::Removed r = fsys::remove_file(descent_.dir(), descent_.relative(path_.size()));
   took(Op::unlink, t);
-  if (r.gone) r = remove_renamed(Op::unlink);
+  if (r.gone) {
+    r = remove_renamed(Op::unlink);
+    if (r.error) path_ += ".r";
+  }
   if (r.error) {
     failed(r.error, 0, 1, i);
     sink_.left(Op::unlink, 1);

@@ -12,6 +12,8 @@
 #include "base/system_error.h"
 #include "tests/support/fake_fs.h"
 #include "tests/support/fake_platform.h"
+#include "tree/jobs.h"
+#include "tree/sink.h"
 
 namespace {
 
@@ -378,6 +380,39 @@ TEST_F(Arguments, FilesAreMadeCheckedAndReported) {
                   0),
       0u)
       << r.out;
+}
+
+// An interrupt that comes once the walk has done everything (after its last look, or while the
+// file system is synced after a phase) stops the run, but says that the work is done, not to run
+// it again; the phase's record is done.
+TEST_F(Arguments, AnInterruptAfterTheWorkSaysItIsDone) {
+  const WalkTree whole_then_interrupted = [](const Plan& plan, Operation op, TreeSink& sink,
+                                             std::uint32_t jobs) {
+    walk_tree_jobs(plan, op, sink, jobs);
+    fake::state().interrupted = true;
+  };
+  for (const bool phases : {false, true}) {
+    fs().dirs = {"r"};
+    for (int i = 1; i <= 3; ++i) {
+      fs().dirs.insert("r/w" + std::to_string(i));
+      for (int j = 1; j <= 3; ++j)
+        fs().dirs.insert("r/w" + std::to_string(i) + "/w" + std::to_string(j));
+    }
+    fake::state().interrupted = false;
+    Options o = values("2", "3", "r/");
+    if (phases)
+      o.phases = {Operation::remove};
+    else
+      o.op = Operation::remove;
+    std::istringstream in;
+    std::ostringstream out, err;
+    EXPECT_EQ(run_wtree(o, in, out, err, whole_then_interrupted), exit_interrupted) << phases;
+    EXPECT_EQ(err.str(),
+              "错误：已中断：remove 已做完（12 个目录和文件，共 12 "
+              "个），中断在其后到达，没有再开始什么\n")
+        << phases;
+    EXPECT_EQ(fs().dirs, (std::set<std::string>{"r"}));
+  }
 }
 
 TEST_F(Arguments, CtrlCCountsFiles) {

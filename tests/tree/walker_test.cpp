@@ -610,6 +610,16 @@ TEST_F(Tree, RenamingAndBackLeavesTheTreeAsPlanned) {
     EXPECT_EQ(removal.failures().count + removal.failures().files, 0u) << files;
     EXPECT_EQ(fs().dirs, (std::set<std::string>{"r"})) << files;
   }
+  // One under its other name that can't be removed is reported by that name.
+  const Plan plan{2, 3, "r/"};
+  fake_fs::reset();
+  fs().dirs = {"r"};
+  make_plan(plan);
+  ASSERT_FALSE(fsys::rename_entry(0, "r/w2/w3", "r/w2/w3.r").error);
+  fs().dirs.insert("r/w2/w3.r/foreign");
+  TreeSink removal;
+  walk_tree_jobs(plan, Operation::remove, removal, 1);
+  EXPECT_EQ(removal.failures().first_path, "r/w2\\w3.r\\");
 }
 
 // --jobs auto: with a slow call (a network round trip) more workers help and are chosen; with a
