@@ -368,6 +368,7 @@ class Run {
     Operation stopped_phase = options_.phases.front();
     std::uint32_t iterations_done = 0;
     for (std::uint32_t i = 1; i <= options_.iterations && status == exit_success && !stopped; ++i) {
+      std::size_t phases_done = 0;  // whole, this iteration
       for (const Operation phase : options_.phases) {
         const char* format = phase == Operation::make     ? text::interrupted_files
                              : phase == Operation::remove ? text::interrupted_remove
@@ -415,6 +416,7 @@ class Run {
         summary.add(r);
         if (results) results->add(r);
         csv.append(csv_rows(r, options_.label));
+        if (r.status == PhaseRecord::Status::done) ++phases_done;
         if (w.stopped || interrupted()) {  // also while the file system was synced after it
           stopped = std::move(w);
           stopped_format = format;
@@ -429,7 +431,7 @@ class Run {
           break;
         }
       }
-      if (status == exit_success && !stopped) iterations_done = i;
+      if (phases_done == options_.phases.size()) iterations_done = i;
     }
     // What was measured, also after a failure or Ctrl-C.
     summary.write_table(said, options_.phases, table_title(plan));
