@@ -167,6 +167,20 @@ SystemError object_name(HANDLE h, std::wstring& name) {
   }
 }
 
+// Whether `child`, just opened by its `name` relative to `parent`, is somewhere else than
+// parent\name: reached through a link that the system did not show as one. Wine shows a POSIX
+// symbolic link as the file or directory it leads to (no reparse point), and names what was
+// opened by where the link leads; on Windows a link is a reparse point, never gone through, so
+// the names agree there. When a name can't be had, nothing is said against it.
+bool elsewhere(HANDLE parent, HANDLE child, std::wstring_view name) {
+  std::wstring expected, actual;
+  if (object_name(parent, expected) || object_name(child, actual)) return false;
+  if (expected.empty() || expected.back() != L'\\') expected += L'\\';
+  expected += name;
+  return CompareStringOrdinal(expected.data(), static_cast<int>(expected.size()), actual.data(),
+                              static_cast<int>(actual.size()), TRUE) != CSTR_EQUAL;
+}
+
 struct Facts {
   SystemError error;
   DWORD attributes = 0;
@@ -206,9 +220,12 @@ Parent parent_without_links(HANDLE root, const std::wstring& name, std::wstring_
   std::size_t from = 0;
   for (std::size_t sep; (sep = name.find(L'\\', from)) != std::wstring::npos; from = sep + 1) {
     if (sep == from) continue;
-    const NtOpened o =
-        nt_open(p.h, std::wstring_view(name).substr(from, sep - from), directory_access, FILE_OPEN,
-                FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT);
+    const std::wstring_view part = std::wstring_view(name).substr(from, sep - from);
+    const NtOpened o = nt_open(p.h, part, directory_access, FILE_OPEN,
+                               FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT);
+    // A link is never gone through: one shown as a reparse point, or one the names give away.
+    const bool link = o.ok() && ((attributes_of(o.h) & FILE_ATTRIBUTE_REPARSE_POINT) ||
+                                 elsewhere(p.h, o.h, part));
     if (p.own) CloseHandle(p.h);
     p.own = false;
     if (!o.ok()) {
@@ -219,15 +236,15 @@ Parent parent_without_links(HANDLE root, const std::wstring& name, std::wstring_
       if (p.other) p.error = not_a_directory;
       return p;
     }
-    p.h = o.h;
-    p.own = true;
-    if (attributes_of(p.h) & FILE_ATTRIBUTE_REPARSE_POINT) {  // a link: never gone through
-      CloseHandle(p.h);
-      p.own = false;
+    if (link) {
+      CloseHandle(o.h);
+      p.h = root;
       p.error = not_a_directory;
       p.other = true;
       return p;
     }
+    p.h = o.h;
+    p.own = true;
   }
   last = std::wstring_view(name).substr(from);
   return p;
@@ -313,8 +330,10 @@ Opened open_below(Dir at, std::string_view path, Use) {
   if (p.error) return {p.error, p.missing, 0, p.other};
   Opened o = opened_from(nt_open(p.h, last, directory_access, FILE_OPEN,
                                  FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT));
+  const bool link = !o.error && ((attributes_of(handle(o.dir)) & FILE_ATTRIBUTE_REPARSE_POINT) ||
+                                 elsewhere(p.h, handle(o.dir), last));
   release(p);
-  if (!o.error && (attributes_of(handle(o.dir)) & FILE_ATTRIBUTE_REPARSE_POINT)) {
+  if (link) {
     CloseHandle(handle(o.dir));
     return {not_a_directory, false, 0, true};
   }
@@ -402,7 +421,8 @@ Written complete(HANDLE dir, std::wstring_view name, std::uint64_t size, bool sp
   if (f.error) {
     w.error = f.error;
   } else if ((f.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
-             f.links != 1 || GetFileType(again.h) != FILE_TYPE_DISK) {
+             f.links != 1 || GetFileType(again.h) != FILE_TYPE_DISK ||
+             elsewhere(dir, again.h, name)) {
     w.error = exists;
   } else if (f.size == size) {
     w.found = true;
@@ -520,12 +540,13 @@ Status status(Dir at, std::string_view path) {
   if (p.parent.error) return {p.parent.error};
   const NtOpened o =
       nt_open(p.parent.h, p.last, FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_OPEN_REPARSE_POINT);
+  const bool link = o.ok() && elsewhere(p.parent.h, o.h, p.last);
   release(p.parent);
   if (!o.ok()) return {from_status(o.status)};
   const Facts f = facts_of(o.h);
   CloseHandle(o.h);
   if (f.error) return {f.error};
-  return {{}, kind_of(f.attributes), f.size};
+  return {{}, link ? Kind::link : kind_of(f.attributes), f.size};
 }
 
 SystemError read_file(Dir at, std::string_view path, std::string& buffer, EachChunk chunk,
@@ -535,10 +556,11 @@ SystemError read_file(Dir at, std::string_view path, std::string& buffer, EachCh
   const NtOpened o =
       nt_open(p.parent.h, p.last, GENERIC_READ, FILE_OPEN,
               FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SEQUENTIAL_ONLY);
+  const bool link = o.ok() && elsewhere(p.parent.h, o.h, p.last);
   release(p.parent);
   if (!o.ok()) return from_status(o.status);
   SystemError error;
-  if (attributes_of(o.h) & FILE_ATTRIBUTE_REPARSE_POINT) {
+  if (link || (attributes_of(o.h) & FILE_ATTRIBUTE_REPARSE_POINT)) {
     error = {static_cast<int>(ERROR_CANT_ACCESS_FILE)};  // a link: never read through
   } else {
     for (;;) {
@@ -574,9 +596,15 @@ Removed remove_file(Dir at, std::string_view path) {
   if (p.parent.error) return {p.parent.error};
   const NtOpened o = nt_open(p.parent.h, p.last, DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN,
                              FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT);
+  // Deleting a link that the system follows would delete what it leads to: left, reported.
+  const bool link = o.ok() && elsewhere(p.parent.h, o.h, p.last);
   release(p.parent);
   if (o.status == STATUS_OBJECT_NAME_NOT_FOUND) return {{}, true};
   if (!o.ok()) return {from_status(o.status)};
+  if (link) {
+    CloseHandle(o.h);
+    return {{static_cast<int>(ERROR_CANT_ACCESS_FILE)}};
+  }
   return {delete_opened(o.h)};
 }
 
@@ -588,6 +616,12 @@ Renamed rename_entry(Dir at, std::string_view from, std::string_view to) {
   if (!o.ok()) {
     release(p.parent);
     return {from_status(o.status), o.status == STATUS_OBJECT_NAME_NOT_FOUND};
+  }
+  // A link that the system follows would move what it leads to into the tree: left as it is.
+  if (elsewhere(p.parent.h, o.h, p.last)) {
+    CloseHandle(o.h);
+    release(p.parent);
+    return {not_a_directory};
   }
   // The new name relative to the same directory, never over what is there. Straight to
   // NtSetInformationFile: SetFileInformationByHandle may take the name for a path of its own.
@@ -616,12 +650,13 @@ Removed remove_directory(Dir at, std::string_view path) {
   if (p.parent.error) return {p.parent.error};
   const NtOpened o = nt_open(p.parent.h, p.last, DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN,
                              FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT);
+  const bool link = o.ok() && elsewhere(p.parent.h, o.h, p.last);
   release(p.parent);
   if (o.status == STATUS_OBJECT_NAME_NOT_FOUND) return {{}, true};
   if (o.status == STATUS_NOT_A_DIRECTORY) return {not_a_directory};
   if (!o.ok()) return {from_status(o.status)};
   // A link to a directory is never the walk's to remove.
-  if (attributes_of(o.h) & FILE_ATTRIBUTE_REPARSE_POINT) {
+  if (link || (attributes_of(o.h) & FILE_ATTRIBUTE_REPARSE_POINT)) {
     CloseHandle(o.h);
     return {not_a_directory};
   }

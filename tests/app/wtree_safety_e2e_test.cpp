@@ -70,11 +70,11 @@ void link_fixture(const TempDir& dir, const std::string& link) {
   fs::create_directory_symlink(outside, dir.at("t/" + link));
 }
 
+// Under wine too, which shows a POSIX link as what it leads to: the walk tells it by the names.
 TEST(NeverOutsideTheTree, ALinkInADirectorysPlaceIsNeverFollowed) {
-  if (program.windows) GTEST_SKIP() << "wine follows POSIX links as if they were not there";
   // Above the split of two and four jobs (w1, w2/w3: depths 1 and 2) and below it.
   for (const char* link : {"w1", "w2/w3", "w3/w1/w2"}) {
-    for (const char* op : {"--files", "--check", "--remove"}) {
+    for (const char* op : {"--files", "--check", "--verify", "--remove"}) {
       for (const char* jobs : {"1", "2", "4"}) {
         const std::string what = std::string(link) + " " + op + " jobs " + jobs;
         TempDir dir;
@@ -86,11 +86,36 @@ TEST(NeverOutsideTheTree, ALinkInADirectorysPlaceIsNeverFollowed) {
         const Outcome o = run_args(args, dir.path());
         // Making reports the link as not made, checking as no directory, removing as left.
         EXPECT_EQ(o.status, 1) << what << o.err;
-        EXPECT_NE(o.err.find(native(joined("t/" + std::string(link) + "|："))), std::string::npos)
-            << what << o.err;
+        std::string shown = "t/" + std::string(link) + "|：";
+        std::replace(shown.begin() + 2, shown.end(), '/', '|');
+        EXPECT_NE(o.err.find(native(joined(shown))), std::string::npos) << what << o.err;
         EXPECT_EQ(snapshot(dir.at("outside")), before) << what;
         EXPECT_TRUE(fs::is_symlink(dir.at("t/" + std::string(link)))) << what;
       }
+    }
+  }
+}
+
+// A link in a file's place is never written, read as the tree's or followed to be removed.
+// Removing takes the link itself away where the system removes a link as itself; under wine,
+// which would remove what it leads to, it is left and reported.
+TEST(NeverOutsideTheTree, ALinkInAFilesPlaceIsNeverFollowed) {
+  for (const char* op : {"--files", "--verify", "--remove"}) {
+    TempDir dir;
+    ASSERT_EQ(run_args({"--files", "1", "--file-size", "100", "2", "2", "t/"}, dir.path()).status,
+              0);
+    write_file(dir.at("outside"), "not the tree's");
+    fs::remove(dir.at("t/w2/w1/f1"));
+    fs::create_symlink(dir.at("outside"), dir.at("t/w2/w1/f1"));
+    std::vector<std::string> args{"--files", "1", "--file-size", "100", "2", "2", "t/"};
+    if (std::string(op) != "--files") args.insert(args.begin(), op);
+    const Outcome o = run_args(args, dir.path());
+    EXPECT_EQ(read_file(dir.at("outside")), "not the tree's") << op;
+    const bool removed_as_itself = std::string(op) == "--remove" && !program.windows;
+    EXPECT_EQ(o.status, removed_as_itself ? 0 : 1) << op << o.err;
+    EXPECT_EQ(fs::is_symlink(dir.at("t/w2/w1/f1")), !removed_as_itself) << op;
+    if (!removed_as_itself) {
+      EXPECT_NE(o.err.find(native(joined("t/w2|w1|f1："))), std::string::npos) << op << o.err;
     }
   }
 }
