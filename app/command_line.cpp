@@ -99,6 +99,8 @@ enum Id {
   live_interval,
   rank_shift,
   no_latency,
+  stall_after,
+  stall_abort,
   id_count
 };
 struct OptionRow {
@@ -134,6 +136,8 @@ const std::array<OptionRow, id_count> option_rows = {{
     {0, "live-interval", "MS", text::live_interval_help},
     {0, "rank-shift", "N", text::rank_shift_help},
     {0, "no-latency", nullptr, text::no_latency_help},
+    {0, "stall-after", "SEC", text::stall_after_help},
+    {0, "stall-abort", nullptr, text::stall_abort_help},
 }};
 
 // A phase's name on the command line.
@@ -379,6 +383,13 @@ std::optional<std::string> read_live_interval(std::string_view value, Options& o
   o.live_interval_ms = static_cast<std::uint32_t>(a.value);
   return std::nullopt;
 }
+std::optional<std::string> read_stall_after(std::string_view value, Options& o) {
+  const IntAnswer a = parse_count(value, false);
+  if (a.error != AnswerError::none || static_cast<std::uint32_t>(a.value) > max_stall_after_s)
+    return message(text::stall_after_invalid, {shown(value)});
+  o.stall.after_s = static_cast<std::uint32_t>(a.value);
+  return std::nullopt;
+}
 std::optional<std::string> read_rank_shift(std::string_view value, Options& o) {
   const IntAnswer a = parse_count(value, false);
   if (a.error != AnswerError::none) return message(text::rank_shift_invalid, {shown(value)});
@@ -419,6 +430,7 @@ const std::pair<Id, ValueReader> value_readers[] = {
     {svg, read_text<&Options::svg>},
     {live_interval, read_live_interval},
     {rank_shift, read_rank_shift},
+    {stall_after, read_stall_after},
     {files, read_files},
     {file_size, read_file_size},
     {jobs, read_jobs},
@@ -456,9 +468,12 @@ CommandLine parse_command_line(int argc, const char* const* argv, std::ostream& 
   o.sync = w.given[sync_after];
   o.drop_caches = w.given[drop_caches_before];
   o.before_phase = w.values[before_phase];
+  o.stall.abort = w.given[stall_abort];
   for (const auto& [id, read] : value_readers)
     if (w.given[id])
       if (const auto wrong = read(w.values[id], o)) return usage_error(err, *wrong);
+  if (o.stall.abort && o.stall.after_s == 0)
+    return usage_error(err, std::string(text::stall_abort_unwatched));
   // What a file is like, without files, would do nothing.
   for (const Id needs_files : {file_size, sparse})
     if (w.given[needs_files] && !w.given[files])

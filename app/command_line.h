@@ -10,6 +10,12 @@
 
 #include "tree/jobs.h"
 
+// What is done when a walk makes no progress (--stall-after, --stall-abort).
+struct StallOptions {
+  std::uint32_t after_s = 60;  // seconds without progress; 0: not watched
+  bool abort = false;          // the walk is stopped then, and the run ends
+};
+
 struct Options {
   std::vector<std::string> command;  // the whole command line, for a results file
   std::vector<std::string> values;   // LEVELS CHILDREN ROOT, as given: all three or none
@@ -43,9 +49,11 @@ struct Options {
   std::string system_name, host_name;
   std::uint32_t ranks = 1;
   std::uint32_t rank_shift = 0;  // wtree-mpi: whose share a rank looks at (rank + shift)
+  StallOptions stall;            // what is done when a walk makes no progress
 };
 inline constexpr std::uint32_t max_iterations = 1000000;
 inline constexpr std::uint32_t min_live_interval_ms = 10, max_live_interval_ms = 3600000;
+inline constexpr std::uint32_t max_stall_after_s = 86400;
 
 // What the command line asks for: options to run with, or an exit status when it was answered
 // already (--help and --version on `out`: 0, or 1 when `out` could not take them) or is wrong

@@ -25,8 +25,11 @@
 #include "base/message.h"
 #include "command_line.h"
 #include "console/console.h"
+#include "phases.h"
+#include "progress.h"
 #include "run.h"
 #include "shown.h"
+#include "stall.h"
 #include "tree/fit.h"
 #include "tree/jobs.h"
 #include "wtree_texts.h"
@@ -88,6 +91,7 @@ struct Job {
   Order order;              // stat's
   std::uint32_t shift = 0;  // --rank-shift: whose subtrees a rank looks at
   bool alone = false;       // rank 0 walks the whole tree, the others nothing
+  StallOptions stall;       // each rank watches its own part for progress
 };
 
 void pack(Packed& p, const Job& job) {
@@ -105,6 +109,8 @@ void pack(Packed& p, const Job& job) {
   p.put(job.order.seed);
   p.put(job.shift);
   p.put(job.alone ? 1 : 0);
+  p.put(job.stall.after_s);
+  p.put(job.stall.abort ? 1 : 0);
 }
 Job unpack_job(Packed& p) {
   Job job;
@@ -122,6 +128,8 @@ Job unpack_job(Packed& p) {
   job.order.seed = p.number();
   job.shift = static_cast<std::uint32_t>(p.number());
   job.alone = p.number() != 0;
+  job.stall.after_s = static_cast<std::uint32_t>(p.number());
+  job.stall.abort = p.number() != 0;
   return job;
 }
 
@@ -580,9 +588,15 @@ int main(int argc, char** argv) {
       const Options& options = *command.options;
       // Every walk sent to the ranks and shared among them.
       const auto walk = [&](const Plan& plan, Operation op, TreeSink& sink, std::uint32_t jobs) {
-        const Job job{
-            plan, jobs, op, sink.timed(), sink.counts_extra(), options.order, options.rank_shift,
-            alone};
+        const Job job{plan,
+                      jobs,
+                      op,
+                      sink.timed(),
+                      sink.counts_extra(),
+                      options.order,
+                      options.rank_shift,
+                      alone,
+                      options.stall};
         Packed p;
         p.put(1);
         pack(p, job);
@@ -621,8 +635,17 @@ int main(int argc, char** argv) {
         guard::check(job.plan, job.op, rank, std::cerr, ranks);
         continue;
       }
-      TreeSink unused({}, job.timed);
+      // Counted for the watch alone: rank 0 reports what the share did.
+      Progress progress(0, false, std::cerr);
+      TreeSink unused(progress.ticker(), job.timed);
       unused.count_extra(job.count_extra);
+      char host[MPI_MAX_PROCESSOR_NAME] = {};
+      int length = 0;
+      MPI_Get_processor_name(host, &length);
+      const StallWatch watch(
+          job.stall, [&progress] { return progress.done(); }, [&progress] { progress.stop(); },
+          std::cerr, phase_name(job.op), static_cast<std::uint32_t>(rank),
+          std::string(host, static_cast<std::size_t>(length)));
       walk_share(job, unused, rank, ranks);
     }
   }

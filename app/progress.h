@@ -36,6 +36,8 @@ class Progress {
   // Removes the line from the screen.
   void clear();
   bool stopped() const { return stopped_; }
+  // Tells the walk to stop, as an interrupt does (a walk that makes no progress, given up on).
+  void stop() { stopped_ = true; }
   // Whether the walk must stop, looked at now (between the chunks of a large file).
   bool stop_now();
   std::uint64_t done() const { return done_; }

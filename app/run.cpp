@@ -23,6 +23,7 @@
 #include "refusals.h"
 #include "result_places.h"
 #include "shown.h"
+#include "stall.h"
 #include "tree/fit.h"
 #include "tree/jobs.h"
 #include "wtree_texts.h"
@@ -158,6 +159,7 @@ class Run {
     std::vector<WorkerTime> workers;
     std::chrono::system_clock::time_point start, end;
     std::uint32_t width = 0;  // --jobs auto: the width chosen
+    bool stalled = false;     // stopped for making no progress (--stall-abort)
   };
 
   // After a -v line: the width --jobs auto chose.
@@ -181,23 +183,31 @@ class Run {
                       size.files != 0 ? text::progress_files : nullptr, name, live_);
     TreeSink sink(progress.ticker(), options_.time_calls);
     sink.count_extra(options_.verbose);
-    if (walk_)
-      walk_(plan, op, sink, options_.jobs);
-    else
-      walk_tree_jobs(plan, op, sink, options_.jobs, options_.order);
+    bool stalled = false;
+    {
+      const StallWatch watch(
+          options_.stall, [&progress] { return progress.done(); }, [&progress] { progress.stop(); },
+          io_.err, name.empty() ? phase_name(op) : name, 0, options_.host_name);
+      if (walk_)
+        walk_(plan, op, sink, options_.jobs);
+      else
+        walk_tree_jobs(plan, op, sink, options_.jobs, options_.order);
+      stalled = watch.stopped();
+    }
     progress.clear();
     if (live_csv_ != nullptr) live_csv_->sample_now();
     // An interrupt that came after the walk's last look stops the run all the same.
     return {sink.failures(),
             sink.tally(),
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-            progress.stopped() || interrupted(),
-            progress.stopped(),
+            (progress.stopped() && !stalled) || interrupted(),
+            progress.stopped() && !stalled,
             sink.meter(),
             sink.workers(),
             wall,
             std::chrono::system_clock::now(),
-            sink.width()};
+            sink.width(),
+            stalled};
   }
 
   static std::string seconds_text(double seconds) {
@@ -235,6 +245,12 @@ class Run {
 
   // The line after Ctrl-C: `format` with what of the tree was dealt with (not a file cut short)
   // and the tree's size.
+  // A walk given up on for making no progress: what it did is kept, the run ends with 1.
+  int report_stalled(Operation op) {
+    io_.err << message(text::stall_stopped, {phase_name(op)}) << std::endl;
+    return exit_failure;
+  }
+
   // `op`: what the walk did. One stopped after it had done everything (the interrupt came
   // after its last look, or while the file system was synced) says so, and not to run again.
   int report_interrupted(const Walked& w, const TreeSize& size, const char* format, Operation op) {
@@ -253,6 +269,7 @@ class Run {
   int make(const Plan& plan, const TreeSize& size) {
     const bool files = size.files != 0;
     const Walked w = walk(plan, Operation::make, size);
+    if (w.stalled) return report_stalled(Operation::make);
     if (w.stopped)
       return report_interrupted(w, size, files ? text::interrupted_files : text::interrupted,
                                 Operation::make);
@@ -276,6 +293,7 @@ class Run {
   int check(const Plan& plan, const TreeSize& size) {
     if (!may_begin(plan, options_.op)) return exit_failure;
     const Walked w = walk(plan, options_.op, size);
+    if (w.stalled) return report_stalled(options_.op);
     if (w.stopped) return report_interrupted(w, size, text::interrupted_check, options_.op);
     if (w.failures.count != 0 || w.failures.files != 0)
       return report_failures(w.failures, text::not_whole);
@@ -316,6 +334,7 @@ class Run {
     }
     if (!may_begin(plan, Operation::remove)) return exit_failure;
     const Walked w = walk(plan, Operation::remove, size);
+    if (w.stalled) return report_stalled(Operation::remove);
     if (w.stopped) return report_interrupted(w, size, text::interrupted_remove, Operation::remove);
     const bool left = w.failures.count != 0 || w.failures.files != 0;
     if (left) report_failures(w.failures, text::not_removed);
@@ -394,9 +413,9 @@ class Run {
                       w.start,
                       w.end,
                       w.seconds,
-                      w.cut_short ? PhaseRecord::Status::interrupted
-                      : failed    ? PhaseRecord::Status::failed
-                                  : PhaseRecord::Status::done,
+                      w.cut_short           ? PhaseRecord::Status::interrupted
+                      : failed || w.stalled ? PhaseRecord::Status::failed
+                                            : PhaseRecord::Status::done,
                       std::move(w.meter),
                       std::nullopt,
                       std::move(w.workers),
@@ -417,6 +436,10 @@ class Run {
         if (results) results->add(r);
         csv.append(csv_rows(r, options_.label));
         if (r.status == PhaseRecord::Status::done) ++phases_done;
+        if (w.stalled) {
+          status = report_stalled(phase);
+          break;
+        }
         if (w.stopped || interrupted()) {  // also while the file system was synced after it
           stopped = std::move(w);
           stopped_format = format;

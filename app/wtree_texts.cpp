@@ -173,6 +173,10 @@ const char picture_latency[] = "各操作的延迟：p50、p90、p99、p99.9（�
 const char picture_operation[] = "操作";
 const char picture_microseconds[] = "微秒";
 const char no_latency_help[] = "不测每次系统调用的延迟（只计次数）";
+const char stall_after_help[] =
+    "一次遍历 SEC 秒（默认 60，0 为不看）毫无进展时，在标准错误上说一次：哪个阶段、哪个进程和主机、"
+    "各线程停在哪个目录；有了进展再说一次";
+const char stall_abort_help[] = "毫无进展时不再等待：停下遍历，保留已测的结果，以状态 1 结束";
 const char json_help[] =
     "与 --phases 同用：把命令行、计划、机器、文件系统和每个阶段每一遍的结果写成 JSON 文件";
 const char one_operation[] =
@@ -204,6 +208,18 @@ const char dry_run_alone[] = "错误：--dry-run 只能用于生成或 --remove�
 const char phases_invalid[] =
     "错误：阶段（--phases）无效：“%1”应是 make、stat、rename、check（或 verify）、remove 中的几个，"
     "用逗号分隔，按此顺序，各一次";
+const char stall_after_invalid[] =
+    "错误：时间（--stall-after）无效：“%1”不是 0 到 86400 之间的秒数";
+const char stall_abort_unwatched[] =
+    "错误：--stall-abort 要看进展，不能与 --stall-after 0 同用（用法见 wtree --help）";
+const char stalled[] = "警告：%1 已有 %2 秒毫无进展（进程 %3，主机 %4），线程停在：%5";
+const char stall_stopping[] =
+    "错误：%1 已有 %2 秒毫无进展（进程 %3，主机 %4），线程停在：%5；按 --stall-abort 停下";
+const char stall_resumed[] = "%1 又有进展了（停了 %2 秒）";
+const char stall_stuck[] = "错误：停下的线程 %1 秒内没有从系统调用返回，直接结束进程";
+const char stall_stopped[] = "错误：%1 毫无进展，已停下（--stall-abort）";
+const char stall_nowhere[] = "（本进程没有线程在遍历：在等其他进程）";
+const char stall_separator[] = "、";
 const char iterations_invalid[] =
     "错误：遍数（--iterations）无效：“%1”不是 1 到 1000000 之间的整数";
 const char not_whole[] = "错误：有 %1 个目录和 %2 个文件缺失或不对，第一个是 %3：%4";

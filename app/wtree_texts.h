@@ -148,6 +148,8 @@ extern const char picture_latency[];
 extern const char picture_operation[];
 extern const char picture_microseconds[];
 extern const char no_latency_help[];
+extern const char stall_after_help[];
+extern const char stall_abort_help[];
 // Usage errors: more than one operation; %1 an option that needs --phases, or --files; an
 // operation without
 // LEVELS CHILDREN ROOT; --dry-run with checking or phases; %1 the list or count as given.
@@ -175,6 +177,16 @@ extern const char operation_needs_values[];
 extern const char dry_run_alone[];
 extern const char phases_invalid[];
 extern const char iterations_invalid[];
+extern const char stall_after_invalid[];
+extern const char stall_abort_unwatched[];
+// %1: the walk ("remove 2/3"); %2: seconds; %3: the rank; %4: the host; %5: where the workers are
+extern const char stalled[];
+extern const char stall_stopping[];
+extern const char stall_resumed[];  // %1: the walk; %2: the seconds it made no progress
+extern const char stall_stuck[];    // %1: the seconds waited
+extern const char stall_stopped[];  // %1: the walk
+extern const char stall_nowhere[];
+extern const char stall_separator[];
 // Checking: %1 directories, %2 files missing or wrong, %3 the first, %4 why. Why, beyond the
 // system's words: no regular file; %1 its size, %2 the plan's; %1 the first byte that differs.
 extern const char not_whole[];

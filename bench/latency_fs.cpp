@@ -6,6 +6,7 @@
 // Usage: latency_fs BACKING MICROSECONDS MOUNTPOINT [FUSE OPTIONS]
 //   e.g. latency_fs /tmp/backing 1000 /tmp/mnt -f -o max_threads=64
 // (without max_threads libfuse runs at most 10 workers, which would cap the speed-up).
+// SIGUSR1 makes it stall as a share whose server is gone: every call waits until SIGUSR2.
 #define FUSE_USE_VERSION 31
 
 #include <dirent.h>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,8 +29,12 @@ namespace {
 
 int backing = -1;  // the directory passed through to
 std::chrono::microseconds delay{0};
+volatile std::sig_atomic_t held = 0;  // stalled: calls wait until it is cleared
 
-void wait_round_trip() { std::this_thread::sleep_for(delay); }
+void wait_round_trip() {
+  std::this_thread::sleep_for(delay);
+  while (held != 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
 
 // FUSE paths start with '/'; the backing directory's descriptor takes them relative.
 std::string relative(const char* path) {
@@ -143,6 +149,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   delay = std::chrono::microseconds(std::strtoll(argv[2], nullptr, 10));
+  std::signal(SIGUSR1, [](int) { held = 1; });
+  std::signal(SIGUSR2, [](int) { held = 0; });
   fuse_operations ops{};
   ops.getattr = op_getattr;
   ops.mkdir = op_mkdir;

@@ -8,6 +8,7 @@
 #include "base/internal/paths.h"
 #include "base/internal/saturating.h"
 #include "counts.h"
+#include "tree/whereabouts.h"
 
 namespace {
 
@@ -153,6 +154,8 @@ Walker::Walker(const Plan& plan, Operation op, TreeSink& sink, std::string_view 
       descent_(path_, ends_, root, root_end_),
       data_(data) {}
 
+Walker::~Walker() { whereabouts::gone(); }
+
 std::uint64_t Walker::directories_from(std::size_t depth) const {
   return add_sat(1, directories_below(static_cast<std::int64_t>(limit_ - depth), plan_.children));
 }
@@ -262,6 +265,7 @@ void Walker::walk_below() {
 }
 
 Walker::Visit Walker::enter(std::size_t end, std::size_t depth, std::int64_t index, bool inner) {
+  whereabouts::here(std::string_view(path_).substr(0, end));  // for a watchdog, should it stall
   switch (op_) {
     case Operation::make:
       return enter_to_make(end, depth, inner);
@@ -783,6 +787,7 @@ void look_at_entries(const Plan& plan, TreeSink& sink, fsys::Dir root, const Ent
       if (!file) path += fsys::separator();
     }
     const std::string_view relative = std::string_view(path).substr(end);
+    whereabouts::here(path);
     const std::int64_t t = sink.timed() ? TreeSink::now() : 0;
     const fsys::Status st = look_far(root, relative, call_path);
     if (sink.timed()) sink.took(Op::stat, t);
@@ -808,8 +813,9 @@ void look_at_entries(const Plan& plan, TreeSink& sink, fsys::Dir root, const Ent
         sink.checked_directory();
       }
     }
-    if (!sink.done(1)) return;
+    if (!sink.done(1)) break;
   }
+  whereabouts::gone();
 }
 
 void walk_tree(const Plan& plan, Operation op, TreeSink& sink,

@@ -56,6 +56,10 @@ class Walker {
   // directories there are dealt with but not gone into, unless they are the tree's leaves.
   Walker(const Plan& plan, Operation op, TreeSink& sink, std::string_view data, fsys::Dir root,
          std::int32_t limit = -1);
+  // Its thread no longer walks: nothing left to say where it is.
+  ~Walker();
+  Walker(const Walker&) = delete;
+  Walker& operator=(const Walker&) = delete;
 
   // The tree, or with a `prefix` of child indices the subtree below the directory they name
   // (made, or found by a walk of the levels above), reached from the root without a link.

@@ -136,6 +136,11 @@ TEST(CommandLine, UsageErrorsAreOneLine) {
       {{"--phases", "check,verify", "2", "3", "r"}, "错误：阶段（--phases）无效：“check,verify”"},
       {{"--phases", "make", "--iterations", "0", "2", "3", "r"},
        "错误：遍数（--iterations）无效：“0”"},
+      {{"--stall-after", "-1", "2", "3", "r"}, "错误：时间（--stall-after）无效：“-1”"},
+      {{"--stall-after=86401", "2", "3", "r"}, "错误：时间（--stall-after）无效：“86401”"},
+      {{"--stall-abort", "--stall-after", "00", "2", "3", "r"},
+       "错误：--stall-abort 要看进展，不能与 --stall-after 0 同用"},
+      {{"--stall-abort=1", "2", "3", "r"}, "错误：选项“--stall-abort”"},
       // What a file is like, without files.
       {{"--file-size", "4K", "2", "3", "r"}, "错误：选项“--file-size”要与 --files 同用"},
       {{"--sparse", "--file-size=1G", "2", "3", "r"}, "错误：选项“--file-size”要与 --files 同用"},

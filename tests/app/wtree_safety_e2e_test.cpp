@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
+#include <spawn.h>
 #include <stdio.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +27,8 @@
 #include <thread>
 
 #include "tests/support/process.h"
+
+extern char** environ;
 
 namespace {
 
@@ -529,6 +533,93 @@ TEST(BeforePhase, KeepsTheResultsWholeAndEndsWithWtree) {
     EXPECT_FALSE(beats.empty()) << c.what;
     EXPECT_EQ(read_file(dir.at("beat")), beats) << c.what;
   }
+}
+
+// A walk on a file system that stops answering (bench/latency_fs held by SIGUSR1, as a share
+// whose server is gone) is said to make no progress, where its workers are, and that it goes on
+// once the file system answers again; with --stall-abort the run ends with status 1 and its
+// results, or, while the workers stay stuck in the system, the process ends all the same.
+TEST(Stalls, AWalkThatMakesNoProgressIsSaidAndCanBeGivenUpOn) {
+#ifndef LATENCY_FS
+  GTEST_SKIP() << "bench/latency_fs is not built (libfuse3)";
+#else
+  if (program.windows) GTEST_SKIP() << "a FUSE file system";
+  if (geteuid() != 0 || access("/dev/fuse", R_OK | W_OK) != 0)
+    GTEST_SKIP() << "mounting a FUSE file system needs root and /dev/fuse";
+  const struct {
+    const char* what;
+    std::vector<std::string> options;
+    // After the hold began. A worker stuck in the kernel keeps even an ending process until the
+    // file system answers: the last case answers once wtree has said that it ends, past the 10 s
+    // that stopped workers are waited for.
+    int release_after_ms;
+    int status;
+    std::vector<std::string> said;
+  } cases[] = {
+      {"warned, then resumed",
+       {"--phases", "make"},
+       2500,
+       0,
+       {"警告：make 1/1 已有 1 秒毫无进展（进程 0，主机 ", "线程停在：mnt/t/w",
+        "make 1/1 又有进展了"}},
+      {"given up on, the workers back",
+       {"--stall-abort", "--phases", "make,remove"},
+       2500,
+       1,
+       {"按 --stall-abort 停下", "错误：make 毫无进展，已停下（--stall-abort）"}},
+      {"given up on, the workers stuck",
+       {"--stall-abort", "--phases", "make"},
+       12500,
+       1,
+       {"按 --stall-abort 停下", "秒内没有从系统调用返回，直接结束进程"}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    fs::create_directories(dir.at("backing"));
+    fs::create_directories(dir.at("mnt"));
+    pid_t fs_pid = 0;
+    {
+      std::vector<std::string> words{LATENCY_FS, dir.at("backing"), "2000", dir.at("mnt"), "-f"};
+      std::vector<char*> argv;
+      for (auto& w : words) argv.push_back(w.data());
+      argv.push_back(nullptr);
+      ASSERT_EQ(posix_spawn(&fs_pid, LATENCY_FS, nullptr, nullptr, argv.data(), environ), 0);
+    }
+    struct stat mnt {
+    }, parent{};
+    for (int i = 0; i < 200; ++i) {
+      if (stat(dir.at("mnt").c_str(), &mnt) == 0 && stat(dir.path().c_str(), &parent) == 0 &&
+          mnt.st_dev != parent.st_dev)
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(mnt.st_dev, parent.st_dev) << "latency_fs did not mount";
+    std::thread holder([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      kill(fs_pid, SIGUSR1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.release_after_ms));
+      kill(fs_pid, SIGUSR2);
+    });
+    std::vector<std::string> args{"--stall-after", "1"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {"--json", "r.json", "--files", "1", "3", "8", "mnt/t/"});
+    const Outcome o = run_args(args, dir.path());
+    holder.join();
+    umount2(dir.at("mnt").c_str(), MNT_DETACH);
+    kill(fs_pid, SIGTERM);
+    waitpid(fs_pid, nullptr, 0);
+    EXPECT_EQ(o.status, c.status) << c.what << o.err;
+    for (const std::string& s : c.said)
+      EXPECT_NE(o.err.find(s), std::string::npos) << c.what << ": " << s << "\n" << o.err;
+    if (c.release_after_ms < 10000) {  // the run ended by itself, with its results
+      const std::string results = read_file(dir.at("r.json"));
+      ASSERT_TRUE(nlohmann::json::accept(results)) << c.what;
+      EXPECT_EQ(nlohmann::json::parse(results)["outcome"]["status"],
+                c.status == 0 ? "done" : "failed")
+          << c.what;
+    }
+  }
+#endif
 }
 
 // Mounts a tmpfs of `bytes` on `dir`; the reason it can't, or "".
