@@ -817,7 +817,7 @@ TEST(ResultsFile, ARowThatDoesNotFitLeavesNoTornRow) {
   {
     std::ofstream filler(small.at("filler"), std::ios::binary);
     const std::string block(4096, 'x');
-    while (filler.write(block.data(), block.size())) {
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
     }
   }
   const Outcome o = run_args(
