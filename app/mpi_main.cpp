@@ -16,6 +16,7 @@
 #include <clocale>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -625,6 +626,7 @@ int main(int argc, char** argv) {
     p.put(0);
     broadcast(p, rank);
   } else {
+    std::optional<StallWatch> stall;  // the walks' watch, from the first walk on
     for (;;) {
       Packed p;
       broadcast(p, rank);
@@ -639,14 +641,18 @@ int main(int argc, char** argv) {
       Progress progress(0, false, std::cerr);
       TreeSink unused(progress.ticker(), job.timed);
       unused.count_extra(job.count_extra);
-      char host[MPI_MAX_PROCESSOR_NAME] = {};
-      int length = 0;
-      MPI_Get_processor_name(host, &length);
-      const StallWatch watch(
-          job.stall, [&progress] { return progress.done(); }, [&progress] { progress.stop(); },
-          std::cerr, phase_name(job.op), static_cast<std::uint32_t>(rank),
-          std::string(host, static_cast<std::size_t>(length)));
+      if (!stall) {
+        char host[MPI_MAX_PROCESSOR_NAME] = {};
+        int length = 0;
+        MPI_Get_processor_name(host, &length);
+        stall.emplace(job.stall, std::cerr, static_cast<std::uint32_t>(rank),
+                      std::string(host, static_cast<std::size_t>(length)));
+      }
+      stall->begin(
+          phase_name(job.op), [&progress] { return progress.done(); },
+          [&progress] { progress.stop(); });
       walk_share(job, unused, rank, ranks);
+      stall->end();
     }
   }
   MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD);

@@ -183,17 +183,15 @@ class Run {
                       size.files != 0 ? text::progress_files : nullptr, name, live_);
     TreeSink sink(progress.ticker(), options_.time_calls);
     sink.count_extra(options_.verbose);
-    bool stalled = false;
-    {
-      const StallWatch watch(
-          options_.stall, [&progress] { return progress.done(); }, [&progress] { progress.stop(); },
-          io_.err, name.empty() ? phase_name(op) : name, 0, options_.host_name);
-      if (walk_)
-        walk_(plan, op, sink, options_.jobs);
-      else
-        walk_tree_jobs(plan, op, sink, options_.jobs, options_.order);
-      stalled = watch.stopped();
-    }
+    if (!stall_) stall_.emplace(options_.stall, io_.err, 0, options_.host_name);
+    stall_->begin(
+        name.empty() ? phase_name(op) : name, [&progress] { return progress.done(); },
+        [&progress] { progress.stop(); });
+    if (walk_)
+      walk_(plan, op, sink, options_.jobs);
+    else
+      walk_tree_jobs(plan, op, sink, options_.jobs, options_.order);
+    const bool stalled = stall_->end();
     progress.clear();
     if (live_csv_ != nullptr) live_csv_->sample_now();
     // An interrupt that came after the walk's last look stops the run all the same.
@@ -615,8 +613,10 @@ class Run {
   Streams io_;
   const WalkTree& walk_;
   const BeforeWork& before_work_;
-  LiveCounts* live_ = nullptr;      // --live-csv: where walks count as they go
-  LiveCsv* live_csv_ = nullptr;     // and what writes them
+  LiveCounts* live_ = nullptr;  // --live-csv: where walks count as they go
+  LiveCsv* live_csv_ = nullptr;
+  std::optional<StallWatch>
+      stall_;  // the walks' watch, from the first walk on     // and what writes them
   std::optional<Picture> picture_;  // --svg: what the picture is drawn from
   fsys::Replacement svg_file_;
 };

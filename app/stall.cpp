@@ -9,16 +9,9 @@
 #include "tree/whereabouts.h"
 #include "wtree_texts.h"
 
-StallWatch::StallWatch(const StallOptions& options, std::function<std::uint64_t()> done,
-                       std::function<void()> stop, std::ostream& err, std::string what,
-                       std::uint32_t rank, std::string host)
-    : options_(options),
-      done_(std::move(done)),
-      stop_(std::move(stop)),
-      err_(err),
-      what_(std::move(what)),
-      host_(std::move(host)),
-      rank_(rank) {
+StallWatch::StallWatch(const StallOptions& options, std::ostream& err, std::uint32_t rank,
+                       std::string host)
+    : options_(options), err_(err), rank_(rank), host_(std::move(host)) {
   if (options_.after_s != 0) thread_ = std::thread([this] { watch(); });
 }
 
@@ -30,6 +23,31 @@ StallWatch::~StallWatch() {
   }
   woken_.notify_all();
   thread_.join();
+}
+
+void StallWatch::begin(std::string what, std::function<std::uint64_t()> done,
+                       std::function<void()> stop) {
+  std::lock_guard lock(mutex_);
+  walking_ = true;
+  what_ = std::move(what);
+  done_ = std::move(done);
+  stop_ = std::move(stop);
+  last_ = 0;
+  since_ = std::chrono::steady_clock::now();
+  said_ = stopped_ = false;
+}
+
+bool StallWatch::end() {
+  bool stopped = false;
+  {
+    std::lock_guard lock(mutex_);
+    walking_ = false;
+    done_ = {};
+    stop_ = {};
+    stopped = stopped_;
+  }
+  woken_.notify_all();
+  return stopped;
 }
 
 std::string StallWatch::where() const {
@@ -46,35 +64,33 @@ void StallWatch::watch() {
   const auto after = std::chrono::seconds(options_.after_s);
   // Looked at often enough to say it within a tenth of the time, or a second.
   const auto tick = std::min<clock::duration>(after / 10, std::chrono::seconds(1));
-  std::uint64_t last = done_();
-  auto since = clock::now();
-  bool said = false;
   std::unique_lock lock(mutex_);
   while (!woken_.wait_for(lock, tick, [this] { return over_; })) {
-    const std::uint64_t now_done = done_();
+    if (!walking_) continue;
+    const std::uint64_t done = done_();
     const auto now = clock::now();
-    if (now_done != last) {
-      if (said) {
-        const auto idle = std::chrono::duration_cast<std::chrono::seconds>(now - since).count();
+    if (done != last_) {
+      if (said_) {
+        const auto idle = std::chrono::duration_cast<std::chrono::seconds>(now - since_).count();
         err_ << message(text::stall_resumed, {what_, std::to_string(idle)}) << std::endl;
       }
-      said = false;
-      last = now_done;
-      since = now;
+      said_ = false;
+      last_ = done;
+      since_ = now;
       continue;
     }
-    if (said || now - since < after) continue;
-    said = true;
-    const std::string seconds = std::to_string(options_.after_s);
-    err_ << message(options_.abort ? text::stall_stopping : text::stalled,
-                    {what_, seconds, std::to_string(rank_), host_, where()})
+    if (said_ || now - since_ < after) continue;
+    said_ = true;
+    err_ << message(
+                options_.abort ? text::stall_stopping : text::stalled,
+                {what_, std::to_string(options_.after_s), std::to_string(rank_), host_, where()})
          << std::endl;
     if (!options_.abort) continue;
     stopped_ = true;
     stop_();
-    // Workers that are stuck inside a call the system never returns from can't be stopped:
-    // the process ends rather than hang for good.
-    if (woken_.wait_for(lock, grace, [this] { return over_; })) return;
+    // Workers stuck inside a call that the system does not return from can't be stopped: the
+    // process ends rather than hang for good.
+    if (woken_.wait_for(lock, grace, [this] { return over_ || !walking_; })) continue;
     err_ << message(text::stall_stuck, {std::to_string(grace.count())}) << std::endl;
     std::_Exit(1);
   }

@@ -406,7 +406,8 @@ TEST(Phases, ThePictureOfARunIsDrawn) {
 }
 
 // The paths that run on several threads at once (workers of a fixed width and of --jobs auto,
-// the live sampler and the picture drawn from its samples, the random-order stat): run whole,
+// the live sampler and the picture drawn from its samples, the random-order stat, the stall
+// watch): run whole,
 // and under ThreadSanitizer (the threads preset) with no race reported, which ends the program
 // with another status.
 TEST(Threads, EveryThreadedPathRunsWhole) {
@@ -420,6 +421,9 @@ TEST(Threads, EveryThreadedPathRunsWhole) {
       {"--phases", "make,stat,remove", "--order", "random", "--jobs", "auto", "3", "10", "t/"},
       {"--jobs", "8", "--files", "2", "3", "10", "t/"},
       {"--remove", "--jobs", "auto", "--files", "2", "3", "10", "t/"},
+      // The stall watch looks every tenth of a second while the workers go.
+      {"--phases", "make,remove", "--stall-after", "1", "--iterations", "20", "--jobs", "4",
+       "--files", "2", "3", "10", "t/"},
   };
   for (const auto& args : runs) {
     TempDir dir;
