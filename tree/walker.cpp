@@ -246,9 +246,13 @@ void Walker::walk_below() {
       continue;
     }
     const std::int64_t index = next.back()++;
-    path_.resize(depth == 1 ? plan_.root.size() : ends_.back());
+    const std::size_t parent_end = depth == 1 ? plan_.root.size() : ends_.back();
+    path_.resize(parent_end);
     append_name(index);
     const std::size_t end = path_.size();
+    // Said for a watch, should the walk stall here: only what changed since the last time.
+    whereabouts::here(path_, std::min(told_, parent_end));
+    told_ = end;
     const bool inner = depth < limit_;
     const Visit v = enter(end, depth, index, inner);
     if (v == Visit::stop) return;
@@ -265,7 +269,6 @@ void Walker::walk_below() {
 }
 
 Walker::Visit Walker::enter(std::size_t end, std::size_t depth, std::int64_t index, bool inner) {
-  whereabouts::here(std::string_view(path_).substr(0, end));  // for a watchdog, should it stall
   switch (op_) {
     case Operation::make:
       return enter_to_make(end, depth, inner);

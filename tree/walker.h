@@ -151,4 +151,5 @@ class Walker {
   std::vector<std::int64_t> at_;          // the place of a failure, formed when one is reported
   std::vector<Listing> listings_;         // checking: the listing of each directory on the path
   std::string buffer_;                    // checking: what a file is read into
+  std::size_t told_ = 0;                  // bytes of path_ that whereabouts has as they are
 };

@@ -32,10 +32,16 @@ Slot* claim() {
 
 }  // namespace
 
-void here(std::string_view path) {
-  if (mine == nullptr && (mine = claim()) == nullptr) return;
-  if (path.size() > kept) path.remove_prefix(path.size() - kept);
-  for (std::size_t i = 0; i < path.size(); ++i)
+void here(std::string_view path, std::size_t unchanged) {
+  if (mine == nullptr) {
+    if ((mine = claim()) == nullptr) return;
+    unchanged = 0;
+  }
+  if (path.size() > kept) {
+    path.remove_prefix(path.size() - kept);
+    unchanged = 0;
+  }
+  for (std::size_t i = unchanged; i < path.size(); ++i)
     mine->bytes[i].store(path[i], std::memory_order_relaxed);
   mine->size.store(path.size(), std::memory_order_release);
 }
