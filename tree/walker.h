@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,9 +14,22 @@
 #include "tree/order.h"
 #include "tree/walk.h"
 
+// Files are written and read in chunks of this size at most, from one buffer made once a walk.
+inline constexpr std::uint64_t file_chunk = 1 << 20;
+
+// The kind an index has in a listing sorted by index; nothing when it is not there.
+std::optional<fsys::Kind> listed_kind(
+    const std::vector<std::pair<std::int64_t, fsys::Kind>>& entries, std::int64_t index);
+
 // What files are written from: real data that no file system takes for zeros to leave out, the
 // same in every file; empty when nothing is written.
 std::string file_data(const Plan& plan);
+
+// Whether the files of a root made alone need a separator after it (it ends without one).
+bool files_apart(const Plan& plan);
+// Where the root's own directory ends in the root as given: the root itself with 0 levels (and
+// the separator the walk puts before its files), else the directory the first names go in.
+std::size_t root_end(const Plan& plan);
 
 // The open directory that walks of `plan` start from: the root's own directory, where the names
 // of the first level go (the root itself with 0 levels), reached as the system finds it, links
