@@ -26,6 +26,8 @@
 #include "base/message.h"
 #include "command_line.h"
 #include "console/console.h"
+#include "mpi_guard.h"
+#include "mpi_wire.h"
 #include "phases.h"
 #include "progress.h"
 #include "run.h"
@@ -36,50 +38,6 @@
 #include "wtree_texts.h"
 
 namespace {
-
-// Bytes that go from one rank to another: numbers as 64 bits, strings with their length.
-class Packed {
- public:
-  Packed() = default;
-  explicit Packed(std::vector<char> bytes) : bytes_(std::move(bytes)) {}
-  void put(std::uint64_t n) {
-    const auto at = bytes_.size();
-    bytes_.resize(at + sizeof n);
-    std::memcpy(bytes_.data() + at, &n, sizeof n);
-  }
-  void put(std::string_view s) {
-    put(s.size());
-    bytes_.insert(bytes_.end(), s.begin(), s.end());
-  }
-  std::uint64_t number() {
-    std::uint64_t n = 0;
-    std::memcpy(&n, bytes_.data() + read_, sizeof n);
-    read_ += sizeof n;
-    return n;
-  }
-  std::string text() {
-    const auto n = static_cast<std::size_t>(number());
-    std::string s(bytes_.data() + read_, n);
-    read_ += n;
-    return s;
-  }
-  std::vector<char>& bytes() { return bytes_; }
-
- private:
-  std::vector<char> bytes_;
-  std::size_t read_ = 0;
-};
-
-// Rank 0's `packed` on every rank.
-void broadcast(Packed& packed, int rank) {
-  std::uint64_t size = packed.bytes().size();
-  MPI_Bcast(&size, 1, MPI_UINT64_T, 0, MPI_COMM_WORLD);
-  if (rank != 0) packed.bytes().resize(static_cast<std::size_t>(size));
-  MPI_Bcast(packed.bytes().data(), static_cast<int>(size), MPI_CHAR, 0, MPI_COMM_WORLD);
-}
-
-std::uint64_t as_number(std::int64_t n) { return static_cast<std::uint64_t>(n); }
-std::int64_t as_signed(std::uint64_t n) { return static_cast<std::int64_t>(n); }
 
 // What travels between ranks, each packed and unpacked by a pair side by side, field for field
 // in the same order.
@@ -217,31 +175,6 @@ void unpack(Packed& p, Tally& tally, Failures& failures) {
   for (std::int64_t& i : failures.first_at) i = as_signed(p.number());
 }
 
-// Every rank's `p` on rank 0, in the order of the ranks (elsewhere: nothing).
-std::vector<Packed> gather(Packed& p, int rank, int ranks) {
-  int size = static_cast<int>(p.bytes().size());
-  std::vector<int> sizes(static_cast<std::size_t>(ranks)), offsets(sizes.size());
-  MPI_Gather(&size, 1, MPI_INT, sizes.data(), 1, MPI_INT, 0, MPI_COMM_WORLD);
-  std::vector<char> all;
-  if (rank == 0) {
-    int total = 0;
-    for (std::size_t r = 0; r < sizes.size(); ++r) {
-      offsets[r] = total;
-      total += sizes[r];
-    }
-    all.resize(static_cast<std::size_t>(total));
-  }
-  MPI_Gatherv(p.bytes().data(), size, MPI_CHAR, all.data(), sizes.data(), offsets.data(), MPI_CHAR,
-              0, MPI_COMM_WORLD);
-  std::vector<Packed> each;
-  if (rank != 0) return each;
-  for (std::size_t r = 0; r < sizes.size(); ++r) {
-    const auto from = all.begin() + offsets[r];
-    each.emplace_back(std::vector<char>(from, from + sizes[r]));
-  }
-  return each;
-}
-
 // The reports of every rank's part gathered on rank 0 and merged into its sink: failures and
 // counts, the operations' counts and latencies (histograms add exactly), and the workers.
 void gather(const TreeSink& mine, TreeSink& sink, int rank, int ranks) {
@@ -264,204 +197,6 @@ void gather(const TreeSink& mine, TreeSink& sink, int rank, int ranks) {
     for (const WorkerTime& w : workers) sink.add_worker(w);
   }
 }
-
-// The check that every rank sees rank 0's file system at the root, before any work: a rank on a
-// machine whose ROOT is a directory of its own (a node-local /scratch/t that already holds the
-// tree's top) would otherwise make, check or remove its share there and report success. Rank 0
-// leaves a mark that only it can have made, a file named after a random token of this run and
-// holding it, in the directory the tree's first names go in (made first when making); every
-// other rank reads it through its own ROOT. One create, one read a rank and one removal: the
-// mark is gone before the first walk, so checking never counts it and removing never finds it.
-// A name never used before is also one no client of a network file system has cached as
-// missing. It cannot tell a copy of the whole mount that holds the token too.
-namespace guard {
-
-// What a rank found where rank 0 left its mark.
-enum class Seen : std::uint64_t { mark, no_directory, no_mark, other_mark, unreadable };
-// What rank 0 decided.
-enum class Decided : std::uint64_t { go, alone, refused };
-
-// The directory of the root as given, where a glued root's names go too: "." for none.
-std::string root_directory(const Plan& plan) {
-  const auto ends = fsys::directory_ends(plan.root);
-  return ends.empty() ? std::string(".") : plan.root.substr(0, ends.back());
-}
-
-std::string hex(std::span<const unsigned char> bytes) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string s;
-  for (const unsigned char b : bytes) {
-    s += digits[b >> 4];
-    s += digits[b & 15];
-  }
-  return s;
-}
-
-// Its name: a dot first, and not a digit last, so never one of the tree's (w1, f1, or those
-// glued to a root).
-std::string mark_name(std::string_view token) {
-  return ".wtree-mpi-" + std::string(token) + ".mark";
-}
-
-// What this rank (not rank 0) sees at `where`: the mark holding `token`, or what else.
-std::pair<Seen, int> look(const std::string& where, const std::string& token) {
-  const fsys::Opened d = fsys::open_directory(fsys::current_directory(), where);
-  if (d.error) return {Seen::no_directory, d.error.code};
-  // Read until it is longer than a token: then it is another file anyway.
-  std::string buffer(64, '\0'), content;
-  const SystemError e = fsys::read_file(
-      d.dir, mark_name(token), buffer,
-      [](void* c, std::string_view bytes) {
-        auto& got = *static_cast<std::string*>(c);
-        got.append(bytes);
-        return got.size() <= 64;
-      },
-      &content);
-  fsys::close_directory(d.dir);
-  if (e.code == static_cast<int>(std::errc::no_such_file_or_directory)) return {Seen::no_mark, 0};
-  if (e) return {Seen::unreadable, e.code};
-  return {content == token ? Seen::mark : Seen::other_mark, 0};
-}
-
-// Rank 0's mark, removed when it goes out of scope, or earlier on Ctrl-C while the others read.
-class Mark {
- public:
-  Mark() = default;
-  Mark(const Mark&) = delete;
-  Mark& operator=(const Mark&) = delete;
-  ~Mark() {
-    remove();
-    if (opened_) fsys::close_directory(dir_);
-  }
-  // Opened where it goes, made there first when making.
-  SystemError open(const std::string& where, bool make) {
-    const fsys::Dir here = fsys::current_directory();
-    if (make) {
-      const fsys::MadeAll m = fsys::make_directories(here, where);
-      if (m.error) return m.error;
-      made_root_ = m.made;
-      where_ = where;
-    }
-    const fsys::Opened d = fsys::open_directory(here, where);
-    if (d.error) return d.error;
-    opened_ = true;
-    dir_ = d.dir;
-    return {};
-  }
-  SystemError leave() {
-    std::array<unsigned char, 16> random{};
-    if (const SystemError e = fsys::random_bytes(random)) return e;
-    token_ = hex(random);
-    const fsys::Written w = fsys::make_file(dir_, mark_name(token_), token_.size(), false, token_);
-    if (w.error) return w.error;
-    left_ = true;
-    // Something of that name already there was not made by this run.
-    if (w.found) return {static_cast<int>(std::errc::file_exists)};
-    return {};
-  }
-  void remove() {
-    if (left_) fsys::remove_file(dir_, mark_name(token_));
-    left_ = false;
-  }
-  // After a refusal: the root is taken away again when this made it (only the last directory;
-  // those above it that were made stay).
-  void unmake_root() {
-    remove();
-    if (!made_root_) return;
-    if (opened_) fsys::close_directory(dir_);
-    opened_ = false;
-    fsys::remove_directory(fsys::current_directory(), where_);
-  }
-  const std::string& token() const { return token_; }
-
- private:
-  fsys::Dir dir_ = 0;
-  bool opened_ = false, left_ = false, made_root_ = false;
-  std::string token_, where_;
-};
-
-// Waits for `request`, removing the mark at once on Ctrl-C: mpirun ends the ranks then, with
-// SIGTERM and, soon after, SIGKILL, which no removal would wait for.
-void wait_removing(MPI_Request& request, Mark& mark) {
-  for (int done = 0;;) {
-    MPI_Test(&request, &done, MPI_STATUS_IGNORE);
-    if (done) return;
-    if (interrupted()) mark.remove();
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-}
-
-// Called by every rank with the same plan; on rank 0 says why when it refuses. Ranks other
-// than 0 read the mark and send what they saw: the one report is rank 0's.
-Decided check(const Plan& plan, Operation op, int rank, std::ostream& err, int ranks) {
-  const std::string where = root_directory(plan);
-  const std::string shown = shown_path(where, fsys::text_encoding());
-  Mark mark;
-  Packed decided;
-  if (rank == 0) {
-    catch_interrupts();
-    SystemError e = mark.open(where, op == Operation::make);
-    // No root to look at, or one that can't be made: rank 0 walks alone and reports it as one
-    // process does, the others with nothing to do.
-    Decided d = e ? Decided::alone : Decided::go;
-    if (!e && (e = mark.leave())) {
-      err << message(text::cannot_leave_mark, {shown, describe(e)}) << std::endl;
-      d = Decided::refused;
-    }
-    decided.put(static_cast<std::uint64_t>(d));
-    decided.put(mark.token());
-  }
-  broadcast(decided, rank);
-  const auto d = static_cast<Decided>(decided.number());
-  const std::string token = decided.text();
-  if (d != Decided::go) {
-    if (rank == 0 && d == Decided::refused) mark.unmake_root();
-    return d;
-  }
-  Packed seen;
-  if (rank != 0) {
-    const auto [what, code] = look(where, token);
-    char host[MPI_MAX_PROCESSOR_NAME] = {};
-    int length = 0;
-    MPI_Get_processor_name(host, &length);
-    seen.put(static_cast<std::uint64_t>(what));
-    seen.put(as_number(code));
-    seen.put(std::string_view(host, static_cast<std::size_t>(length)));
-  }
-  // Every rank has read the mark once all are past this.
-  MPI_Request request;
-  MPI_Ibarrier(MPI_COMM_WORLD, &request);
-  if (rank == 0)
-    wait_removing(request, mark);
-  else
-    MPI_Wait(&request, MPI_STATUS_IGNORE);
-  mark.remove();
-  std::vector<Packed> each = gather(seen, rank, ranks);
-  Packed verdict;
-  if (rank == 0) {
-    bool refused = false;
-    for (std::size_t r = 1; r < each.size(); ++r) {
-      const auto what = static_cast<Seen>(each[r].number());
-      const SystemError code{static_cast<int>(as_signed(each[r].number()))};
-      const std::string host = each[r].text();
-      if (what == Seen::mark) continue;
-      refused = true;
-      const std::string why = what == Seen::no_mark      ? text::no_mark
-                              : what == Seen::other_mark ? text::other_mark
-                                                         : describe(code);
-      err << message(text::other_file_system, {std::to_string(r), host, shown, why}) << '\n';
-    }
-    if (refused) {
-      err << message(text::nothing_done_ranks, {shown}) << std::endl;
-      mark.unmake_root();
-    }
-    verdict.put(static_cast<std::uint64_t>(refused ? Decided::refused : Decided::go));
-  }
-  broadcast(verdict, rank);
-  return static_cast<Decided>(verdict.number());
-}
-
-}  // namespace guard
 
 // Whether this rank sees what rank 0 made above the split: the root when it is a directory of
 // its own ("out/"), else the first directory below it. Without a shared mount a rank would
