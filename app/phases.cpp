@@ -172,6 +172,21 @@ std::string note(Op op, const OpStats& s, double records) {
 
 }  // namespace
 
+std::string signal_name(int sig) {
+  switch (sig) {
+    case 0:
+      return "";
+    case 1:
+      return "SIGHUP";
+    case 2:
+      return "SIGINT";
+    case 15:
+      return "SIGTERM";
+    default:
+      return "signal " + std::to_string(sig);
+  }
+}
+
 std::string iso_time(std::chrono::system_clock::time_point t) {
   using namespace std::chrono;
   const auto ms = duration_cast<milliseconds>(t.time_since_epoch()).count();

@@ -95,6 +95,9 @@ struct RunEnd {
   std::uint32_t iterations_done = 0;
 };
 
+// A signal's name for the results ("SIGINT"), empty for none.
+std::string signal_name(int sig);
+
 // The results file, JSON: the version, the label, the command line, the start, the plan, the
 // machine and file system, jobs, ranks and iterations; one record a phase and iteration,
 // written as each is made; then the end and the summary. To a file: made up front beside its

@@ -3,6 +3,11 @@
 #include <charconv>
 #include <vector>
 
+#include "base/internal/fs.h"
+#include "base/message.h"
+#include "shown.h"
+#include "wtree_texts.h"
+
 std::string place_of(std::string_view path, std::string_view current, bool fold_case) {
   std::string all(path);
   for (char& c : all) c = c == '\\' ? '/' : c;
@@ -67,4 +72,18 @@ bool inside_tree(std::string_view file, std::string_view root, bool glued, const
   const std::string_view rest = file.substr(prefix.size());
   const std::string_view first = rest.substr(0, rest.find('/'));
   return plan.levels > 0 ? numbered(first, 'w', plan.children) : numbered(first, 'f', plan.files);
+}
+
+std::optional<std::string> results_in_tree(const Options& options, const Plan& plan) {
+  const std::string here = fsys::working_directory();
+  const bool fold = fsys::text_encoding() == fsys::Encoding::gbk;
+  const char last = plan.root.empty() ? '\0' : plan.root.back();
+  const bool glued = plan.levels > 0 && !plan.root.empty() && last != '/' && last != '\\';
+  const std::string root = place_of(plan.root.empty() ? "." : plan.root, here, fold);
+  for (const std::string* file : {&options.json, &options.csv, &options.live_csv, &options.svg}) {
+    if (file->empty() || *file == "-") continue;
+    if (inside_tree(place_of(*file, here, fold), root, glued, plan))
+      return message(text::results_in_tree, {shown_path(*file, fsys::text_encoding())});
+  }
+  return std::nullopt;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "command_line.h"
 #include "tree/plan.h"
 
 // `path` as a comparable place: separators as '/', "." and repeated separators gone, ".."
@@ -19,3 +20,7 @@ std::string place_of(std::string_view path, std::string_view current, bool fold_
 // renamed name NAME.r). `root` is the place of the root as given, `glued` whether the root
 // ends without a separator (the first level's names are then glued to its last name).
 bool inside_tree(std::string_view file, std::string_view root, bool glued, const Plan& plan);
+
+// A results file of `options` (--json, --csv, --live-csv, --svg) that lies at the root of the
+// tree of `plan` or inside it: the line that says so, or nothing.
+std::optional<std::string> results_in_tree(const Options& options, const Plan& plan);

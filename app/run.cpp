@@ -45,7 +45,7 @@ class Run {
     if (!asking()) {
       given = plan_from_values(io_, options_.values);
       if (!given) return exit_usage;
-      if (const auto wrong = results_in_tree(*given)) return io_.refuse(*wrong);
+      if (const auto wrong = results_in_tree(options_, *given)) return io_.refuse(*wrong);
     }
     // The live view's file and the picture's are judged before any work, like the results
     // files; both are drawn from the same samples.
@@ -94,37 +94,6 @@ class Run {
     return !before_work_ || before_work_(plan, op);
   }
 
-  static std::string signal_name(int sig) {
-    switch (sig) {
-      case 0:
-        return "";
-      case 1:
-        return "SIGHUP";
-      case 2:
-        return "SIGINT";
-      case 15:
-        return "SIGTERM";
-      default:
-        return "signal " + std::to_string(sig);
-    }
-  }
-
-  // A results file that the planned tree would take the place of, or remove: said as a refusal.
-  std::optional<std::string> results_in_tree(const Plan& plan) const {
-    const std::string here = fsys::working_directory();
-    const bool fold = fsys::text_encoding() == fsys::Encoding::gbk;
-    const char last = plan.root.empty() ? '\0' : plan.root.back();
-    const bool glued = plan.levels > 0 && !plan.root.empty() && last != '/' && last != '\\';
-    const std::string root = place_of(plan.root.empty() ? "." : plan.root, here, fold);
-    for (const std::string* file :
-         {&options_.json, &options_.csv, &options_.live_csv, &options_.svg}) {
-      if (file->empty() || *file == "-") continue;
-      if (inside_tree(place_of(*file, here, fold), root, glued, plan))
-        return message(text::results_in_tree, {shown_path(*file, fsys::text_encoding())});
-    }
-    return std::nullopt;
-  }
-
   // The tree, then what is done to it.
   int dispatch(std::optional<Plan> plan) {
     if (asking()) plan = ask_plan(io_, options_.console_effects);
@@ -138,7 +107,7 @@ class Run {
       return check(*plan, size);
     if (options_.op == Operation::remove) return remove(*plan, size);
     const Fit fit = judge(*plan, size);
-    if (options_.dry_run) return show_plan(*plan, size, fit);
+    if (options_.dry_run) return show_plan(io_, asking(), *plan, size, fit);
     if (fit.refusal) return io_.refuse(refusal_text(*fit.refusal, size));
     if (!may_begin(*plan, Operation::make)) return exit_failure;
     if (asking()) {
@@ -577,47 +546,14 @@ class Run {
 
   // --dry-run: the plan on standard output, then whether it fits; the reason it does not on
   // standard error, as when it is made.
-  int show_plan(const Plan& plan, const TreeSize& size, const Fit& fit) {
-    if (asking()) io_.out << '\n';  // after the last prompt
-    io_.out << message(text::plan_directories, {count_text(size.directories, size.saturated)})
-            << '\n';
-    if (size.files != 0) {
-      io_.out << message(plan.sparse ? text::plan_files_sparse : text::plan_files,
-                         {count_text(size.files, size.saturated), std::to_string(plan.file_size)})
-              << '\n'
-              << message(text::plan_data, {count_text(size.bytes, true)}) << '\n';
-    }
-    if (size.directories != 0)
-      io_.out << message(text::plan_deepest, {std::to_string(fit.deepest)}) << '\n';
-    if (fit.capacity) {
-      if (fit.bytes != 0)
-        io_.out << message(text::plan_space_needed, {std::to_string(fit.bytes)}) << '\n';
-      if (fit.capacity->free_inodes)
-        io_.out << message(text::plan_free_inodes, {std::to_string(*fit.capacity->free_inodes)})
-                << '\n';
-      io_.out << message(text::plan_free_space, {std::to_string(fit.capacity->free_bytes)}) << '\n';
-    }
-    // What the system can tell of the place already, for a tree that would otherwise fit.
-    std::optional<std::string> why;
-    if (fit.refusal)
-      why = refusal_text(*fit.refusal, size);
-    else if (const auto obstacle = first_obstacle(plan, size))
-      why = obstacle_text(*obstacle);
-    io_.out << (why ? text::plan_refused : text::plan_fits) << std::endl;
-    io_.check_output();
-    if (why) return io_.refuse(*why);
-    return exit_success;
-  }
-
   const Options& options_;
   Streams io_;
   const WalkTree& walk_;
   const BeforeWork& before_work_;
   LiveCounts* live_ = nullptr;  // --live-csv: where walks count as they go
   LiveCsv* live_csv_ = nullptr;
-  std::optional<StallWatch>
-      stall_;  // the walks' watch, from the first walk on     // and what writes them
-  std::optional<Picture> picture_;  // --svg: what the picture is drawn from
+  std::optional<StallWatch> stall_;  // the walks' watch, from the first walk on
+  std::optional<Picture> picture_;   // --svg: what the picture is drawn from
   fsys::Replacement svg_file_;
 };
 
