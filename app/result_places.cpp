@@ -11,7 +11,7 @@
 std::string place_of(std::string_view path, std::string_view current, bool fold_case) {
   std::string all(path);
   for (char& c : all) c = c == '\\' ? '/' : c;
-  const bool drive = all.size() >= 2 && all[1] == ':';  // "C:..." (Windows)
+  const bool drive = fold_case && all.size() >= 2 && all[1] == ':';  // "C:..." (Windows)
   const bool absolute =
       (!all.empty() && all[0] == '/') || (drive && all.size() > 2 && all[2] == '/');
   if (!absolute) {
@@ -23,7 +23,7 @@ std::string place_of(std::string_view path, std::string_view current, bool fold_
   const std::string_view view(all);
   std::size_t from = 0;
   std::string start;
-  if (view.size() >= 2 && view[1] == ':') {
+  if (fold_case && view.size() >= 2 && view[1] == ':') {
     start = std::string(view.substr(0, 2));
     from = 2;
   }

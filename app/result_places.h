@@ -12,7 +12,8 @@
 
 // `path` as a comparable place: separators as '/', "." and repeated separators gone, ".."
 // taken back over the name before it, made absolute from `current` (the working directory)
-// when it is relative; ASCII letters in one case where the system ignores case (`fold_case`).
+// when it is relative; on Windows (`fold_case`) ASCII letters in one case and a drive ("C:")
+// kept as the start.
 std::string place_of(std::string_view path, std::string_view current, bool fold_case);
 
 // Whether the place `file` is the root itself or lies inside one of the planned tree's entries

@@ -225,7 +225,7 @@ class Run {
     const std::uint64_t dealt = t.made_directories + t.made_files + t.found_directories +
                                 t.found_files + t.removed_directories + t.removed_files +
                                 t.missing_directories + t.missing_files;
-    const bool whole = !w.cut_short && format != nullptr && dealt != 0;
+    const bool whole = !w.cut_short && dealt != 0;
     io_.err << message(whole ? text::interrupted_after : format,
                        {std::to_string(dealt), count_text(size.items(), size.saturated),
                         phase_name(op)})
