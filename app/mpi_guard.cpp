@@ -170,7 +170,7 @@ Decided check(const Plan& plan, Operation op, int rank, std::ostream& err, int r
     int length = 0;
     MPI_Get_processor_name(host, &length);
     seen.put(static_cast<std::uint64_t>(what));
-    seen.put(as_number(code));
+    seen.put_signed(code);
     seen.put(std::string_view(host, static_cast<std::size_t>(length)));
   }
   // Every rank has read the mark once all are past this.
@@ -187,7 +187,7 @@ Decided check(const Plan& plan, Operation op, int rank, std::ostream& err, int r
     bool refused = false;
     for (std::size_t r = 1; r < each.size(); ++r) {
       const auto what = static_cast<Seen>(each[r].number());
-      const SystemError code{static_cast<int>(as_signed(each[r].number()))};
+      const SystemError code{static_cast<int>(each[r].signed_number())};
       const std::string host = each[r].text();
       if (what == Seen::mark) continue;
       refused = true;

@@ -208,9 +208,9 @@ std::string iso_time(std::chrono::system_clock::time_point t) {
 
 std::pair<double, double> first_and_last_done(const PhaseRecord& r) {
   double first = 0, last = 0;
-  for (std::size_t i = 0; i < r.workers.size(); ++i) {
-    first = i == 0 ? r.workers[i].seconds : std::min(first, r.workers[i].seconds);
-    last = std::max(last, r.workers[i].seconds);
+  for (std::size_t i = 0; i < r.report.workers.size(); ++i) {
+    first = i == 0 ? r.report.workers[i].seconds : std::min(first, r.report.workers[i].seconds);
+    last = std::max(last, r.report.workers[i].seconds);
   }
   return {first, last};
 }
@@ -218,7 +218,7 @@ std::pair<double, double> first_and_last_done(const PhaseRecord& r) {
 std::string phase_line(const PhaseRecord& r, std::uint32_t iterations) {
   std::string line = message(text::phase_line, {phase_name(r.phase), std::to_string(r.iteration),
                                                 std::to_string(iterations), fixed(r.seconds, 3)});
-  each_op(r.meter, [&](Op op, const OpStats& s) {
+  each_op(r.report.meter, [&](Op op, const OpStats& s) {
     line += "  ";
     line += message(text::phase_line_op,
                     {op_name(op), std::to_string(s.count),
@@ -255,9 +255,9 @@ void PhaseSummary::add(const PhaseRecord& r) {
   const auto [first, last] = first_and_last_done(r);
   first_done_[p].add(first);
   last_done_[p].add(last);
-  workers_[p] = std::max(workers_[p], r.workers.size());
-  width_[p] = std::max(width_[p], r.width);
-  each_op(r.meter, [&](Op op, const OpStats& s) {
+  workers_[p] = std::max(workers_[p], r.report.workers.size());
+  width_[p] = std::max(width_[p], r.report.width);
+  each_op(r.report.meter, [&](Op op, const OpStats& s) {
     Cell& c = cells_[p][static_cast<std::size_t>(op)];
     c.totals.merge(s);
     c.seconds.add(r.seconds);
@@ -361,7 +361,7 @@ std::optional<std::string> ResultsFile::begin(const Options& options, const Plan
   if (!to_standard_output()) {
     file_ = fsys::begin_replacement(path_);
     if (file_.error)
-      return message(file_.not_a_file ? text::json_not_a_file : text::cannot_write_json,
+      return message(file_.not_a_file ? text::results_not_a_file : text::cannot_write_results,
                      {shown_path(path_, fsys::text_encoding()), describe(file_.error)});
   }
   using nlohmann::ordered_json;
@@ -389,10 +389,10 @@ std::optional<std::string> ResultsFile::begin(const Options& options, const Plan
 
 void ResultsFile::add(const PhaseRecord& r) {
   nlohmann::ordered_json ops = nlohmann::ordered_json::object();
-  each_op(r.meter,
+  each_op(r.report.meter,
           [&](Op op, const OpStats& s) { ops[op_name(op)] = operation_json(op, s, r.seconds); });
   nlohmann::ordered_json workers = nlohmann::ordered_json::array();
-  for (const WorkerTime& w : r.workers)
+  for (const WorkerTime& w : r.report.workers)
     workers.push_back({{"rank", w.rank},
                        {"thread", w.thread},
                        {"count", w.items},
@@ -404,7 +404,7 @@ void ResultsFile::add(const PhaseRecord& r) {
                               {"seconds", r.seconds},         {"status", status_name(r.status)},
                               {"operations", std::move(ops)}, {"workers", std::move(workers)},
                               {"first_done", first},          {"last_done", last}};
-  if (r.width != 0) j["jobs_chosen"] = r.width;
+  if (r.report.width != 0) j["jobs_chosen"] = r.report.width;
   if (r.sync_seconds) j["sync_seconds"] = *r.sync_seconds;
   write((first_ ? "\n    " : ",\n    ") + dump(j));
   first_ = false;
@@ -431,7 +431,8 @@ std::optional<std::string> ResultsFile::finish(const PhaseSummary& summary,
   else
     e = fsys::commit_replacement(file_, path_);
   if (!e) return std::nullopt;
-  return message(text::cannot_write_json, {shown_path(path_, fsys::text_encoding()), describe(e)});
+  return message(text::cannot_write_results,
+                 {shown_path(path_, fsys::text_encoding()), describe(e)});
 }
 
 void ResultsFile::write(std::string_view bytes) {
@@ -453,7 +454,7 @@ std::optional<std::string> AppendedFile::open(const std::string& path, std::stri
   path_ = path;
   file_ = fsys::begin_appending(path, empty_first, header);
   if (file_.error)
-    return message(file_.not_a_file ? text::json_not_a_file : text::cannot_write_json,
+    return message(file_.not_a_file ? text::results_not_a_file : text::cannot_write_results,
                    {shown_path(path, fsys::text_encoding()), describe(file_.error)});
   // Rows under another header would be read as other columns: refused, the first column that
   // differs named.
@@ -489,7 +490,8 @@ std::optional<std::string> AppendedFile::close() {
   const SystemError closed = fsys::end_appending(file_);
   const SystemError e = error_ ? error_ : closed;
   if (!e) return std::nullopt;
-  return message(text::cannot_write_json, {shown_path(path_, fsys::text_encoding()), describe(e)});
+  return message(text::cannot_write_results,
+                 {shown_path(path_, fsys::text_encoding()), describe(e)});
 }
 
 namespace {
@@ -520,7 +522,7 @@ std::string number(double v) {
 
 std::string csv_rows(const PhaseRecord& r, std::string_view label) {
   std::string rows;
-  each_op(r.meter, [&](Op op, const OpStats& s) {
+  each_op(r.report.meter, [&](Op op, const OpStats& s) {
     rows += csv_field(label) + ',' + phase_name(r.phase) + ',' + std::to_string(r.iteration) + ',' +
             op_name(op) + ',' + std::to_string(s.count) + ',' + std::to_string(s.bytes) + ',' +
             number(r.seconds) + ',' + number(per_second(static_cast<double>(s.count), r.seconds)) +

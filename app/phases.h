@@ -25,10 +25,10 @@ struct PhaseRecord {
   double seconds = 0;  // from its start to the end of its last worker (or rank)
   // How it ended: whole, with failures (the run ends after it), or stopped by Ctrl-C.
   enum class Status { done, failed, interrupted } status = Status::done;
-  Meter meter;                         // what its operations did, kind by kind
+  // What its walk reported: its operations kind by kind (meter), when each thread (or rank's
+  // thread) ended its part, the width --jobs auto chose.
+  Report report;
   std::optional<double> sync_seconds;  // --sync: the syncing after it
-  std::vector<WorkerTime> workers;     // when each thread (or rank's thread) ended its part
-  std::uint32_t width = 0;             // --jobs auto: the width chosen
 };
 
 const char* phase_name(Operation op);

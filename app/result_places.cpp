@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/internal/fs.h"
+#include "base/internal/paths.h"
 #include "base/message.h"
 #include "shown.h"
 #include "wtree_texts.h"
@@ -86,4 +87,15 @@ std::optional<std::string> results_in_tree(const Options& options, const Plan& p
       return message(text::results_in_tree, {shown_path(*file, fsys::text_encoding())});
   }
   return std::nullopt;
+}
+
+std::string nearest_existing(const Plan& plan) {
+  const std::string top = top_of(plan);
+  if (fsys::presence(top) == fsys::Presence::present) return top;
+  const auto ends = fsys::directory_ends(top);
+  for (auto it = ends.rbegin(); it != ends.rend(); ++it) {
+    std::string up = top.substr(0, *it);
+    if (fsys::presence(up) == fsys::Presence::present) return up;
+  }
+  return ".";
 }

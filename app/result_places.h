@@ -25,3 +25,7 @@ bool inside_tree(std::string_view file, std::string_view root, bool glued, const
 // A results file of `options` (--json, --csv, --live-csv, --svg) that lies at the root of the
 // tree of `plan` or inside it: the line that says so, or nothing.
 std::optional<std::string> results_in_tree(const Options& options, const Plan& plan);
+
+// The nearest directory of the tree of `plan`, or above it, that exists ("." when none of the
+// root's does): where its file system is asked about.
+std::string nearest_existing(const Plan& plan);

@@ -275,12 +275,12 @@ const char phase_line_bytes[] = " %1 MiB/秒";
 const char phase_line_note[] = "（%1）";
 const char phase_line_interrupted[] = "  已中断";
 const char phase_line_failed[] = "  有失败";
-const char cannot_write_json[] = "错误：无法写入结果文件 %1：%2";
+const char cannot_write_results[] = "错误：无法写入结果文件 %1：%2";
 const char results_in_tree[] =
     "错误：结果文件 %1 在要处理的目录树之内（生成时那里是目录，删除时会随树删去）";
 const char csv_other_header[] =
     "错误：CSV 文件 %1 的表头与本次要写的不同：第 %2 列是“%3”，应为“%4”";
-const char json_not_a_file[] = "错误：无法写入结果文件 %1：那里是目录、管道或设备，不是普通文件";
+const char results_not_a_file[] = "错误：无法写入结果文件 %1：那里是目录、管道或设备，不是普通文件";
 
 const char cannot_leave_mark[] =
     "错误：进程 0 无法在 %1 留下本次运行的标记（其他进程靠它确认看到的是同一个文件系统）：%2；"
@@ -290,6 +290,9 @@ const char no_mark[] = "那里没有进程 0 这次留下的标记";
 const char other_mark[] = "那里的标记不是进程 0 这次留下的";
 const char nothing_done_ranks[] =
     "什么都没有做：每个进程都必须在 %1 看到同一个文件系统（同一个共享挂载，路径相同）";
+
+const char mpi_other_build[] =
+    "错误：进程 %1 的 wtree-mpi 与进程 0 的不是同一个版本，无法一起工作；整个作业已停止";
 
 const char press_a_key[] = "按任意键退出……";
 

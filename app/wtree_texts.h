@@ -251,13 +251,13 @@ extern const char phase_line_bytes[];
 extern const char phase_line_note[];
 extern const char phase_line_interrupted[];
 extern const char phase_line_failed[];
-// The results file could not be written: %1 the file, %2 the system's reason; or something
-// other than a file is in its place.
-extern const char cannot_write_json[];
+// A results file (--json, --csv, --live-csv, --svg) could not be written: %1 the file, %2 the
+// system's reason; results_not_a_file: something other than a file is in its place.
+extern const char cannot_write_results[];
 extern const char results_in_tree[];  // %1: the file
 // %1: the file; %2: the first column that differs; %3: the file's; %4: this run's
 extern const char csv_other_header[];
-extern const char json_not_a_file[];
+extern const char results_not_a_file[];
 
 // wtree-mpi's check that every rank sees rank 0's file system at the root, before any work. %1
 // the root's directory, %2 the system's reason; other_file_system: %1 the rank, %2 its host,
@@ -267,6 +267,8 @@ extern const char other_file_system[];
 extern const char no_mark[];
 extern const char other_mark[];
 extern const char nothing_done_ranks[];
+// %1: the rank whose wtree-mpi is of another build than rank 0's (the ranks can't work together).
+extern const char mpi_other_build[];
 
 // Windows, in a console of its own: before waiting for a key at the end.
 extern const char press_a_key[];

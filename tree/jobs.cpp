@@ -131,16 +131,17 @@ struct Pool {
  private:
   std::mutex mutex_;
   std::condition_variable woken_;
-  std::uint32_t ended_ = 0;
-  bool measuring_ =
-      false;  // set before any worker starts  // workers that have ended: all the work is taken
+  std::uint32_t ended_ = 0;  // workers that have ended: all the work is taken
+  bool measuring_ = false;   // set before any worker starts
 };
 
-// A worker's part handed back: what it did, and that it is done now.
-void hand_back(TreeSink& sink, std::mutex& mutex, const TreeSink& part, std::uint32_t thread) {
+// A worker's part handed back as the ranks of wtree-mpi hand theirs, through the report's
+// encoding: every threaded walk then also tries what the processes rely on.
+void hand_back(TreeSink& sink, std::mutex& mutex, TreeSink& part, std::uint32_t thread) {
+  part.worker_done(thread, part.items());
+  const std::vector<char> bytes = encode(part.report());
   std::lock_guard lock(mutex);
-  sink.merge(part);
-  sink.worker_done(thread, part.items());
+  sink.merge(decode(bytes).value());
 }
 
 // Number `n` (below children^depth) as the indices of a directory at `depth`, into `out`.
@@ -154,12 +155,68 @@ void indices_of(std::uint64_t n, std::int32_t depth, std::int64_t children,
   }
 }
 
-// What workers share: the next piece of work, and the failures, merged as pieces end.
+// What workers share: the next piece of work, whether to stop, and the lock their hand-overs
+// and results take.
 struct Shared {
   std::mutex mutex;
   std::atomic<std::uint64_t> next{0};
   std::atomic<bool> stop{false};
 };
+
+// The pieces numbered rank, rank + ranks, rank + 2 ranks, ... of `pieces` (numbered from 0),
+// taken one at a time by workers as they come free: `jobs` of them at most, or, for auto_jobs,
+// as many as measuring finds worth it (chosen into `sink`). `each(part, n)` does piece n into
+// a worker's part of `sink`; false: the walk must stop.
+template <class Each>
+void share_pieces(TreeSink& sink, std::uint32_t jobs, std::uint64_t pieces, std::uint32_t rank,
+                  std::uint32_t ranks, const Each& each) {
+  const std::uint64_t mine = owned_pieces(pieces, rank, ranks);
+  Shared shared;
+  Pool pool(sink.ticker());
+  const auto worker = [&](std::uint32_t thread) {
+    TreeSink part = sink.part();
+    pool.count_into(part);
+    for (;;) {
+      if (thread >= pool.width) break;  // the pool was made narrower: this worker ends
+      const std::uint64_t i = shared.next++;
+      if (i >= mine || shared.stop) break;
+      if (!each(part, rank + static_cast<std::uint64_t>(ranks) * i)) shared.stop = true;
+    }
+    hand_back(sink, shared.mutex, part, thread);
+  };
+  sink.chose_width(
+      pool.run(jobs, mine, worker, [&] { return shared.next >= mine || shared.stop; }));
+}
+
+// One level of the directories above the split: the children of `parents` directories at
+// depth k - 1 (the i-th of them numbered parent(i) among its level's), each directory's
+// children by one worker, `jobs` at most at once. `made(i, last)`, under the lock, is told the
+// last indices of the children of parent i that failed. False: the walk must stop.
+template <class Parent, class Made>
+bool walk_level(const Plan& plan, Operation op, TreeSink& sink, std::uint32_t jobs,
+                const TreeRoot& root, std::int32_t k, std::uint64_t parents, const Parent& parent,
+                const Made& made) {
+  Shared shared;
+  on_threads(static_cast<std::uint32_t>(std::min<std::uint64_t>(jobs, parents)),
+             [&](std::uint32_t thread) {
+               std::vector<std::int64_t> prefix, last;
+               TreeSink part = sink.part();
+               part.collect_last_indices(&last);
+               for (;;) {
+                 const std::uint64_t i = shared.next++;
+                 if (i >= parents || shared.stop) break;
+                 indices_of(parent(i), k - 1, plan.children, prefix);
+                 last.clear();
+                 Walker(plan, op, part, {}, root.dir(), k).run(prefix);
+                 const bool go_on = part.done(0);
+                 std::lock_guard lock(shared.mutex);
+                 made(i, last);
+                 if (!go_on) shared.stop = true;
+               }
+               hand_back(sink, shared.mutex, part, thread);
+             });
+  return !shared.stop;
+}
 
 }  // namespace
 
@@ -176,6 +233,15 @@ Split split_tree(const Plan& plan, std::uint32_t jobs) {
   return s;
 }
 
+std::uint32_t level_jobs(std::uint32_t jobs, std::uint32_t chosen) {
+  if (jobs != auto_jobs) return jobs;
+  return chosen != 0 ? chosen : auto_split_jobs;
+}
+
+std::uint64_t owned_pieces(std::uint64_t pieces, std::uint32_t rank, std::uint32_t ranks) {
+  return pieces > rank ? (pieces - rank + ranks - 1) / ranks : 0;
+}
+
 namespace {
 
 // Removing the levels above the split, once the subtrees below it are gone: deepest level
@@ -187,24 +253,12 @@ void remove_levels(const Plan& plan, TreeSink& sink, std::uint32_t jobs, const S
     root.failed(plan, Operation::remove, sink, directories_below(split.depth, plan.children), 0);
     return;
   }
+  sink.deepest_first();
   std::uint64_t parents = split.subtrees / static_cast<std::uint64_t>(plan.children);
   for (std::int32_t k = split.depth; k >= 1; --k) {
-    Shared shared;
-    on_threads(static_cast<std::uint32_t>(std::min<std::uint64_t>(jobs, parents)),
-               [&](std::uint32_t thread) {
-                 std::vector<std::int64_t> prefix;
-                 TreeSink part = sink.part();
-                 part.deepest_first();
-                 for (;;) {
-                   const std::uint64_t i = shared.next++;
-                   if (i >= parents || shared.stop) break;
-                   indices_of(i, k - 1, plan.children, prefix);
-                   Walker(plan, Operation::remove, part, {}, root.dir(), k).run(prefix);
-                   if (!part.done(0)) shared.stop = true;
-                 }
-                 hand_back(sink, shared.mutex, part, thread);
-               });
-    if (shared.stop) return;
+    const auto itself = [](std::uint64_t i) { return i; };
+    const auto nothing = [](std::uint64_t, const std::vector<std::int64_t>&) {};
+    if (!walk_level(plan, Operation::remove, sink, jobs, root, k, parents, itself, nothing)) return;
     parents /= static_cast<std::uint64_t>(plan.children);
   }
 }
@@ -230,29 +284,14 @@ std::vector<std::uint64_t> walk_levels(const Plan& plan, Operation op, TreeSink&
   // The directories of the level above that exist, by number; the root to begin with.
   std::vector<std::uint64_t> parents{0};
   for (std::int32_t k = 1; k <= split.depth; ++k) {
-    Shared shared;
     std::vector<std::uint64_t> made;
-    on_threads(static_cast<std::uint32_t>(std::min<std::uint64_t>(jobs, parents.size())),
-               [&](std::uint32_t thread) {
-                 std::vector<std::int64_t> prefix, last;
-                 TreeSink part = sink.part();
-                 part.collect_last_indices(&last);
-                 for (;;) {
-                   const std::uint64_t i = shared.next++;
-                   if (i >= parents.size() || shared.stop) break;
-                   indices_of(parents[i], k - 1, plan.children, prefix);
-                   last.clear();
-                   Walker(plan, op, part, {}, root.dir(), k).run(prefix);
-                   const bool go_on = part.done(0);
-                   std::lock_guard lock(shared.mutex);
-                   for (std::int64_t n = 1; n <= plan.children; ++n)
-                     if (std::find(last.begin(), last.end(), n) == last.end())
-                       made.push_back(parents[i] * c + static_cast<std::uint64_t>(n - 1));
-                   if (!go_on) shared.stop = true;
-                 }
-                 hand_back(sink, shared.mutex, part, thread);
-               });
-    if (shared.stop) return {};
+    const auto numbered = [&](std::uint64_t i) { return parents[i]; };
+    const auto note = [&](std::uint64_t i, const std::vector<std::int64_t>& last) {
+      for (std::int64_t n = 1; n <= plan.children; ++n)
+        if (std::find(last.begin(), last.end(), n) == last.end())
+          made.push_back(parents[i] * c + static_cast<std::uint64_t>(n - 1));
+    };
+    if (!walk_level(plan, op, sink, jobs, root, k, parents.size(), numbered, note)) return {};
     std::sort(made.begin(), made.end());
     parents = std::move(made);
   }
@@ -271,46 +310,27 @@ std::vector<std::uint64_t> walk_levels(const Plan& plan, Operation op, TreeSink&
 void walk_subtrees(const Plan& plan, Operation op, TreeSink& sink, std::uint32_t jobs,
                    const Split& split, std::uint32_t rank, std::uint32_t ranks,
                    std::span<const std::uint64_t> skip) {
-  // This part's subtrees are rank, rank + ranks, ...: the next one is the rank + ranks * i.
-  const std::uint64_t mine = owned_subtrees(split, rank, ranks);
   // Made by the walk of the levels, or another process's: never made here.
   const TreeRoot root(plan, op, false);
   if (root.opened().error) {
     Plan below = plan;
     below.levels -= split.depth;
     const TreeSize each = measure(below);
-    std::uint64_t tried = mine;
+    std::uint64_t tried = owned_pieces(split.subtrees, rank, ranks);
     for (const std::uint64_t n : skip)
       if (n % ranks == rank) --tried;
     root.failed(plan, op, sink, times_sat(each.directories, tried), times_sat(each.files, tried));
     return;
   }
+  if (op == Operation::remove) sink.deepest_first();
   const std::string data = op == Operation::make || op == Operation::verify ? file_data(plan) : "";
-  Shared shared;
-  Pool pool(sink.ticker());
-  const auto worker = [&](std::uint32_t thread) {
-    std::vector<std::int64_t> prefix;
-    TreeSink part = sink.part();
-    if (op == Operation::remove) part.deepest_first();
-    pool.count_into(part);
-    for (;;) {
-      if (thread >= pool.width) break;  // the pool was made narrower: this worker ends
-      const std::uint64_t i = shared.next++;
-      if (i >= mine || shared.stop) break;
-      const std::uint64_t n = rank + static_cast<std::uint64_t>(ranks) * i;
-      if (std::binary_search(skip.begin(), skip.end(), n)) continue;
-      indices_of(n, split.depth, plan.children, prefix);
-      Walker(plan, op, part, data, root.dir()).run(prefix);
-      if (!part.done(0)) shared.stop = true;
-    }
-    hand_back(sink, shared.mutex, part, thread);
-  };
-  sink.chose_width(
-      pool.run(jobs, mine, worker, [&] { return shared.next >= mine || shared.stop; }));
-}
-
-std::uint64_t owned_subtrees(const Split& split, std::uint32_t rank, std::uint32_t ranks) {
-  return split.subtrees > rank ? (split.subtrees - rank + ranks - 1) / ranks : 0;
+  share_pieces(sink, jobs, split.subtrees, rank, ranks, [&](TreeSink& part, std::uint64_t n) {
+    if (std::binary_search(skip.begin(), skip.end(), n)) return true;
+    std::vector<std::int64_t> at;
+    indices_of(n, split.depth, plan.children, at);
+    Walker(plan, op, part, data, root.dir()).run(at);
+    return part.done(0);
+  });
 }
 
 void look_in_random_order(const Plan& plan, TreeSink& sink, std::uint32_t jobs, std::uint64_t seed,
@@ -325,48 +345,29 @@ void look_in_random_order(const Plan& plan, TreeSink& sink, std::uint32_t jobs, 
   const Shuffle order(entries.count(), seed);
   constexpr std::uint64_t block = 4096;
   const std::uint64_t blocks = (entries.count() + block - 1) / block;
-  const std::uint64_t mine = blocks > rank ? (blocks - rank + ranks - 1) / ranks : 0;
-  Shared shared;
-  Pool pool(sink.ticker());
-  const auto worker = [&](std::uint32_t thread) {
-    TreeSink part = sink.part();
-    pool.count_into(part);
-    for (;;) {
-      if (thread >= pool.width) break;  // the pool was made narrower: this worker ends
-      const std::uint64_t i = shared.next++;
-      if (i >= mine || shared.stop) break;
-      const std::uint64_t b = rank + static_cast<std::uint64_t>(ranks) * i;
-      look_at_entries(plan, part, root.dir(), entries, order, b * block,
-                      std::min(entries.count(), (b + 1) * block));
-      if (!part.done(0)) shared.stop = true;
-    }
-    hand_back(sink, shared.mutex, part, thread);
-  };
-  sink.chose_width(
-      pool.run(jobs, mine, worker, [&] { return shared.next >= mine || shared.stop; }));
+  share_pieces(sink, jobs, blocks, rank, ranks, [&](TreeSink& part, std::uint64_t b) {
+    look_at_entries(plan, part, root.dir(), entries, order, b * block,
+                    std::min(entries.count(), (b + 1) * block));
+    return part.done(0);
+  });
 }
 
 void walk_tree_jobs(const Plan& plan, Operation op, TreeSink& sink, std::uint32_t jobs,
                     const Order& order) {
   if (op == Operation::stat && order.random)
     return look_in_random_order(plan, sink, jobs, order.seed);
-  // Choosing the width: a split with subtrees enough for many; the few directories above it
-  // before any measuring, as for auto_split_jobs workers.
-  const Split split = split_tree(plan, jobs == auto_jobs ? auto_split_jobs : jobs);
-  const std::uint32_t level_jobs = jobs == auto_jobs ? auto_split_jobs : jobs;
+  const Split split = split_tree(plan, level_jobs(jobs));
   if (split.depth == 0) {
     walk_tree(plan, op, sink);
     sink.worker_done(0, sink.items());
     return;
   }
   if (op == Operation::remove) {  // deepest first: the subtrees, then the levels above them
-    sink.deepest_first();
     walk_subtrees(plan, op, sink, jobs, split, 0, 1, {});
-    if (sink.done(0))
-      walk_levels(plan, op, sink, jobs == auto_jobs ? std::max(1u, sink.width()) : jobs, split);
+    if (sink.done(0)) walk_levels(plan, op, sink, level_jobs(jobs, sink.report().width), split);
     return;
   }
-  const std::vector<std::uint64_t> failed = walk_levels(plan, op, sink, level_jobs, split);
+  const std::vector<std::uint64_t> failed = walk_levels(plan, op, sink, level_jobs(jobs), split);
   if (!sink.done(0)) return;
   walk_subtrees(plan, op, sink, jobs, split, 0, 1, failed);
 }

@@ -53,7 +53,7 @@ void look_at_entries(const Plan& plan, TreeSink& sink, fsys::Dir root, const Ent
     const auto failed = [&](SystemError error, Problem problem = {}) {
       TreeSink one;
       one.failed(path, error, e.file ? 0 : 1, e.file ? 1 : 0, e.at, problem);
-      sink.merge(one.failures());
+      sink.merge(one.report());
     };
     if (st.error) {
       failed(st.error);

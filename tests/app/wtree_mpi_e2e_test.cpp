@@ -82,32 +82,66 @@ TEST(WtreeMpi, ThreeRanksMakeTheTreeAndReportOfOneProcess) {
   }
 }
 
-// Checking and removing shared among three ranks: the same report and the same tree as one
-// process, on a tree with a directory missing and a foreign file in it.
+// Checking, verifying and removing shared among three ranks: the same report and the same tree
+// as one process, on trees with a directory missing and a foreign file in it, or a file of
+// another rank's share cut short or changed: the first failure's reason, worded by rank 0, is
+// the one that rank found.
 TEST(WtreeMpi, ThreeRanksCheckAndRemoveAsOneProcess) {
-  const std::vector<std::string> plan = {"--files", "1", "3", "6", "t/"};
-  const auto fixture = [&](const TempDir& d) {
-    std::vector<std::string> make{wtree};
-    make.insert(make.end(), plan.begin(), plan.end());
-    ASSERT_EQ(run_program(make, "", d.path()).status, 0);
-    std::filesystem::remove_all(d.at("t/w4/w2"));
-    write_file(d.at("t/w5/w6/w1/keep"), "");
+  const struct {
+    const char* what;
+    std::vector<std::string> plan;
+    std::vector<const char*> ops;
+    void (*damage)(const TempDir& d);
+    const char* reason;  // in the report, when not the system's
+  } cases[] = {
+      {"a directory missing, a foreign file",
+       {"--files", "1", "3", "6", "t/"},
+       {"--check", "--remove"},
+       [](const TempDir& d) {
+         std::filesystem::remove_all(d.at("t/w4/w2"));
+         write_file(d.at("t/w5/w6/w1/keep"), "");
+       },
+       nullptr},
+      {"a file cut short",
+       {"--files", "1", "--file-size", "10", "3", "4", "m/"},
+       {"--check", "--verify"},
+       [](const TempDir& d) { std::filesystem::resize_file(d.at("m/w1/w2/w1/f1"), 3); },
+       "大小是 3 字节，应为 10 字节"},
+      {"a file changed",
+       {"--files", "1", "--file-size", "10", "3", "4", "m/"},
+       {"--verify"},
+       [](const TempDir& d) {
+         std::string data = read_file(d.at("m/w2/w2/w1/f1"));
+         data[6] = static_cast<char>(data[6] ^ 1);
+         write_file(d.at("m/w2/w2/w1/f1"), data);
+       },
+       "第 6 字节"},
   };
-  for (const char* op : {"--check", "--remove"}) {
-    TempDir alone, shared;
-    fixture(alone);
-    fixture(shared);
-    std::vector<std::string> one{wtree, op}, many = mpi_argv("3");
-    one.insert(one.end(), plan.begin(), plan.end());
-    many.push_back(op);
-    many.insert(many.end(), plan.begin(), plan.end());
-    const Outcome single = run_program(one, "", alone.path());
-    const Outcome mpi = run_program(many, "", shared.path());
-    EXPECT_EQ(single.status, 1) << op << single.err;
-    EXPECT_EQ(mpi.status, 1) << op << mpi.err;
-    EXPECT_NE(mpi.err.find(single.err), std::string::npos) << op << "\n" << mpi.err;
-    EXPECT_EQ(list_tree(shared.path()), list_tree(alone.path())) << op;
-  }
+  for (const auto& c : cases)
+    for (const char* op : c.ops) {
+      const auto fixture = [&](const TempDir& d) {
+        std::vector<std::string> make{wtree};
+        make.insert(make.end(), c.plan.begin(), c.plan.end());
+        ASSERT_EQ(run_program(make, "", d.path()).status, 0);
+        c.damage(d);
+      };
+      TempDir alone, shared;
+      fixture(alone);
+      fixture(shared);
+      std::vector<std::string> one{wtree, op}, many = mpi_argv("3");
+      one.insert(one.end(), c.plan.begin(), c.plan.end());
+      many.push_back(op);
+      many.insert(many.end(), c.plan.begin(), c.plan.end());
+      const Outcome single = run_program(one, "", alone.path());
+      const Outcome mpi = run_program(many, "", shared.path());
+      EXPECT_EQ(single.status, 1) << c.what << op << single.err;
+      EXPECT_EQ(mpi.status, 1) << c.what << op << mpi.err;
+      EXPECT_NE(mpi.err.find(single.err), std::string::npos) << c.what << op << "\n" << mpi.err;
+      if (c.reason != nullptr) {
+        EXPECT_NE(single.err.find(c.reason), std::string::npos) << c.what << op << single.err;
+      }
+      EXPECT_EQ(list_tree(shared.path()), list_tree(alone.path())) << c.what << op;
+    }
 }
 
 // A link in a directory's place, above the split or below it, leads to a copy of the tree's

@@ -36,7 +36,7 @@ TEST_F(Tree, DirectoriesClosedToKeepFewOpenAreReachedAgainByClimbing) {
   for (const Operation op : {Operation::check, Operation::remove}) {
     TreeSink sink;
     walk_tree({10, 2, "t\\"}, op, sink);
-    EXPECT_EQ(sink.failures().count, 0u);
+    EXPECT_EQ(sink.report().failures.count, 0u);
     EXPECT_LE(fs().most_open, 2u + 1);
   }
   EXPECT_EQ(fs().dirs, (std::set<std::string>{"t"}));
@@ -58,7 +58,7 @@ TEST_F(Tree, AClimbThatArrivesElsewhereIsReportedAndStops) {
   };
   TreeSink sink(Ticker{nullptr, &Swap::advance, nullptr});
   walk_tree({6, 1, "t\\"}, Operation::remove, sink);
-  EXPECT_EQ(sink.failures().first_problem.kind, Problem::moved);
+  EXPECT_EQ(sink.report().failures.first_problem.kind, Problem::moved);
   EXPECT_TRUE(fs().dirs.count("t/w1/w1"));  // nothing removed from where it arrived
 }
 

@@ -26,7 +26,7 @@ class TreeJobs : public Tree {
     Counter progress;
     TreeSink sink(progress.ticker());
     walk_tree_jobs(plan, Operation::make, sink, jobs);
-    return {fs().dirs, fs().sizes, sink.failures(), progress.done()};
+    return {fs().dirs, fs().sizes, sink.report().failures, progress.done()};
   }
 };
 
@@ -102,7 +102,7 @@ TEST_F(TreeJobs, MissingRootIsMadeOnce) {
   fake_fs::reset();
   TreeSink sink;
   walk_tree_jobs({3, 3, "new/deeper/"}, Operation::make, sink, 4);
-  EXPECT_EQ(sink.failures().count, 0u);
+  EXPECT_EQ(sink.report().failures.count, 0u);
   EXPECT_EQ(fs().dirs.size(), 2u + 3 + 9 + 27);
 }
 
@@ -142,17 +142,17 @@ TEST_F(TreeJobs, PartsOfProcessesAddUpToTheWholeTree) {
   const std::vector<std::uint64_t> failed = walk_levels(plan, Operation::make, levels, 2, split);
   EXPECT_EQ(failed, (std::vector<std::uint64_t>{6}));  // w2/w3: subtree 4 + 3 - 1
   TreeSink all;
-  all.merge(levels.failures());
+  all.merge(decode(encode(levels.report())).value());
   for (std::uint32_t rank : {2u, 0u, 1u}) {
     TreeSink part;
     walk_subtrees(plan, Operation::make, part, 2, split, rank, 3, failed);
-    all.merge(part.failures());
+    all.merge(decode(encode(part.report())).value());  // as the ranks hand theirs over
   }
   EXPECT_EQ(fs().dirs, one.dirs);
   EXPECT_EQ(fs().sizes, one.sizes);
-  EXPECT_EQ(all.failures().count, one.failures.count);
-  EXPECT_EQ(all.failures().files, one.failures.files);
-  EXPECT_EQ(all.failures().first_path, one.failures.first_path);
+  EXPECT_EQ(all.report().failures.count, one.failures.count);
+  EXPECT_EQ(all.report().failures.files, one.failures.files);
+  EXPECT_EQ(all.report().failures.first_path, one.failures.first_path);
 }
 
 }  // namespace

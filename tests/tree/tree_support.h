@@ -45,7 +45,7 @@ using Calls = std::vector<std::string>;
 inline Failures make_plan(const Plan& plan, std::uint32_t jobs = 1) {
   TreeSink sink;
   walk_tree_jobs(plan, Operation::make, sink, jobs);
-  return sink.failures();
+  return sink.report().failures;
 }
 
 class Tree : public ::testing::Test {

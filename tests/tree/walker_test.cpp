@@ -138,7 +138,7 @@ class TreeFiles : public Tree {
   static Failures walk_plan(const Plan& plan, std::span<const std::int64_t> prefix = {}) {
     TreeSink sink;
     walk_tree(plan, Operation::make, sink, prefix);
-    return sink.failures();
+    return sink.report().failures;
   }
   static std::vector<std::string> file_calls() {
     std::vector<std::string> files;
@@ -245,7 +245,7 @@ class TreeOperations : public Tree {
   static Outcome run(Operation op, std::uint32_t jobs = 1) {
     TreeSink sink;
     walk_tree_jobs(plan(), op, sink, jobs);
-    return {sink.failures(), sink.tally()};
+    return {sink.report().failures, sink.report().tally};
   }
   // 3 levels of 3 children below r/, two files of 10 bytes a leaf: 39 directories, 54 files.
   static Plan plan() { return {3, 3, "r/", 2, 10}; }
@@ -254,7 +254,7 @@ class TreeOperations : public Tree {
     fs().dirs = {"r"};
     TreeSink sink;
     walk_tree(plan(), Operation::make, sink);
-    ASSERT_EQ(sink.failures().count + sink.failures().files, 0u);
+    ASSERT_EQ(sink.report().failures.count + sink.report().failures.files, 0u);
     fs().calls.clear();
   }
 };
@@ -484,7 +484,7 @@ TEST_F(Tree, EveryKindOfOperationIsCounted) {
       TreeSink sink;
       walk_tree_jobs(c.plan, c.operation, sink, jobs);
       for (const Want& w : c.want) {
-        const OpStats& s = sink.meter()[w.op];
+        const OpStats& s = sink.report().meter[w.op];
         const std::string what =
             std::string(c.what) + " " + op_name(w.op) + " jobs " + std::to_string(jobs);
         EXPECT_EQ(s.count, w.count) << what;
@@ -499,9 +499,9 @@ TEST_F(Tree, EveryKindOfOperationIsCounted) {
       }
       // One entry for each thread that worked, their items adding up to the tree's.
       std::uint64_t items = 0;
-      for (const WorkerTime& w : sink.workers()) items += w.items;
+      for (const WorkerTime& w : sink.report().workers) items += w.items;
       EXPECT_EQ(items, 30u) << c.what << " jobs " << jobs;
-      EXPECT_GE(sink.workers().size(), 1u) << c.what;
+      EXPECT_GE(sink.report().workers.size(), 1u) << c.what;
     }
   }
 }
@@ -534,10 +534,10 @@ TEST_F(Tree, StatLooksAtEveryEntryOnceInEitherOrder) {
       walk_tree_jobs(plan, Operation::stat, sink, jobs, {random, 7});
       const std::string what =
           std::string(random ? "random" : "depth first") + " jobs " + std::to_string(jobs);
-      EXPECT_EQ(sink.failures().count + sink.failures().files, 0u) << what;
-      EXPECT_EQ(sink.meter()[Op::stat].count, 39u + 54) << what;  // each entry once
-      EXPECT_EQ(sink.tally().found_directories, 39u) << what;
-      EXPECT_EQ(sink.tally().found_files, 54u) << what;
+      EXPECT_EQ(sink.report().failures.count + sink.report().failures.files, 0u) << what;
+      EXPECT_EQ(sink.report().meter[Op::stat].count, 39u + 54) << what;  // each entry once
+      EXPECT_EQ(sink.report().tally.found_directories, 39u) << what;
+      EXPECT_EQ(sink.report().tally.found_files, 54u) << what;
       if (!random) continue;
       // One look each, by its path from the root: every entry's path once.
       std::set<std::string> paths;
@@ -565,9 +565,9 @@ TEST_F(Tree, StatLooksAtEveryEntryOnceInEitherOrder) {
     erase_below(fs(), "r/w2/w2/w3");
     TreeSink sink;
     walk_tree_jobs(plan, Operation::stat, sink, 1, {random, 3});
-    EXPECT_EQ(sink.failures().first_path, "r/w2\\w2\\w3\\") << random;
-    EXPECT_EQ(sink.failures().count, 1u) << random;
-    EXPECT_EQ(sink.failures().files, 2u + 1) << random;
+    EXPECT_EQ(sink.report().failures.first_path, "r/w2\\w2\\w3\\") << random;
+    EXPECT_EQ(sink.report().failures.count, 1u) << random;
+    EXPECT_EQ(sink.report().failures.files, 2u + 1) << random;
   }
   // Paths longer than one call takes: reached in pieces, in either order.
   for (const bool random : {false, true}) {
@@ -578,9 +578,10 @@ TEST_F(Tree, StatLooksAtEveryEntryOnceInEitherOrder) {
     make_plan(deep);
     TreeSink sink;
     walk_tree_jobs(deep, Operation::stat, sink, 1, {random, 3});
-    EXPECT_EQ(sink.failures().count + sink.failures().files, 0u)
-        << random << " " << sink.failures().first_path;
-    EXPECT_EQ(sink.tally().found_directories + sink.tally().found_files, 13u) << random;
+    EXPECT_EQ(sink.report().failures.count + sink.report().failures.files, 0u)
+        << random << " " << sink.report().failures.first_path;
+    EXPECT_EQ(sink.report().tally.found_directories + sink.report().tally.found_files, 13u)
+        << random;
   }
 }
 
@@ -598,16 +599,16 @@ TEST_F(Tree, RenamingAndBackLeavesTheTreeAsPlanned) {
     ASSERT_FALSE(fsys::rename_entry(0, left, left + ".r").error);
     TreeSink sink;
     walk_tree_jobs(plan, Operation::rename, sink, 1);
-    EXPECT_EQ(sink.failures().count + sink.failures().files, 0u) << files;
+    EXPECT_EQ(sink.report().failures.count + sink.report().failures.files, 0u) << files;
     EXPECT_EQ((std::make_pair(fs().dirs, fs().sizes)), before) << files;
     // Two renames an entry, and the one put back.
     const std::uint64_t entries = files ? 9u * 2 : 9u;
-    EXPECT_EQ(sink.meter()[Op::rename].count, 2 * entries + 1) << files;
+    EXPECT_EQ(sink.report().meter[Op::rename].count, 2 * entries + 1) << files;
     // Removal takes one left renamed too.
     ASSERT_FALSE(fsys::rename_entry(0, left, left + ".r").error);
     TreeSink removal;
     walk_tree_jobs(plan, Operation::remove, removal, 1);
-    EXPECT_EQ(removal.failures().count + removal.failures().files, 0u) << files;
+    EXPECT_EQ(removal.report().failures.count + removal.report().failures.files, 0u) << files;
     EXPECT_EQ(fs().dirs, (std::set<std::string>{"r"})) << files;
   }
   // One under its other name that can't be removed is reported by that name.
@@ -619,7 +620,7 @@ TEST_F(Tree, RenamingAndBackLeavesTheTreeAsPlanned) {
   fs().dirs.insert("r/w2/w3.r/foreign");
   TreeSink removal;
   walk_tree_jobs(plan, Operation::remove, removal, 1);
-  EXPECT_EQ(removal.failures().first_path, "r/w2\\w3.r\\");
+  EXPECT_EQ(removal.report().failures.first_path, "r/w2\\w3.r\\");
 }
 
 // --jobs auto: with a slow call (a network round trip) more workers help and are chosen; with a
@@ -638,10 +639,10 @@ TEST_F(Tree, AutoWidthGrowsWhereEachCallIsSlow) {
     fs().busy_us = c.busy_us;
     TreeSink sink;
     walk_tree_jobs(plan, Operation::make, sink, auto_jobs);
-    EXPECT_EQ(sink.failures().count, 0u);
+    EXPECT_EQ(sink.report().failures.count, 0u);
     EXPECT_EQ(fs().dirs.size(), 1u + 12 + 144 + 1728);
-    EXPECT_GE(sink.width(), c.least) << c.delay_us << " " << c.busy_us;
-    EXPECT_LE(sink.width(), c.most) << c.delay_us << " " << c.busy_us;
+    EXPECT_GE(sink.report().width, c.least) << c.delay_us << " " << c.busy_us;
+    EXPECT_LE(sink.report().width, c.most) << c.delay_us << " " << c.busy_us;
   }
 }
 
@@ -665,9 +666,9 @@ TEST_F(Tree, EveryWorkerOfAFixedWidthWorks) {
   for (const auto& c : cases) {
     TreeSink sink;
     walk_tree_jobs(c.plan, c.op, sink, 4, c.order);
-    EXPECT_EQ(sink.failures().count, 0u) << static_cast<int>(c.op);
+    EXPECT_EQ(sink.report().failures.count, 0u) << static_cast<int>(c.op);
     std::size_t busy = 0;
-    for (const WorkerTime& w : sink.workers()) busy += w.items != 0;
+    for (const WorkerTime& w : sink.report().workers) busy += w.items != 0;
     EXPECT_EQ(busy, c.busy) << static_cast<int>(c.op) << " random " << c.order.random;
   }
 }

@@ -17,6 +17,10 @@ inline constexpr std::uint32_t auto_jobs = 0;
 // the split with as many (threads that cost little where calls are quick, and spare a slow
 // share the wait): subtrees enough below it to widen well past it by measuring.
 inline constexpr std::uint32_t auto_split_jobs = 16;
+// The workers the split is planned for and the levels above it are walked with: `jobs`, or for
+// auto_jobs the width chosen (`chosen`, by the subtrees' walk before: removing), else
+// auto_split_jobs.
+std::uint32_t level_jobs(std::uint32_t jobs, std::uint32_t chosen = 0);
 
 // How `jobs` workers share a tree: each takes whole subtrees, those below the directories at
 // `depth`, the shallowest depth with at least 4 x jobs of them (or the deepest above the leaves
@@ -60,5 +64,7 @@ std::vector<std::uint64_t> walk_levels(const Plan& plan, Operation op, TreeSink&
 void walk_subtrees(const Plan& plan, Operation op, TreeSink& sink, std::uint32_t jobs,
                    const Split& split, std::uint32_t rank, std::uint32_t ranks,
                    std::span<const std::uint64_t> skip);
-// How many subtrees walk_subtrees gives `rank` of `ranks`, those in `skip` included.
-std::uint64_t owned_subtrees(const Split& split, std::uint32_t rank, std::uint32_t ranks);
+// How many of `pieces` numbered from 0 are `rank`'s of `ranks` when rank r takes those numbered
+// r, r + ranks, ...: the subtrees walk_subtrees walks (those in `skip` included), the blocks of
+// the random order.
+std::uint64_t owned_pieces(std::uint64_t pieces, std::uint32_t rank, std::uint32_t ranks);

@@ -1,0 +1,137 @@
+#include "outputs.h"
+
+#include <thread>
+
+#include "base/message.h"
+#include "live.h"
+#include "picture.h"
+#include "result_places.h"
+#include "shown.h"
+#include "wtree_texts.h"
+
+struct Outputs::Files {
+  Plan plan;
+  PhaseSummary summary;
+  std::optional<ResultsFile> results;  // --json
+  AppendedFile csv;                    // --csv
+  std::optional<Picture> picture;      // --svg: what it is drawn from, and where it goes
+  fsys::Replacement svg_file;
+  AppendedFile live_file;  // --live-csv
+  LiveCounts live;
+  std::optional<LiveCsv> live_csv;  // the sampler, for the live CSV and the picture: last, as
+                                    // it writes to those above until it ends
+  bool closed = false;
+};
+
+namespace {
+
+// Where the run happens, for the results file: the file system of the tree, or of the nearest
+// directory above it that exists.
+RunPlace run_place(const Options& options, const Plan& plan) {
+  RunPlace place{options.system_name, options.host_name, std::thread::hardware_concurrency(), "", 0,
+                 options.ranks};
+  if (const auto kind = fsys::file_system_kind(nearest_existing(plan))) {
+    place.file_system = kind->name;
+    place.block_size = kind->block_size;
+  }
+  return place;
+}
+
+// The table's title: the label, the tree, the phases and the iterations.
+std::string table_title(const Options& options, const Plan& plan) {
+  std::string phases;
+  for (const Operation p : options.phases) (phases += phases.empty() ? "" : ",") += phase_name(p);
+  return message(
+      options.label.empty() ? text::table_title : text::table_title_label,
+      {std::to_string(plan.levels), std::to_string(plan.children), phases,
+       std::to_string(options.iterations), shown_start(options.label, fsys::text_encoding())});
+}
+
+std::string cannot_write(const std::string& path, SystemError e, bool not_a_file = false) {
+  return message(not_a_file ? text::results_not_a_file : text::cannot_write_results,
+                 {shown_path(path, fsys::text_encoding()), describe(e)});
+}
+
+}  // namespace
+
+Outputs::Outputs(const Options& options, Streams& io)
+    : options_(options), io_(io), files_(std::make_unique<Files>()) {}
+
+Outputs::~Outputs() = default;
+
+std::optional<std::string> Outputs::open(const Plan& plan) {
+  Files& f = *files_;
+  f.plan = plan;
+  if (auto wrong = results_in_tree(options_, plan)) return wrong;
+  if (!options_.svg.empty()) {
+    f.svg_file = fsys::begin_replacement(options_.svg);
+    if (f.svg_file.error)
+      return cannot_write(options_.svg, f.svg_file.error, f.svg_file.not_a_file);
+    f.picture.emplace();
+  }
+  if (!options_.csv.empty())
+    if (auto wrong = f.csv.open(options_.csv, csv_header)) return wrong;
+  if (!options_.live_csv.empty())
+    if (auto wrong = f.live_file.open(options_.live_csv, LiveCsv::header, true)) return wrong;
+  // Last, as it writes its head at once (to standard output too).
+  if (!options_.json.empty()) {
+    f.results.emplace(options_.json, io_.out);
+    if (auto wrong = f.results->begin(options_, plan, run_place(options_, plan))) return wrong;
+  }
+  if (!options_.live_csv.empty() || f.picture)
+    f.live_csv.emplace(options_.live_csv.empty() ? nullptr : &f.live_file,
+                       f.picture ? &*f.picture : nullptr, f.live,
+                       std::chrono::milliseconds(options_.live_interval_ms));
+  return std::nullopt;
+}
+
+bool Outputs::results_on_standard_output() const {
+  return files_->results && files_->results->to_standard_output();
+}
+
+std::ostream& Outputs::said() const { return results_on_standard_output() ? io_.err : io_.out; }
+
+LiveCounts* Outputs::live() const { return files_->live_csv ? &files_->live : nullptr; }
+
+void Outputs::walk_ended() {
+  if (files_->live_csv) files_->live_csv->sample_now();
+}
+
+void Outputs::record(const PhaseRecord& r) {
+  Files& f = *files_;
+  said() << phase_line(r, options_.iterations) << '\n';
+  f.summary.add(r);
+  if (f.results) f.results->add(r);
+  f.csv.append(csv_rows(r, options_.label));
+}
+
+std::optional<std::string> Outputs::close(const std::optional<RunEnd>& end) {
+  Files& f = *files_;
+  if (f.closed) return std::nullopt;
+  f.closed = true;
+  std::optional<std::string> wrong;
+  const auto keep = [&wrong](std::optional<std::string> w) {
+    if (!wrong) wrong = std::move(w);
+  };
+  if (end) {
+    const std::string title = table_title(options_, f.plan);
+    f.summary.write_table(said(), options_.phases, title);
+    said().flush();
+    if (f.results) keep(f.results->finish(f.summary, options_.phases, *end));
+    if (f.picture && f.live_csv) {
+      f.live_csv->sample_now();
+      std::string command;
+      for (const std::string& word : options_.command)
+        (command += command.empty() ? "" : " ") += word;
+      SystemError e = fsys::write_replacement(
+          f.svg_file, f.picture->svg(title, command, f.summary, options_.phases));
+      if (!e) e = fsys::commit_replacement(f.svg_file, options_.svg);
+      if (e) keep(cannot_write(options_.svg, e));
+    }
+    keep(f.csv.close());
+  }
+  f.live_csv.reset();
+  keep(f.live_file.close());
+  fsys::abandon_replacement(f.svg_file);  // written above, or nothing to show
+  return wrong;
+}
