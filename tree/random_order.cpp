@@ -55,22 +55,13 @@ void look_at_entries(const Plan& plan, TreeSink& sink, fsys::Dir root, const Ent
       one.failed(path, error, e.file ? 0 : 1, e.file ? 1 : 0, e.at, problem);
       sink.merge(one.report());
     };
-    if (st.error) {
-      failed(st.error);
-    } else {
-      sink.did(Op::stat);
-      if (!e.file && st.kind != fsys::Kind::directory) {
-        failed(SystemError{ENOTDIR});
-      } else if (e.file && st.kind != fsys::Kind::regular) {
-        failed({}, {Problem::not_regular});
-      } else if (e.file && st.size != plan.file_size) {
-        failed({}, {Problem::wrong_size, st.size, plan.file_size, 0});
-      } else if (e.file) {
-        sink.checked_file();
-      } else {
-        sink.checked_directory();
-      }
-    }
+    if (!st.error) sink.did(Op::stat);
+    if (const auto w = e.file ? wrong_file(st, plan.file_size) : wrong_directory(st))
+      failed(w->error, w->problem);
+    else if (e.file)
+      sink.checked_file();
+    else
+      sink.checked_directory();
     if (!sink.done(1)) break;
   }
   whereabouts::gone();

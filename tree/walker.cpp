@@ -27,6 +27,25 @@ std::int64_t index_after(std::string_view name, std::string_view prefix) {
 
 }  // namespace
 
+std::optional<Wrong> wrong_directory(const fsys::Status& st) {
+  if (st.error) return Wrong{st.error, {}};
+  if (st.kind != fsys::Kind::directory) return Wrong{not_a_directory, {}};
+  return std::nullopt;
+}
+
+std::optional<Wrong> wrong_file(const fsys::Status& st, std::uint64_t size) {
+  if (st.error) return Wrong{st.error, {}};
+  if (st.kind != fsys::Kind::regular) return Wrong{{}, {Problem::not_regular}};
+  if (st.size != size) return Wrong{{}, {Problem::wrong_size, st.size, size, 0}};
+  return std::nullopt;
+}
+
+SystemError Walker::make_sure_of(std::size_t end, std::size_t depth, bool inner) {
+  if (goes_into(depth, inner)) return descent_.enter(end, fsys::Use::anchor).error;
+  const auto w = wrong_directory(fsys::status(descent_.dir(), descent_.relative(end)));
+  return w ? w->error : SystemError{};
+}
+
 std::optional<fsys::Kind> listed_kind(
     const std::vector<std::pair<std::int64_t, fsys::Kind>>& entries, std::int64_t index) {
   const auto it = std::lower_bound(
@@ -183,28 +202,20 @@ Walker::Visit Walker::enter_to_stat(std::size_t end, std::size_t depth, bool inn
   // A directory gone into is looked at by its opening (which no link passes); any other by one
   // look by name in its open parent.
   const auto t = start();
-  if (inner || (depth == static_cast<std::size_t>(plan_.levels) && files() != 0)) {
-    const fsys::Opened o = descent_.enter(end, fsys::Use::anchor);
-    took(Op::stat, t);
-    if (o.error) return fail_subtree(o.error, depth);
-  } else {
-    const fsys::Status st = fsys::status(descent_.dir(), descent_.relative(end));
-    took(Op::stat, t);
-    if (st.error) return fail_subtree(st.error, depth);
-    if (st.kind != fsys::Kind::directory) return fail_subtree(not_a_directory, depth);
-  }
+  const SystemError e = make_sure_of(end, depth, inner);
+  took(Op::stat, t);
+  if (e) return fail_subtree(e, depth);
   sink_.did(Op::stat);
   sink_.checked_directory();
   return Visit::go_on;
 }
 
 Walker::Visit Walker::enter_to_rename(std::size_t end, std::size_t depth, bool inner) {
-  const bool leaf = depth == static_cast<std::size_t>(plan_.levels);
-  if (inner || (leaf && files() != 0)) {
+  if (goes_into(depth, inner)) {
     if (const fsys::Opened o = descent_.enter(end, fsys::Use::anchor); o.error)
       return fail_subtree(o.error, depth);
-  } else if (leaf && !rename_and_back(0)) {
-    return sink_.done(1) ? Visit::passed : Visit::stop;
+  } else if (depth == static_cast<std::size_t>(plan_.levels) && !rename_and_back(0)) {
+    return sink_.done(1) ? Visit::passed : Visit::stop;  // a leaf without files, reported
   }
   sink_.checked_directory();
   return Visit::go_on;
@@ -229,24 +240,15 @@ bool Walker::rename_and_back(std::int64_t file) {
   };
   // Only what the plan puts there is renamed: a directory for a leaf, a regular file of the
   // planned size for a file; anything else is reported as checking reports it.
-  const auto wrong = [&](const fsys::Status& st) -> std::optional<std::pair<SystemError, Problem>> {
-    if (st.error) return std::pair{st.error, Problem{}};
-    if (file == 0)
-      return st.kind == fsys::Kind::directory
-                 ? std::nullopt
-                 : std::optional(std::pair{not_a_directory, Problem{}});
-    if (st.kind != fsys::Kind::regular)
-      return std::pair{SystemError{}, Problem{Problem::not_regular}};
-    if (st.size != plan_.file_size)
-      return std::pair{SystemError{}, Problem{Problem::wrong_size, st.size, plan_.file_size, 0}};
-    return std::nullopt;
+  const auto wrong = [&](const fsys::Status& st) {
+    return file == 0 ? wrong_directory(st) : wrong_file(st, plan_.file_size);
   };
   const fsys::Status here = fsys::status(descent_.dir(), name);
   if (const auto w = wrong(here)) {
     // Not there: perhaps left under its other name by a run that was killed between the two;
     // put back first, but only what is the tree's own.
     if (!here.error || wrong(fsys::status(descent_.dir(), renamed)))
-      return report(w->first, w->second);
+      return report(w->error, w->problem);
     if (const fsys::Renamed back = rename(renamed, name); back.error) return report(back.error);
     sink_.found(Op::rename);
   }
@@ -282,14 +284,7 @@ Walker::Visit Walker::enter_to_make(std::size_t end, std::size_t depth, bool inn
   if (m.found) {
     // Something was there: the walk goes on only when it is a directory itself, never a link,
     // and below it only from it, opened.
-    if (inner || (depth == static_cast<std::size_t>(plan_.levels) && files() != 0)) {
-      if (const fsys::Opened o = descent_.enter(end, fsys::Use::anchor); o.error)
-        return fail_subtree(o.error, depth);
-    } else {
-      const fsys::Status st = fsys::status(descent_.dir(), descent_.relative(end));
-      if (st.error) return fail_subtree(st.error, depth);
-      if (st.kind != fsys::Kind::directory) return fail_subtree(not_a_directory, depth);
-    }
+    if (const SystemError e = make_sure_of(end, depth, inner)) return fail_subtree(e, depth);
   }
   sink_.made_directory(m.found);
   if (m.found)
@@ -321,8 +316,7 @@ Walker::Visit Walker::enter_to_check(std::size_t end, std::size_t depth, std::in
 }
 
 Walker::Visit Walker::enter_to_remove(std::size_t end, std::size_t depth, bool inner) {
-  const bool leaf = depth == static_cast<std::size_t>(plan_.levels);
-  if (!inner && !(leaf && files() != 0)) {
+  if (!goes_into(depth, inner)) {
     // Nothing of the walk's below it: its removal by name in its parent, which follows no link.
     remove_directory(end);
     return sink_.done(1) ? Visit::passed : Visit::stop;

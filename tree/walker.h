@@ -1,5 +1,6 @@
-// One walk of a planned tree, or of one subtree of it, that makes, checks or removes it: depth
-// first, in ascending index order, from the root's open directory down, never through a link.
+// One walk of a planned tree, or of one subtree of it, that makes, checks, verifies, looks at
+// (stat), renames or removes it: depth first, in ascending index order, from the root's open
+// directory down, never through a link.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,16 @@ inline constexpr std::uint64_t file_chunk = 1 << 20;
 // The kind an index has in a listing sorted by index; nothing when it is not there.
 std::optional<fsys::Kind> listed_kind(
     const std::vector<std::pair<std::int64_t, fsys::Kind>>& entries, std::int64_t index);
+
+// What keeps an entry the system describes as `st` from being what the plan wants there: the
+// system's error, another kind, or, for a file, another size than `size`. Nothing when it is
+// the plan's.
+struct Wrong {
+  SystemError error;
+  Problem problem;
+};
+std::optional<Wrong> wrong_directory(const fsys::Status& st);
+std::optional<Wrong> wrong_file(const fsys::Status& st, std::uint64_t size);
 
 // What files are written from: real data that no file system takes for zeros to leave out, the
 // same in every file; empty when nothing is written.
@@ -99,6 +110,15 @@ class Walker {
   std::uint64_t files() const {
     return plan_.files > 0 ? static_cast<std::uint64_t>(plan_.files) : 0;
   }
+  // Whether the walk goes into the directory at `depth`: it has directories of the walk below
+  // it (`inner`), or the plan's files.
+  bool goes_into(std::size_t depth, bool inner) const {
+    return inner || (depth == static_cast<std::size_t>(plan_.levels) && files() != 0);
+  }
+  // The directory path_[0, end), which the walk did not make, made sure of: opened when the
+  // walk goes into it (which no link passes), else looked at by name in its open parent. Why
+  // it is not a directory of the tree, or nothing.
+  SystemError make_sure_of(std::size_t end, std::size_t depth, bool inner);
   // Where the directory dealt with stands in the tree, or its file number `file`.
   std::span<const std::int64_t> at(std::int64_t file = 0);
   // The directories from `depth` down that this walk deals with (its limit), and the files in

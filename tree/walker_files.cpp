@@ -98,18 +98,7 @@ void Walker::check_file(std::int64_t i, const Listing& listing, bool& stop) {
   const fsys::Status st = fsys::status(descent_.dir(), name);
   took(Op::stat, t);
   if (!st.error) sink_.did(Op::stat);
-  if (st.error) {
-    failed(st.error, 0, 1, i);
-    return;
-  }
-  if (st.kind != fsys::Kind::regular) {
-    failed({}, 0, 1, i, {Problem::not_regular});
-    return;
-  }
-  if (st.size != plan_.file_size) {
-    failed({}, 0, 1, i, {Problem::wrong_size, st.size, plan_.file_size, 0});
-    return;
-  }
+  if (const auto w = wrong_file(st, plan_.file_size)) return failed(w->error, 0, 1, i, w->problem);
   if (op_ != Operation::verify || plan_.file_size == 0) {
     sink_.checked_file();
     return;
@@ -121,11 +110,8 @@ void Walker::stat_file(std::int64_t i) {
   const auto t = start();
   const fsys::Status st = fsys::status(descent_.dir(), descent_.relative(path_.size()));
   took(Op::stat, t);
-  if (st.error) return failed(st.error, 0, 1, i);
-  sink_.did(Op::stat);
-  if (st.kind != fsys::Kind::regular) return failed({}, 0, 1, i, {Problem::not_regular});
-  if (st.size != plan_.file_size)
-    return failed({}, 0, 1, i, {Problem::wrong_size, st.size, plan_.file_size, 0});
+  if (!st.error) sink_.did(Op::stat);
+  if (const auto w = wrong_file(st, plan_.file_size)) return failed(w->error, 0, 1, i, w->problem);
   sink_.checked_file();
 }
 
