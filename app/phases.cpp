@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "base/message.h"
+#include "console/console.h"
 #include "shown.h"
 #include "wtree_texts.h"
 
@@ -103,34 +104,14 @@ std::string dump(const nlohmann::ordered_json& j, int indent = -1) {
   return j.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// Columns a text takes on a terminal: a character outside ASCII takes two (the texts' are
-// Chinese), whether it is UTF-8 (three bytes) or GBK (two).
-std::size_t columns(std::string_view text) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      ++n;
-      ++i;
-    } else if (fsys::text_encoding() == fsys::Encoding::gbk) {
-      n += 2;
-      i += 2;
-    } else {
-      n += c >= 0xE0 ? 2 : 1;
-      i += c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-    }
-  }
-  return n;
-}
-
 // `text` in `width` columns, on the left or the right.
 std::string left(std::string text, std::size_t width) {
-  const std::size_t n = columns(text);
+  const std::size_t n = text_columns(text);
   if (n < width) text.append(width - n, ' ');
   return text;
 }
 std::string right(const std::string& text, std::size_t width) {
-  const std::size_t n = columns(text);
+  const std::size_t n = text_columns(text);
   return n < width ? std::string(width - n, ' ') + text : text;
 }
 

@@ -125,27 +125,45 @@ void axes(std::string& out, const Frame& f, std::string_view x_title, std::strin
          ") rotate(-90)\" text-anchor=\"middle\">" + escaped(y_title) + "</text>\n</g>\n";
 }
 
-}  // namespace
+constexpr double picture_width = 960, picture_height = 760;
+using Seen = std::array<bool, op_kinds>;
 
-std::string Picture::svg(std::string_view title, std::string_view command,
-                         const PhaseSummary& summary, const std::vector<Operation>& order) const {
-  std::lock_guard lock(mutex_);
-  constexpr double width = 960, height = 760;
-  std::string out = fsys::text_encoding() == fsys::Encoding::gbk
-                        ? "<?xml version=\"1.0\" encoding=\"GBK\"?>\n"
-                        : "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(width) + "\" height=\"" +
-         number(height) + "\" viewBox=\"0 0 " + number(width) + " " + number(height) +
+// The prolog, the canvas and the title with the command under it.
+void draw_head(std::string& out, std::string_view title, std::string_view command) {
+  out = fsys::text_encoding() == fsys::Encoding::gbk
+            ? "<?xml version=\"1.0\" encoding=\"GBK\"?>\n"
+            : "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(picture_width) +
+         "\" height=\"" + number(picture_height) + "\" viewBox=\"0 0 " + number(picture_width) +
+         " " + number(picture_height) +
          "\" font-family=\"sans-serif, Noto Sans CJK SC, WenQuanYi Micro Hei, SimSun\">\n";
   out += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
   out += "<title>" + escaped(title) + "</title>\n";
   out += "<text x=\"20\" y=\"22\" font-size=\"15\">" + escaped(title) + "</text>\n";
   out += "<text x=\"20\" y=\"38\" font-size=\"10\" fill=\"#444\">" + escaped(command) + "</text>\n";
+}
 
-  // The rates over time.
-  std::array<bool, op_kinds> seen{};
+// Where each phase began, across the rates' frame.
+void draw_phases(std::string& out, const Frame& rates,
+                 const std::vector<Picture::Sample>& samples) {
+  std::string last;
+  for (const Picture::Sample& s : samples) {
+    const std::string name = s.phase + ' ' + std::to_string(s.iteration);
+    if (name == last) continue;
+    last = name;
+    const double x = rates.x(s.seconds);
+    out += "<line x1=\"" + number(x) + "\" y1=\"" + number(rates.top) + "\" x2=\"" + number(x) +
+           "\" y2=\"" + number(rates.top + rates.height) +
+           "\" stroke=\"#bbb\" stroke-dasharray=\"3,3\"/>\n<text x=\"" + number(x + 2) + "\" y=\"" +
+           number(rates.top + 10) + "\" font-size=\"9\" fill=\"#555\">" + escaped(name) +
+           "</text>\n";
+  }
+}
+
+// The rates over time, a line a kind, with the phases; the kinds that happened into `seen`.
+void draw_rates(std::string& out, const std::vector<Picture::Sample>& samples, Seen& seen) {
   double seconds = 0, most = 0;
-  for (const Sample& s : samples_) {
+  for (const Picture::Sample& s : samples) {
     seconds = std::max(seconds, s.seconds);
     for (std::size_t k = 0; k < op_kinds; ++k) {
       most = std::max(most, s.rate[k]);
@@ -155,7 +173,7 @@ std::string Picture::svg(std::string_view title, std::string_view command,
   const double y_step = step_for(most, 5), x_step = step_for(seconds, 8);
   Frame rates{80,
               76,
-              width - 220,
+              picture_width - 220,
               280,
               std::max(seconds, x_step),
               0,
@@ -167,93 +185,104 @@ std::string Picture::svg(std::string_view title, std::string_view command,
     y_ticks.emplace_back(rates.y(v), tick(v));
   out += "<text x=\"80\" y=\"66\" font-size=\"13\">" + escaped(text::picture_rates) + "</text>\n";
   axes(out, rates, text::picture_seconds, text::picture_per_second, x_ticks, y_ticks);
-  // The phases, where each began.
-  std::string last;
-  for (const Sample& s : samples_) {
-    const std::string name = s.phase + ' ' + std::to_string(s.iteration);
-    if (name == last) continue;
-    last = name;
-    const double x = rates.x(s.seconds);
-    out += "<line x1=\"" + number(x) + "\" y1=\"" + number(rates.top) + "\" x2=\"" + number(x) +
-           "\" y2=\"" + number(rates.top + rates.height) +
-           "\" stroke=\"#bbb\" stroke-dasharray=\"3,3\"/>\n<text x=\"" + number(x + 2) + "\" y=\"" +
-           number(rates.top + 10) + "\" font-size=\"9\" fill=\"#555\">" + escaped(name) +
-           "</text>\n";
-  }
+  draw_phases(out, rates, samples);
   for (std::size_t k = 0; k < op_kinds; ++k) {
     if (!seen[k]) continue;
     std::string points;
-    for (const Sample& s : samples_)
+    for (const Picture::Sample& s : samples)
       points += number(rates.x(s.seconds)) + ',' + number(rates.y(s.rate[k])) + ' ';
     out += "<polyline fill=\"none\" stroke=\"" + std::string(colours[k]) +
            "\" stroke-width=\"1.5\" points=\"" + points + "\"/>\n";
   }
+}
 
-  // The latencies, each kind's percentiles over the whole run, on a logarithmic scale.
+constexpr double quantiles[] = {0.5, 0.9, 0.99, 0.999};
+const char* const shades[] = {"#9ecae1", "#4292c6", "#2171b5", "#08306b"};
+
+// Each kind's percentiles as bars in its slot of the frame, and their legend.
+void draw_bars(std::string& out, const Frame& lat, const Meter& all,
+               const std::vector<std::size_t>& kinds, double slot) {
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    const Histogram& h = all[static_cast<Op>(kinds[i])].latency;
+    for (std::size_t q = 0; q < 4; ++q) {
+      const double bar = slot / 6, x = lat.left + slot * static_cast<double>(i) +
+                                       bar * (1 + static_cast<double>(q));
+      const double y = lat.y(static_cast<double>(h.quantile(quantiles[q])) / 1e3);
+      out += "<rect x=\"" + number(x) + "\" y=\"" + number(y) + "\" width=\"" + number(bar * 0.9) +
+             "\" height=\"" + number(lat.top + lat.height - y) + "\" fill=\"" + shades[q] +
+             "\"/>\n";
+    }
+  }
+  const char* const percentiles[] = {"p50", "p90", "p99", "p99.9"};
+  for (std::size_t q = 0; q < 4; ++q) {
+    const double y = 440 + 16 * static_cast<double>(q);
+    out += "<rect x=\"" + number(picture_width - 120) + "\" y=\"" + number(y) +
+           "\" width=\"12\" height=\"12\" fill=\"" + shades[q] + "\"/>\n<text x=\"" +
+           number(picture_width - 102) + "\" y=\"" + number(y + 10) + "\" font-size=\"11\">" +
+           percentiles[q] + "</text>\n";
+  }
+}
+
+// The latencies, each kind's percentiles over the whole run, on a logarithmic scale; the kinds
+// timed into `seen`.
+void draw_latencies(std::string& out, const PhaseSummary& summary,
+                    const std::vector<Operation>& order, Seen& seen) {
   Meter all;
   for (const Operation phase : order)
     for (std::size_t k = 0; k < op_kinds; ++k)
       all[static_cast<Op>(k)].merge(summary.cell(phase, static_cast<Op>(k)).totals);
   double least = 1e18, greatest = 0;
+  std::vector<std::size_t> kinds;
   for (std::size_t k = 0; k < op_kinds; ++k) {
     const Histogram& h = all[static_cast<Op>(k)].latency;
     if (h.count() == 0) continue;
     seen[k] = true;
+    kinds.push_back(k);
     least = std::min(least, static_cast<double>(std::max<std::uint64_t>(h.quantile(0.5), 1)) / 1e3);
     greatest = std::max(greatest, static_cast<double>(h.quantile(0.999)) / 1e3);
   }
-  if (greatest > 0) {
-    const double low = std::pow(10.0, std::floor(std::log10(least))),
-                 high = std::pow(10.0, std::ceil(std::log10(greatest * 1.01)));
-    Frame lat{80, 440, width - 220, 240, 1, low, std::max(high, low * 10), true};
-    std::vector<std::pair<double, std::string>> decades;
-    for (double v = lat.y_least; v <= lat.y_most * 1.0001; v *= 10)
-      decades.emplace_back(lat.y(v), tick(v));
-    std::vector<std::size_t> kinds;
-    for (std::size_t k = 0; k < op_kinds; ++k)
-      if (all[static_cast<Op>(k)].latency.count() != 0) kinds.push_back(k);
-    std::vector<std::pair<double, std::string>> names;
-    const double slot = lat.width / static_cast<double>(std::max<std::size_t>(kinds.size(), 1));
-    for (std::size_t i = 0; i < kinds.size(); ++i)
-      names.emplace_back(lat.left + slot * (static_cast<double>(i) + 0.5),
-                         op_name(static_cast<Op>(kinds[i])));
-    out +=
-        "<text x=\"80\" y=\"432\" font-size=\"13\">" + escaped(text::picture_latency) + "</text>\n";
-    axes(out, lat, text::picture_operation, text::picture_microseconds, names, decades);
-    const double quantiles[] = {0.5, 0.9, 0.99, 0.999};
-    const char* const shades[] = {"#9ecae1", "#4292c6", "#2171b5", "#08306b"};
-    for (std::size_t i = 0; i < kinds.size(); ++i) {
-      const Histogram& h = all[static_cast<Op>(kinds[i])].latency;
-      for (std::size_t q = 0; q < 4; ++q) {
-        const double bar = slot / 6, x = lat.left + slot * static_cast<double>(i) +
-                                         bar * (1 + static_cast<double>(q));
-        const double y = lat.y(static_cast<double>(h.quantile(quantiles[q])) / 1e3);
-        out += "<rect x=\"" + number(x) + "\" y=\"" + number(y) + "\" width=\"" +
-               number(bar * 0.9) + "\" height=\"" + number(lat.top + lat.height - y) +
-               "\" fill=\"" + shades[q] + "\"/>\n";
-      }
-    }
-    // The percentiles' legend.
-    const char* const percentiles[] = {"p50", "p90", "p99", "p99.9"};
-    for (std::size_t q = 0; q < 4; ++q) {
-      const double y = 440 + 16 * static_cast<double>(q);
-      out += "<rect x=\"" + number(width - 120) + "\" y=\"" + number(y) +
-             "\" width=\"12\" height=\"12\" fill=\"" + shades[q] + "\"/>\n<text x=\"" +
-             number(width - 102) + "\" y=\"" + number(y + 10) + "\" font-size=\"11\">" +
-             percentiles[q] + "</text>\n";
-    }
-  }
+  if (greatest <= 0) return;
+  const double low = std::pow(10.0, std::floor(std::log10(least))),
+               high = std::pow(10.0, std::ceil(std::log10(greatest * 1.01)));
+  Frame lat{80, 440, picture_width - 220, 240, 1, low, std::max(high, low * 10), true};
+  std::vector<std::pair<double, std::string>> decades;
+  for (double v = lat.y_least; v <= lat.y_most * 1.0001; v *= 10)
+    decades.emplace_back(lat.y(v), tick(v));
+  std::vector<std::pair<double, std::string>> names;
+  const double slot = lat.width / static_cast<double>(std::max<std::size_t>(kinds.size(), 1));
+  for (std::size_t i = 0; i < kinds.size(); ++i)
+    names.emplace_back(lat.left + slot * (static_cast<double>(i) + 0.5),
+                       op_name(static_cast<Op>(kinds[i])));
+  out +=
+      "<text x=\"80\" y=\"432\" font-size=\"13\">" + escaped(text::picture_latency) + "</text>\n";
+  axes(out, lat, text::picture_operation, text::picture_microseconds, names, decades);
+  draw_bars(out, lat, all, kinds, slot);
+}
 
-  // The kinds' legend.
+// The kinds' legend: a line of each one's colour and its name.
+void draw_legend(std::string& out, const Seen& seen) {
   double y = 60;
   for (std::size_t k = 0; k < op_kinds; ++k) {
     if (!seen[k]) continue;
-    out += "<line x1=\"" + number(width - 120) + "\" y1=\"" + number(y + 6) + "\" x2=\"" +
-           number(width - 100) + "\" y2=\"" + number(y + 6) + "\" stroke=\"" + colours[k] +
-           "\" stroke-width=\"3\"/>\n<text x=\"" + number(width - 94) + "\" y=\"" + number(y + 10) +
-           "\" font-size=\"11\">" + op_name(static_cast<Op>(k)) + "</text>\n";
+    out += "<line x1=\"" + number(picture_width - 120) + "\" y1=\"" + number(y + 6) + "\" x2=\"" +
+           number(picture_width - 100) + "\" y2=\"" + number(y + 6) + "\" stroke=\"" + colours[k] +
+           "\" stroke-width=\"3\"/>\n<text x=\"" + number(picture_width - 94) + "\" y=\"" +
+           number(y + 10) + "\" font-size=\"11\">" + op_name(static_cast<Op>(k)) + "</text>\n";
     y += 16;
   }
+}
+
+}  // namespace
+
+std::string Picture::svg(std::string_view title, std::string_view command,
+                         const PhaseSummary& summary, const std::vector<Operation>& order) const {
+  std::lock_guard lock(mutex_);
+  std::string out;
+  Seen seen{};
+  draw_head(out, title, command);
+  draw_rates(out, samples_, seen);
+  draw_latencies(out, summary, order, seen);
+  draw_legend(out, seen);
   out += "</svg>\n";
   return out;
 }

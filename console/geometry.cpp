@@ -43,6 +43,8 @@ std::int64_t width(std::string_view text) {
 
 }  // namespace geometry
 
+std::size_t text_columns(std::string_view text) { return platform::text_width(text); }
+
 WindowHandle console_window() { return platform::console_window(); }
 
 void ggb() {

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "console/display_width.h"
 #include "tests/support/process.h"
 
 namespace {
@@ -48,24 +50,15 @@ std::vector<std::string> lines(const std::string& text) {
   return all;
 }
 
-// Columns a line takes: a character outside ASCII two (the texts are Chinese), whether it is
-// UTF-8 or GBK.
-std::size_t columns(const std::string& line) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < line.size();) {
-    const auto c = static_cast<unsigned char>(line[i]);
-    if (c < 0x80) {
-      ++n;
-      ++i;
-    } else if (program.windows) {
-      n += 2;
-      i += 2;
-    } else {
-      n += c >= 0xE0 ? 2 : 1;
-      i += c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-    }
-  }
-  return n;
+// Columns a line of the program's output takes on a terminal, by the toolkit's measure.
+std::size_t columns(const std::string& line) { return term::display_width(program.utf8(line)); }
+
+// The column where `heading` ends in the line `header`, or 0 when it is not there.
+std::size_t ends_at(const std::string& header, const char* heading) {
+  const std::string line = program.utf8(header);
+  const auto at = line.find(heading);
+  return at == std::string::npos ? 0
+                                 : term::display_width(line.substr(0, at + std::strlen(heading)));
 }
 
 TEST(Phases, CountTheWorkDoneNotThePlan) {
@@ -105,11 +98,33 @@ TEST(Phases, CountTheWorkDoneNotThePlan) {
       EXPECT_LE(l["p99"].get<double>(), l["max"].get<double>()) << kind;
     }
   }
-  // The table: within 100 columns, a row a kind of operation, the found ones said.
+  // The table: within 100 columns, a row a kind of operation, the found ones said; its
+  // headings end at the columns its rows' fields end at.
   const std::vector<std::string> out = lines(o.out);
   for (const std::string& line : out) {
     if (line.rfind("make ", 0) == 0 && line.find('/') < line.find(' ')) continue;
     EXPECT_LE(columns(line), 100u) << line;
+  }
+  const auto header = std::find_if(out.begin(), out.end(), [](const std::string& line) {
+    return line.rfind(native("阶段"), 0) == 0;
+  });
+  ASSERT_NE(header, out.end()) << o.out;
+  const struct {
+    const char* heading;
+    std::size_t ends;
+  } headings[] = {{"阶段", 4},  {"操作", 12},   {"次数", 26},   {"秒", 30},
+                  {"每秒", 54}, {"标准差", 78}, {"MiB/秒", 87}, {"备注", 92}};
+  for (const auto& h : headings) EXPECT_EQ(ends_at(*header, h.heading), h.ends) << h.heading;
+  for (const std::string& row : {std::string("make    mkdir"), std::string("verify  read")}) {
+    const auto it = std::find_if(out.begin(), out.end(),
+                                 [&](const std::string& line) { return line.rfind(row, 0) == 0; });
+    ASSERT_NE(it, out.end()) << row;
+    const std::string& r = *it;  // its fields: ASCII, a column a byte
+    ASSERT_GE(r.size(), 88u) << r;
+    EXPECT_TRUE(r[25] != ' ' && r[26] == ' ') << r;  // the count ends at 26
+    EXPECT_TRUE(r[27] == ' ' && r[28] != ' ') << r;  // the seconds begin at 28
+    EXPECT_TRUE(r[49] == ' ' && r[50] != ' ') << r;  // the rates at 50
+    EXPECT_TRUE(r[77] != ' ' && r[78] == ' ') << r;  // the standard deviation ends at 78
   }
   EXPECT_NE(o.out.find(native("已存在 6")), std::string::npos) << o.out;  // 12 and 0: 6 a pass
   for (const char* row : {"make    mkdir", "verify  read", "remove  rmdir"})

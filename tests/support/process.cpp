@@ -156,17 +156,28 @@ std::string ProgramUnderTest::text(const std::string& utf8) const {
   return to_gbk(crlf);
 }
 
-std::string to_gbk(const std::string& utf8) {
-  iconv_t cd = iconv_open("GBK", "UTF-8");
+std::string ProgramUnderTest::utf8(const std::string& written) const {
+  return windows ? from_gbk(written) : written;
+}
+
+namespace {
+
+std::string converted(const std::string& text, const char* to, const char* from) {
+  iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no GBK in iconv");
-  std::string out(utf8.size() * 2 + 8, '\0');
-  char* src = const_cast<char*>(utf8.data());
-  std::size_t src_left = utf8.size();
+  std::string out(text.size() * 2 + 8, '\0');
+  char* src = const_cast<char*>(text.data());
+  std::size_t src_left = text.size();
   char* dst = out.data();
   std::size_t dst_left = out.size();
   const auto r = iconv(cd, &src, &src_left, &dst, &dst_left);
   iconv_close(cd);
-  if (r == static_cast<std::size_t>(-1)) throw std::runtime_error("not convertible to GBK");
+  if (r == static_cast<std::size_t>(-1)) throw std::runtime_error("not convertible");
   out.resize(out.size() - dst_left);
   return out;
 }
+
+}  // namespace
+
+std::string to_gbk(const std::string& utf8) { return converted(utf8, "GBK", "UTF-8"); }
+std::string from_gbk(const std::string& gbk) { return converted(gbk, "UTF-8", "GBK"); }

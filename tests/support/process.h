@@ -39,11 +39,14 @@ Outcome run_program(const std::vector<std::string>& argv, const std::string& inp
 struct ProgramUnderTest {
   std::vector<std::string> argv;
   bool windows = false;
-  // A text of the program as this build writes it.
+  // A text of the program as this build writes it, and what it wrote as UTF-8 (line ends as
+  // they are).
   std::string text(const std::string& utf8) const;
+  std::string utf8(const std::string& written) const;
 };
 // Reads the arguments left after GoogleTest took its own; exits with status 2 on none.
 ProgramUnderTest program_from_args(int argc, char** argv);
 
-// UTF-8 text in GBK, for the texts of the Windows build.
+// UTF-8 text in GBK, for the texts of the Windows build, and back.
 std::string to_gbk(const std::string& utf8);
+std::string from_gbk(const std::string& gbk);

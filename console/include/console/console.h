@@ -30,6 +30,10 @@ void catch_interrupts();
 bool interrupted();
 int interrupt_signal();
 [[noreturn]] void end_interrupted();
+// Columns that `text`, in the program's encoding, takes on the screen: a wide (East Asian)
+// character two, a combining mark or control none; on Windows its bytes (GBK: a wide character
+// is two bytes).
+std::size_t text_columns(std::string_view text);
 // Whether standard output is a terminal (a console on Windows), where a full-screen program
 // can draw and be clicked; whether standard error is one, where a progress line makes sense.
 bool out_is_terminal();
