@@ -59,7 +59,8 @@ const char cannot_write_output[] = "错误：无法写入标准输出：%1";
 const char description[] =
     "wtree：生成一棵完整的目录树：根目录下每一层的每个目录都有相同数量的子目录 w1、w2、……，"
     "叶子目录里可以再放文件";
-const char help_usage[] = "用法：%1 [选项] [--] [LEVELS CHILDREN ROOT]";
+const char help_usage[] = "用法：%1";
+const char usage_line[] = "%1 [选项] [--] [LEVELS CHILDREN ROOT]";
 const char help_arguments[] = "参数：";
 const char help_options[] = "选项：";
 const char levels_help[] = "层数：根目录下的层数（0 或更大的整数；0 只生成根目录本身）";
@@ -80,25 +81,26 @@ const char verbose_help[] =
     "成功时在标准输出显示一行摘要：这次生成了多少目录和文件、已经存在多少，用了多长时间";
 const char help_help[] = "显示帮助并退出";
 const char version_help[] = "显示版本并退出";
-const char help_footer[] =
+const char help_dialogue[] =
     "不给 LEVELS CHILDREN ROOT 时，wtree 依次询问层数、子目录数和输出位置（从标准输入读取，"
     "每个问题后是提示符 >>），最后显示“生成成功”；选项照样生效。三个参数都给时什么也不问，"
-    "成功时什么也不显示。\n"
-    "\n"
-    "退出状态：\n"
+    "成功时什么也不显示。\n";
+const char help_statuses[] = "退出状态：\n";
+const char statuses[] =
     "  0    整棵树都已存在（--check：都在且都对；--remove：已删除）\n"
     "  1    "
     "有目录或文件未能创建、缺失或不对、未能删除（标准错误上一行说明个数、第一个路径和原因），"
     "或标准输出无法写入\n"
-    "  2    参数或回答有误，或这棵树无法生成（路径过长、索引节点或空间不够）：什么也不创建\n"
-    "Ctrl-C 会干净地停下，已生成的部分保留，再次运行相同的命令即可完成。\n"
-    "\n"
+    "  2    参数或回答有误，或这棵树无法生成（路径过长、索引节点或空间不够）：什么也不创建\n";
+const char interrupt_note[] =
+    "Ctrl-C 会干净地停下，已生成的部分保留，再次运行相同的命令即可完成。\n";
+const char jobs_note[] =
     "并行：本地磁盘上多几个线程略快（实测 ext4、2 核：--jobs 2 用时约为一个线程的 0.7 到 0.8 "
     "倍，线程多于核数时几乎不再变快）；在每次创建都要经过网络的文件系统上（NFS、SMB 共享、"
     "并行文件系统），--jobs 8 或 16 可快数倍。结果与一个线程完全相同。不给参数询问时也按 "
-    "WTREE_JOBS 的值并行。\n"
-    "\n"
-    "示例：\n"
+    "WTREE_JOBS 的值并行。\n";
+const char help_examples[] = "示例：\n";
+const char examples[] =
     "  wtree 2 3 out/                           生成 out/ 和其中的 12 个目录\n"
     "  wtree --files 4 --file-size 4K 3 10 t/   再在每个叶子目录里放 4 个 4 KiB 的文件\n"
     "  wtree --dry-run 10 5 t/                  只显示计划和能否生成\n"

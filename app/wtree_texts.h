@@ -69,8 +69,9 @@ extern const char cannot_write_output[];
 
 // The command line (--help, usage errors).
 extern const char description[];
-// %1 the program's name.
+// %1 the usage line; the usage line: %1 the program's name.
 extern const char help_usage[];
+extern const char usage_line[];
 extern const char help_arguments[];
 extern const char help_options[];
 extern const char levels_help[];
@@ -84,7 +85,15 @@ extern const char dry_run_help[];
 extern const char verbose_help[];
 extern const char help_help[];
 extern const char version_help[];
-extern const char help_footer[];
+// After the options: the dialogue, the exit statuses (a heading, then a status a line, as
+// "  0    what"), Ctrl-C, jobs, examples (a heading, then a command a line, as "  wtree ... what").
+extern const char help_dialogue[];
+extern const char help_statuses[];
+extern const char statuses[];
+extern const char interrupt_note[];
+extern const char jobs_note[];
+extern const char help_examples[];
+extern const char examples[];
 // %1 the argument.
 extern const char unexpected_argument[];
 // %1 the option (its long form); %2 the value given to a switch.

@@ -32,8 +32,8 @@ const char value_count[] = "选项的值的个数不对 (选项重复或缺少�
 const char wrong_value[] = "选项的值不对";
 const char unreadable[] = "无法识别的命令行";
 const char failure[] = "出错: %1";
+const char help_statuses[] = "退出状态:";
 const char statuses[] =
-    "退出状态:\n"
     "  encrypt, decrypt  0 已写入输出, 1 失败 (信息在标准错误上)\n"
     "  check             0 能解密, 1 不能解密或无法读取\n"
     "  encrypt-hex       0 已输出, 1 输入为空或失败\n"

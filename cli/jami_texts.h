@@ -34,7 +34,9 @@ extern const char value_count[];
 extern const char wrong_value[];
 extern const char unreadable[];
 extern const char failure[];  // %1 the reason (running out of memory)
-// The exit statuses: all commands' (the main help), then each command's.
+// The exit statuses: all commands' (the main help: a heading, then a line for each, as
+// "  check   0 ..."), then each command's.
+extern const char help_statuses[];
 extern const char statuses[];
 extern const char statuses_files[];
 extern const char statuses_check[];
