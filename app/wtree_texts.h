@@ -277,6 +277,27 @@ extern const char no_mark[];
 extern const char other_mark[];
 extern const char nothing_done_ranks[];
 
+// The manual pages (wtree.1, wtree-mpi.1), laid out as the help is: the manual's name, groff's
+// macros for their language, the sections' titles, and what the name line says of wtree.
+extern const char man_manual[];
+extern const char man_language[];
+extern const char man_name[];
+extern const char man_synopsis[];
+extern const char man_description[];
+extern const char man_arguments[];
+extern const char man_options[];
+extern const char man_exit_status[];
+extern const char man_examples[];
+extern const char man_see_also[];
+extern const char man_summary[];
+// wtree-mpi's page: the name line; the usage (%1: wtree-mpi's usage line); what it does beside
+// wtree's work; its exit status before wtree's; examples.
+extern const char mpi_summary[];
+extern const char mpi_synopsis[];
+extern const char mpi_description[];
+extern const char mpi_statuses[];
+extern const char mpi_examples[];
+
 // Windows, in a console of its own: before waiting for a key at the end.
 extern const char press_a_key[];
 

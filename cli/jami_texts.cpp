@@ -66,4 +66,16 @@ const char phase_reading[] = "读取";
 const char phase_pass[] = "第 %1/%2 遍";
 const char phase_writing[] = "写入";
 
+const char man_manual[] = "用户命令";
+const char man_language[] = "zh";
+const char man_name[] = "名称";
+const char man_synopsis[] = "概述";
+const char man_description[] = "描述";
+const char man_options[] = "选项";
+const char man_commands[] = "子命令";
+const char man_exit_status[] = "退出状态";
+const char man_see_also[] = "参见";
+const char man_summary[] =
+    "文本与文件的信封格式 (无密钥的混淆, 不能用来保密): 加密, 解密, 检查和自检";
+
 }  // namespace cli_text

@@ -69,4 +69,17 @@ extern const char phase_reading[];
 extern const char phase_pass[];
 extern const char phase_writing[];
 
+// The manual page (jami.1): the manual's name, groff's macros for its language, the sections'
+// titles, and what the name line says of jami.
+extern const char man_manual[];
+extern const char man_language[];
+extern const char man_name[];
+extern const char man_synopsis[];
+extern const char man_description[];
+extern const char man_options[];
+extern const char man_commands[];
+extern const char man_exit_status[];
+extern const char man_see_also[];
+extern const char man_summary[];
+
 }  // namespace cli_text
