@@ -68,10 +68,10 @@ std::optional<std::uint32_t> parse_jobs(std::string_view text) {
 
 namespace {
 
-// The options, in the order --help lists them. A switch has no value name: it takes no value,
-// so "--dry-run=0" is refused rather than read as a yes. Conventions as getopt_long's: "--name
-// VALUE" or "--name=VALUE", "-j VALUE" or "-jVALUE", switches clustered ("-nv"), "--" ending the
-// options; a word starting with '-' and a digit is a value (a negative count), never an option.
+// The options, by the ids below. A switch takes no value, so "--dry-run=0" is refused rather
+// than read as a yes. Conventions as getopt_long's: "--name VALUE" or "--name=VALUE", "-j VALUE"
+// or "-jVALUE", switches clustered ("-nv"), "--" ending the options; a word starting with '-'
+// and a digit is a value (a negative count), never an option.
 enum Id {
   help,
   version,
@@ -103,13 +103,7 @@ enum Id {
   stall_abort,
   id_count
 };
-struct OptionRow {
-  char short_name;  // 0: none
-  const char* long_name;
-  const char* value_name;  // nullptr: a switch
-  const char* help;
-};
-const std::array<OptionRow, id_count> option_rows = {{
+const std::array<OptionRow, id_count> option_table = {{
     {'h', "help", nullptr, text::help_help},
     {0, "version", nullptr, text::version_help},
     {0, "files", "N", text::files_help},
@@ -139,6 +133,12 @@ const std::array<OptionRow, id_count> option_rows = {{
     {0, "stall-after", "SEC", text::stall_after_help},
     {0, "stall-abort", nullptr, text::stall_abort_help},
 }};
+
+const ValueRow value_table[] = {
+    {"LEVELS", text::levels_help},
+    {"CHILDREN", text::children_help},
+    {"ROOT", text::root_help},
+};
 
 // A phase's name on the command line.
 std::optional<Operation> phase_named(std::string_view name) {
@@ -181,7 +181,7 @@ std::optional<std::vector<Operation>> parse_phases(std::string_view text) {
   return list;
 }
 
-std::string long_form(Id id) { return std::string("--") + option_rows[id].long_name; }
+std::string long_form(Id id) { return std::string("--") + option_table[id].long_name; }
 
 // What the words of a command line say, before their values are judged.
 struct Words {
@@ -223,7 +223,7 @@ class Reader {
     const std::size_t eq = word.find('=');
     const std::string_view name = word.substr(2, eq == std::string_view::npos ? eq : eq - 2);
     for (std::size_t id = 0; id < id_count; ++id)
-      if (name == option_rows[id].long_name) {
+      if (name == option_table[id].long_name) {
         std::optional<std::string_view> value;
         if (eq != std::string_view::npos) value = word.substr(eq + 1);
         return take(static_cast<Id>(id), value, w);
@@ -234,10 +234,10 @@ class Reader {
   std::optional<std::string> short_options(std::string_view word, Words& w) {
     for (std::size_t k = 1; k < word.size(); ++k) {
       std::size_t id = 0;
-      while (id < id_count && option_rows[id].short_name != word[k]) ++id;
+      while (id < id_count && option_table[id].short_name != word[k]) ++id;
       if (id == id_count)
         return message(text::unexpected_argument, {shown(std::string("-") + word[k])});
-      if (option_rows[id].value_name == nullptr) {
+      if (option_table[id].value_name == nullptr) {
         if (k + 1 < word.size() && word[k + 1] == '=')  // "-n=0": a value all the same
           return take(static_cast<Id>(id), word.substr(k + 2), w);
         w.given[id] = true;
@@ -252,7 +252,7 @@ class Reader {
 
   // Option `id`, with the value given after '=' or glued to it, if any.
   std::optional<std::string> take(Id id, std::optional<std::string_view> value, Words& w) {
-    const OptionRow& s = option_rows[id];
+    const OptionRow& s = option_table[id];
     if (s.value_name == nullptr) {
       if (value) return message(text::option_takes_no_value, {long_form(id), shown(*value)});
       w.given[id] = true;
@@ -287,21 +287,24 @@ void write_help(std::ostream& out, std::string_view program) {
     left.resize(std::max(column, left.size() + 2), ' ');
     out << left << what << '\n';
   };
-  out << text::description << "\n\n" << message(text::help_usage, {program}) << "\n\n";
+  out << text::description << "\n\n"
+      << message(text::help_usage, {message(text::usage_line, {program})}) << "\n\n";
   out << text::help_arguments << '\n';
-  row("LEVELS", text::levels_help);
-  row("CHILDREN", text::children_help);
-  row("ROOT", text::root_help);
+  for (const ValueRow& v : value_rows()) row(v.name, v.help);
   out << '\n' << text::help_options << '\n';
   for (std::size_t id = 0; id < id_count; ++id) {
-    const OptionRow& s = option_rows[id];
+    const OptionRow& s = option_table[id];
     std::string left;
     if (s.short_name != 0) (left += '-') += s.short_name, left += ", ";
     left += long_form(static_cast<Id>(id));
     if (s.value_name != nullptr) (left += ' ') += s.value_name;
     row(left, s.help);
   }
-  out << '\n' << text::help_footer;
+  out << '\n'
+      << text::help_dialogue << '\n'
+      << text::help_statuses << text::statuses << text::interrupt_note << '\n'
+      << text::jobs_note << '\n'
+      << text::help_examples << text::examples;
 }
 
 // An answer written to standard output: 0, or 1 after a line that says why it did not arrive.
@@ -313,6 +316,9 @@ int answered(std::ostream& out, std::ostream& err) {
 }
 
 }  // namespace
+
+std::span<const OptionRow> option_rows() { return option_table; }
+std::span<const ValueRow> value_rows() { return value_table; }
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,21 @@ struct CommandLine {
 };
 CommandLine parse_command_line(int argc, const char* const* argv, std::ostream& out,
                                std::ostream& err, std::string_view program = "wtree");
+
+// The options, in the order --help lists them, and the three values: what the help and the
+// manual page are made of. A switch has no value name.
+struct OptionRow {
+  char short_name;  // 0: none
+  const char* long_name;
+  const char* value_name;  // nullptr: a switch
+  const char* help;
+};
+std::span<const OptionRow> option_rows();
+struct ValueRow {
+  const char* name;
+  const char* help;
+};
+std::span<const ValueRow> value_rows();
 
 // A thread count, 1 to max_jobs or "auto" (auto_jobs), or nothing.
 std::optional<std::uint32_t> parse_jobs(std::string_view text);

@@ -59,7 +59,8 @@ const char cannot_write_output[] = "错误：无法写入标准输出：%1";
 const char description[] =
     "wtree：生成一棵完整的目录树：根目录下每一层的每个目录都有相同数量的子目录 w1、w2、……，"
     "叶子目录里可以再放文件";
-const char help_usage[] = "用法：%1 [选项] [--] [LEVELS CHILDREN ROOT]";
+const char help_usage[] = "用法：%1";
+const char usage_line[] = "%1 [选项] [--] [LEVELS CHILDREN ROOT]";
 const char help_arguments[] = "参数：";
 const char help_options[] = "选项：";
 const char levels_help[] = "层数：根目录下的层数（0 或更大的整数；0 只生成根目录本身）";
@@ -80,25 +81,26 @@ const char verbose_help[] =
     "成功时在标准输出显示一行摘要：这次生成了多少目录和文件、已经存在多少，用了多长时间";
 const char help_help[] = "显示帮助并退出";
 const char version_help[] = "显示版本并退出";
-const char help_footer[] =
+const char help_dialogue[] =
     "不给 LEVELS CHILDREN ROOT 时，wtree 依次询问层数、子目录数和输出位置（从标准输入读取，"
     "每个问题后是提示符 >>），最后显示“生成成功”；选项照样生效。三个参数都给时什么也不问，"
-    "成功时什么也不显示。\n"
-    "\n"
-    "退出状态：\n"
+    "成功时什么也不显示。\n";
+const char help_statuses[] = "退出状态：\n";
+const char statuses[] =
     "  0    整棵树都已存在（--check：都在且都对；--remove：已删除）\n"
     "  1    "
     "有目录或文件未能创建、缺失或不对、未能删除（标准错误上一行说明个数、第一个路径和原因），"
     "或标准输出无法写入\n"
-    "  2    参数或回答有误，或这棵树无法生成（路径过长、索引节点或空间不够）：什么也不创建\n"
-    "Ctrl-C 会干净地停下，已生成的部分保留，再次运行相同的命令即可完成。\n"
-    "\n"
+    "  2    参数或回答有误，或这棵树无法生成（路径过长、索引节点或空间不够）：什么也不创建\n";
+const char interrupt_note[] =
+    "Ctrl-C 会干净地停下，已生成的部分保留，再次运行相同的命令即可完成。\n";
+const char jobs_note[] =
     "并行：本地磁盘上多几个线程略快（实测 ext4、2 核：--jobs 2 用时约为一个线程的 0.7 到 0.8 "
     "倍，线程多于核数时几乎不再变快）；在每次创建都要经过网络的文件系统上（NFS、SMB 共享、"
     "并行文件系统），--jobs 8 或 16 可快数倍。结果与一个线程完全相同。不给参数询问时也按 "
-    "WTREE_JOBS 的值并行。\n"
-    "\n"
-    "示例：\n"
+    "WTREE_JOBS 的值并行。\n";
+const char help_examples[] = "示例：\n";
+const char examples[] =
     "  wtree 2 3 out/                           生成 out/ 和其中的 12 个目录\n"
     "  wtree --files 4 --file-size 4K 3 10 t/   再在每个叶子目录里放 4 个 4 KiB 的文件\n"
     "  wtree --dry-run 10 5 t/                  只显示计划和能否生成\n"
@@ -293,6 +295,48 @@ const char nothing_done_ranks[] =
 
 const char mpi_other_build[] =
     "错误：进程 %1 的 wtree-mpi 与进程 0 的不是同一个版本，无法一起工作；整个作业已停止";
+
+const char man_manual[] = "用户命令";
+const char man_language[] = "zh";
+const char man_name[] = "名称";
+const char man_synopsis[] = "概述";
+const char man_description[] = "描述";
+const char man_arguments[] = "参数";
+const char man_options[] = "选项";
+const char man_exit_status[] = "退出状态";
+const char man_examples[] = "示例";
+const char man_see_also[] = "参见";
+const char man_summary[] = "生成一棵完整的目录树，检查、删除它或给各个阶段计时";
+const char mpi_summary[] =
+    "由 MPI 作业的各个进程分担，生成一棵完整的目录树，检查、删除它或给各个阶段计时";
+const char mpi_synopsis[] = "mpirun [mpirun 的选项] %1";
+const char mpi_description[] =
+    "wtree-mpi 做 wtree 做的事（生成、检查、校验、删除一棵树，或给各个阶段计时），但由一个 MPI "
+    "作业的各个进程分担，这些进程可以在一台或多台主机上，每个进程再用 --jobs 个线程。命令行、"
+    "选项和询问都与 wtree 相同（见 wtree(1)）；不给 LEVELS CHILDREN ROOT 时在进程 0 "
+    "的标准输入上询问，但不设置控制台的大小、标题和颜色。\n"
+    "进程 0 读取命令行并判断这棵树：用法错误、--dry-run 和事先的检查都只在进程 0 上决定。进程 0 "
+    "生成分叉处以上的各层，然后每个进程生成编号 i 满足 i mod 进程数 = 自己编号的子树（按深度优先"
+    "编号）。各进程把失败的个数和第一个失败发给进程 0，由进程 0 给出唯一的报告，与 wtree "
+    "一个进程时的报告相同。\n"
+    "每个进程都必须在 ROOT 的同一路径看到同一个文件系统（同一个共享挂载，如 NFS、Lustre）。"
+    "开始任何工作之前，进程 0 在那里留下一个标记文件 .wtree-mpi-<32 个十六进制数字>.mark，"
+    "其他进程读取它；有进程看不到时，说明是哪个进程、哪台主机和原因，每个进程都以状态 1 "
+    "结束，什么也不做。所有进程读过之后，标记在第一次遍历之前删除。\n"
+    "--rank-shift N 只用于 wtree-mpi：检查、校验、stat 和 rename 时，第 r 个进程处理第 r+N "
+    "个进程（按进程数取模）生成的子树，这样没有哪台主机读的是它自己刚写的内容。\n";
+const char mpi_statuses[] =
+    "每个进程都以进程 0 的状态结束，即 wtree 的退出状态（见下）。某个进程意外终止时，mpirun "
+    "结束整个作业并以非零状态退出，不会报告成功。对 mpirun 按 Ctrl-C 会立即结束所有进程，"
+    "不给报告，状态非零；再次运行相同的命令即可完成。\n";
+const char mpi_examples[] =
+    "  mpirun -n 3 wtree-mpi 3 12 /shared/t/   本机上三个进程生成这棵树\n"
+    "  mpirun --hostfile hosts -n 12 wtree-mpi --jobs 4 4 12 /mnt/lustre/run1/\n"
+    "                                          hosts 每行一台主机（如 node1 slots=4），每个进程 4 "
+    "个线程\n"
+    "  mpirun --host node1,node2,node3 -n 3 wtree-mpi --rank-shift 1 --check 3 12 /shared/run1/\n"
+    "                                          "
+    "三台主机上各一个进程检查这棵树，各查别的主机生成的部分\n";
 
 const char press_a_key[] = "按任意键退出……";
 

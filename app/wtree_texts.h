@@ -69,8 +69,9 @@ extern const char cannot_write_output[];
 
 // The command line (--help, usage errors).
 extern const char description[];
-// %1 the program's name.
+// %1 the usage line; the usage line: %1 the program's name.
 extern const char help_usage[];
+extern const char usage_line[];
 extern const char help_arguments[];
 extern const char help_options[];
 extern const char levels_help[];
@@ -84,7 +85,15 @@ extern const char dry_run_help[];
 extern const char verbose_help[];
 extern const char help_help[];
 extern const char version_help[];
-extern const char help_footer[];
+// After the options: the dialogue, the exit statuses (a heading, then a status a line, as
+// "  0    what"), Ctrl-C, jobs, examples (a heading, then a command a line, as "  wtree ... what").
+extern const char help_dialogue[];
+extern const char help_statuses[];
+extern const char statuses[];
+extern const char interrupt_note[];
+extern const char jobs_note[];
+extern const char help_examples[];
+extern const char examples[];
 // %1 the argument.
 extern const char unexpected_argument[];
 // %1 the option (its long form); %2 the value given to a switch.
@@ -269,6 +278,27 @@ extern const char other_mark[];
 extern const char nothing_done_ranks[];
 // %1: the rank whose wtree-mpi is of another build than rank 0's (the ranks can't work together).
 extern const char mpi_other_build[];
+
+// The manual pages (wtree.1, wtree-mpi.1), laid out as the help is: the manual's name, groff's
+// macros for their language, the sections' titles, and what the name line says of wtree.
+extern const char man_manual[];
+extern const char man_language[];
+extern const char man_name[];
+extern const char man_synopsis[];
+extern const char man_description[];
+extern const char man_arguments[];
+extern const char man_options[];
+extern const char man_exit_status[];
+extern const char man_examples[];
+extern const char man_see_also[];
+extern const char man_summary[];
+// wtree-mpi's page: the name line; the usage (%1: wtree-mpi's usage line); what it does beside
+// wtree's work; its exit status before wtree's; examples.
+extern const char mpi_summary[];
+extern const char mpi_synopsis[];
+extern const char mpi_description[];
+extern const char mpi_statuses[];
+extern const char mpi_examples[];
 
 // Windows, in a console of its own: before waiting for a key at the end.
 extern const char press_a_key[];

@@ -3,11 +3,9 @@
 #include "cipher/jami.h"
 
 #include <CLI/CLI.hpp>
-#include <array>
 #include <iostream>
 #include <iterator>
 #include <optional>
-#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +13,7 @@
 #include "base/message.h"
 #include "cipher/command.h"
 #include "cli_platform.h"
+#include "jami_parser.h"
 #include "jami_texts.h"
 #include "progress_line.h"
 #include "wording.h"
@@ -24,11 +23,15 @@ namespace {
 constexpr int exit_ok = 0;
 constexpr int exit_failure = 1;
 constexpr int exit_usage = 2;
-constexpr char version[] = "jami " JAMI_VERSION;
 
 using cli::Job;
 using jami_command::End;
 using jami_command::Failure;
+using jami_parser::Command;
+using jami_parser::commands;
+using jami_parser::Parser;
+using jami_parser::Registered;
+using jami_parser::Values;
 
 // "-" stands for standard input or output.
 End end_of(const std::string& path) { return {path, path == "-"}; }
@@ -143,9 +146,6 @@ std::string switch_with_value(const std::string& arg, bool program) {
   return {};
 }
 
-// The values of a command's arguments, in the order it names them.
-using Values = std::vector<std::string>;
-
 // What each command does with its values; the statuses are the program's.
 int encrypt_files(const Values& v) {
   Progress progress;
@@ -172,75 +172,10 @@ int self_test(const Values&) {
   return status(passed);
 }
 
-struct Argument {
-  const char* name;
-  const char* what;
-};
-
-// A command: its name, its texts, its arguments and what runs it.
-struct Command {
-  const char* name;
-  const char* what;
-  const char* statuses;
-  std::span<const Argument> arguments;
-  int (*run)(const Values& values);
-};
-
-constexpr Argument in_out[] = {{"IN", cli_text::input}, {"OUT", cli_text::output}};
-constexpr Argument one_file[] = {{"FILE", cli_text::file}};
-
-// In the order of the help.
-constexpr Command commands[] = {
-    {"encrypt", cli_text::encrypt, cli_text::statuses_files, in_out, encrypt_files},
-    {"decrypt", cli_text::decrypt, cli_text::statuses_files, in_out, decrypt_files},
-    {"check", cli_text::check, cli_text::statuses_check, one_file, check_file},
-    {"encrypt-hex", cli_text::encrypt_hex, cli_text::statuses_encrypt_hex, {}, encrypt_hex_line},
-    {"decrypt-hex", cli_text::decrypt_hex, cli_text::statuses_decrypt_hex, {}, decrypt_hex_text},
-    {"selftest", cli_text::selftest, cli_text::statuses_selftest, {}, self_test},
-};
-
-// A command as the parser knows it: its subcommand, where the parser puts the values of its
-// arguments, and whether each was given.
-struct Registered {
-  CLI::App* app = nullptr;
-  Values values;
-  std::vector<CLI::Option*> options;
-};
-using Parser = std::array<Registered, std::size(commands)>;
-
-// The program's texts and switches, in the program's words.
-void describe_program(CLI::App& app) {
-  app.allow_windows_style_options(false);  // "/path" is a path, never an option
-  auto formatter = app.get_formatter();
-  formatter->label("Usage", cli_text::usage);
-  formatter->label("OPTIONS", cli_text::options);
-  formatter->label("SUBCOMMAND", cli_text::subcommand);
-  formatter->label("Positionals", cli_text::positionals);
-  formatter->label("REQUIRED", "");  // the usage line shows what is required
-  app.option_defaults()->group(cli_text::options);
-  app.set_help_flag("-h,--help", cli_text::help);
-  app.set_version_flag("--version", version, cli_text::version);
-  app.footer(cli_text::statuses);
-}
-
-// Every command, as a subcommand of `app`. The parser reads the arguments; what is missing
-// or too many is named by check_arguments, in the command's own words.
-void add_commands(CLI::App& app, Parser& parser) {
-  for (std::size_t n = 0; n < std::size(commands); ++n) {
-    const Command& c = commands[n];
-    Registered& r = parser[n];
-    r.app = app.add_subcommand(c.name, c.what);
-    r.app->group(cli_text::subcommands);
-    r.app->get_help_ptr()->group(cli_text::options);
-    r.app->footer(c.statuses);
-    r.app->allow_extras();
-    r.values.resize(c.arguments.size());  // before the parser takes references to them
-    for (std::size_t i = 0; i < c.arguments.size(); ++i)
-      r.options.push_back(r.app->add_option(c.arguments[i].name, r.values[i], c.arguments[i].what)
-                              ->type_name("")
-                              ->required());
-  }
-}
+// What runs each command, in the order of the commands.
+constexpr int (*runs[])(const Values& values) = {encrypt_files,    decrypt_files,    check_file,
+                                                 encrypt_hex_line, decrypt_hex_text, self_test};
+static_assert(std::size(runs) == std::size(commands));
 
 // The words of the command line: those the parser reads, and those after "--", which are the
 // command's arguments whatever they look like (a name that starts with '-'). A "--" before the
@@ -345,15 +280,15 @@ std::optional<int> check_arguments(const Command& c, Registered& r,
 
 int run(int argc, char** argv) {
   CLI::App app(cli_text::description, "jami");
-  describe_program(app);
+  jami_parser::describe_program(app);
   Parser parser;
-  add_commands(app, parser);
+  jami_parser::add_commands(app, parser);
   const Words words = split_words(argc, argv);
   if (const auto done = check_words(words, app, parser)) return *done;
   if (const auto done = parse(app, words.options)) return *done;
   const std::size_t n = chosen(parser);
   if (const auto done = check_arguments(commands[n], parser[n], words.arguments)) return *done;
-  return commands[n].run(parser[n].values);
+  return runs[n](parser[n].values);
 }
 
 }  // namespace

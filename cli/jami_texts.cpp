@@ -32,8 +32,8 @@ const char value_count[] = "选项的值的个数不对 (选项重复或缺少�
 const char wrong_value[] = "选项的值不对";
 const char unreadable[] = "无法识别的命令行";
 const char failure[] = "出错: %1";
+const char help_statuses[] = "退出状态:";
 const char statuses[] =
-    "退出状态:\n"
     "  encrypt, decrypt  0 已写入输出, 1 失败 (信息在标准错误上)\n"
     "  check             0 能解密, 1 不能解密或无法读取\n"
     "  encrypt-hex       0 已输出, 1 输入为空或失败\n"
@@ -65,5 +65,17 @@ const char progress_of_rate[] = "%1: %2/%3 MiB, %4 MiB/秒, 剩余 %5 秒";
 const char phase_reading[] = "读取";
 const char phase_pass[] = "第 %1/%2 遍";
 const char phase_writing[] = "写入";
+
+const char man_manual[] = "用户命令";
+const char man_language[] = "zh";
+const char man_name[] = "名称";
+const char man_synopsis[] = "概述";
+const char man_description[] = "描述";
+const char man_options[] = "选项";
+const char man_commands[] = "子命令";
+const char man_exit_status[] = "退出状态";
+const char man_see_also[] = "参见";
+const char man_summary[] =
+    "文本与文件的信封格式 (无密钥的混淆, 不能用来保密): 加密, 解密, 检查和自检";
 
 }  // namespace cli_text

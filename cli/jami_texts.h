@@ -34,7 +34,9 @@ extern const char value_count[];
 extern const char wrong_value[];
 extern const char unreadable[];
 extern const char failure[];  // %1 the reason (running out of memory)
-// The exit statuses: all commands' (the main help), then each command's.
+// The exit statuses: all commands' (the main help: a heading, then a line for each, as
+// "  check   0 ..."), then each command's.
+extern const char help_statuses[];
 extern const char statuses[];
 extern const char statuses_files[];
 extern const char statuses_check[];
@@ -66,5 +68,18 @@ extern const char progress_of_rate[];
 extern const char phase_reading[];
 extern const char phase_pass[];
 extern const char phase_writing[];
+
+// The manual page (jami.1): the manual's name, groff's macros for its language, the sections'
+// titles, and what the name line says of jami.
+extern const char man_manual[];
+extern const char man_language[];
+extern const char man_name[];
+extern const char man_synopsis[];
+extern const char man_description[];
+extern const char man_options[];
+extern const char man_commands[];
+extern const char man_exit_status[];
+extern const char man_see_also[];
+extern const char man_summary[];
 
 }  // namespace cli_text

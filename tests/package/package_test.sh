@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The install and the packages: an installed copy is found and used by another project, the
-# .deb holds the programs, libraries, headers and CMake package, and (given the Windows build)
-# the .zip holds the Windows programs and the README.
+# .debs hold the programs, libraries, headers, CMake package and manual pages (which man shows),
+# and (given the Windows build) the .zip holds the Windows programs and the README.
 #   package_test.sh NATIVE_BUILD_DIR [WINDOWS_BUILD_DIR]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -28,25 +28,49 @@ exported="$(grep -o 'add_library(wtree::[a-z_]*' "$work/prefix"/lib*/cmake/wtree
 [ "$exported" = "add_library(wtree::base add_library(wtree::cipher add_library(wtree::console " ] ||
   fail "exported targets: $exported"
 
+# The manual pages, shown by man as a user sees them: no complaint from groff, and the page's
+# own header.
+renders() {
+  local page="$1" name="$2" out err
+  out="$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>"$work/man.err")" || fail "man -l $page failed"
+  err="$(cat "$work/man.err")"
+  [ -z "$err" ] || fail "man -l $page: $err"
+  grep -q "^$name(1)" <<<"$out" || fail "man -l $page shows no $name(1)"
+}
+for page in wtree jami; do
+  renders "$work/prefix/share/man/man1/$page.1" "${page^^}"
+done
+
 # The .debs: wtree, and wtree-mpi apart from it (wtree does not depend on Open MPI).
 (cd "$native" && cpack -G DEB >/dev/null)
 deb="$(ls "$native"/packages/wtree_*.deb)"
 contents="$(dpkg-deb -c "$deb")"
 for f in ./usr/bin/wtree ./usr/bin/jami ./usr/include/wtree/console/console.h \
   ./usr/include/wtree/cipher/jami.h ./usr/lib/cmake/wtree/wtreeConfig.cmake \
-  ./usr/share/doc/wtree/README.md; do
+  ./usr/share/doc/wtree/README.md ./usr/share/man/man1/wtree.1 ./usr/share/man/man1/jami.1; do
   grep -q " $f\$" <<<"$contents" || fail "$deb lacks $f"
 done
 if grep -q "wtree-mpi" <<<"$contents"; then fail "$deb holds wtree-mpi"; fi
 if dpkg-deb -f "$deb" Depends | grep -qi mpi; then fail "$deb depends on MPI"; fi
 if [ -f "$native/app/wtree-mpi" ]; then
   mpi_deb="$(ls "$native"/packages/wtree-mpi_*.deb)"
-  grep -q " ./usr/bin/wtree-mpi\$" <<<"$(dpkg-deb -c "$mpi_deb")" || fail "$mpi_deb lacks wtree-mpi"
+  for f in ./usr/bin/wtree-mpi ./usr/share/man/man1/wtree-mpi.1; do
+    grep -q " $f\$" <<<"$(dpkg-deb -c "$mpi_deb")" || fail "$mpi_deb lacks $f"
+  done
+  dpkg-deb -x "$mpi_deb" "$work/mpi_deb"
+  renders "$work/mpi_deb/usr/share/man/man1/wtree-mpi.1" WTREE-MPI
 fi
 dpkg-deb -x "$deb" "$work/deb"
 [ "$(printf '0 0 x\n' | (cd "$work" && "$work/deb/usr/bin/wtree") | tail -c 12)" = "生成成功" ] ||
   fail "the packaged wtree does not run"
 [ -d "$work/x" ] || fail "the packaged wtree made nothing"
+for page in wtree jami; do
+  renders "$work/deb/usr/share/man/man1/$page.1" "${page^^}"
+done
+# `man wtree` finds the packaged page by its name.
+found="$(MANPATH="$work/deb/usr/share/man" LC_ALL=C.UTF-8 man wtree 2>"$work/man.err")" ||
+  fail "man wtree: $(cat "$work/man.err")"
+grep -q "^WTREE(1)" <<<"$found" || fail "man wtree does not show the packaged page"
 
 # The .zip of the Windows programs.
 if [ -n "$windows" ]; then
@@ -56,4 +80,4 @@ if [ -n "$windows" ]; then
 print(" ".join(sorted(n.split("/", 1)[1] for n in zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip")"
   [ "$names" = "README.md jami.exe labels.exe wtree.exe" ] || fail "$zip holds: $names"
 fi
-echo "install, consumer, .deb${windows:+ and .zip}: fine"
+echo "install, consumer, manual pages, .deb${windows:+ and .zip}: fine"
