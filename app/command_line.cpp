@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "answers.h"
-#include "base/internal/fs.h"
+#include "base/internal/system_facts.h"
 #include "base/message.h"
 #include "base/system_error.h"
 #include "exit_status.h"

@@ -1,5 +1,6 @@
-// The generator in its first form: dfs makes the tree of `levels` levels below `path`, with the
-// program-wide child count n1, which the dialogue (or the command line) sets once.
+// The tree made by one call: dfs makes, depth first, `levels` levels below `path`, every
+// directory with n1 children (a count for the whole program, set once before), and gives what
+// it could not make. One walk of the engine, without jobs, phases or options.
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "base/internal/fs.h"
+#include "base/internal/system_facts.h"
 #include "base/internal/paths.h"
 #include "base/message.h"
 #include "console/console.h"

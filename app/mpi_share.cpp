@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "base/internal/fs.h"
+#include "base/internal/system_facts.h"
 #include "base/internal/saturating.h"
 #include "tree/jobs.h"
 #include "tree/sink.h"

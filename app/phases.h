@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/internal/fs.h"
+#include "base/internal/results_files.h"
 #include "command_line.h"
 #include "tree/plan.h"
 #include "tree/sink.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "base/internal/fs.h"
+#include "base/internal/system_facts.h"
 #include "base/message.h"
 #include "shown.h"
 #include "wtree_texts.h"

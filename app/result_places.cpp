@@ -3,7 +3,7 @@
 #include <charconv>
 #include <vector>
 
-#include "base/internal/fs.h"
+#include "base/internal/system_facts.h"
 #include "base/internal/paths.h"
 #include "base/message.h"
 #include "shown.h"

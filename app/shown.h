@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/internal/fs.h"
+#include "base/internal/system_facts.h"
 
 // How many characters of an answer or a path a message shows.
 inline constexpr std::size_t shown_characters = 64;

@@ -25,6 +25,7 @@
 #include <string>
 
 #include "base/internal/fs.h"
+#include "base/internal/results_files.h"
 #include "base/internal/saturating.h"
 #include "posix_native.h"
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/internal/fs.h"
+#include "base/internal/results_files.h"
 #include "base/internal/windows_paths.h"
 #include "windows_native.h"
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/internal/fs.h"
+#include "base/internal/system_facts.h"
 #include "base/internal/windows_paths.h"
 #include "windows_native.h"
 

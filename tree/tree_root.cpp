@@ -5,6 +5,7 @@
 
 #include "base/internal/paths.h"
 #include "base/internal/saturating.h"
+#include "base/internal/system_facts.h"
 #include "walker.h"
 
 bool files_apart(const Plan& plan) {

@@ -1,4 +1,4 @@
-// The generator in its first form: the child count is the program-wide n1.
+// dfs: the tree made by one call, every directory with the program-wide child count n1.
 #include "app/dfs.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "base/internal/fs.h"
+#include "base/internal/results_files.h"
+#include "base/internal/system_facts.h"
 #include "tests/support/files.h"
 
 namespace {

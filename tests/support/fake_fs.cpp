@@ -4,7 +4,9 @@
 #include <mutex>
 #include <thread>
 
+#include "base/internal/results_files.h"
 #include "base/internal/spawn.h"
+#include "base/internal/system_facts.h"
 
 namespace fake_fs {
 

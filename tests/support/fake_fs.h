@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/internal/fs.h"
+#include "base/internal/system_facts.h"
 
 namespace fake_fs {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "base/internal/fs.h"
+#include "base/internal/system_facts.h"
 #include "base/system_error.h"
 #include "tree/plan.h"
 

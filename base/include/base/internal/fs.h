@@ -1,6 +1,8 @@
-// What the project's libraries need of the file system, as plain functions. Exactly one
-// implementation is linked into a program: platform_fs_posix.cpp, platform_fs_windows.cpp, or a
-// test's fake. Nothing here keeps state between calls, so walks on different threads never meet:
+// The walk's calls to the file system, as plain functions: make, open, list, look at, read,
+// rename and remove, relative to an open directory. The results files are in results_files.h,
+// what the system tells of itself in system_facts.h. Exactly one implementation of each is
+// linked into a program: platform_<job>_posix.cpp, platform_<job>_windows.cpp, or a test's
+// fake. Nothing here keeps state between calls, so walks on different threads never meet:
 // each walk holds its own open directories.
 //
 // Paths are narrow bytes as the user gave them (the system's code page on Windows); both '\'
@@ -138,52 +140,6 @@ Removed remove_file(Dir at, std::string_view name);
 // directory"): a link is never removed for a directory, nor followed.
 Removed remove_directory(Dir at, std::string_view name);
 
-// A file written beside its place and put there only when whole: made up front as a new file
-// in the directory of `path` (of what a link there leads to) (so that a place it can't go is known
-// before any work), renamed over `path` once written and on disk, so that the old file stays until
-// the new one is complete. `not_a_file`: something other than a regular file is at `path` (a
-// directory, a FIFO, a device).
-struct Replacement {
-  SystemError error;
-  bool not_a_file = false;
-  std::intptr_t file = -1;
-  std::string temporary;  // its name while it is written
-  // What it goes over: `path`, or, when a symbolic link stands there, what the link leads to
-  // (followed as a shell's > follows it; the link stays).
-  std::string place;
-};
-Replacement begin_replacement(std::string_view path);
-SystemError write_replacement(const Replacement& r, std::string_view bytes);
-// Flushes it to the disk, closes it and renames it over `path`; on failure it is removed.
-SystemError commit_replacement(Replacement& r, std::string_view path);
-// Closes and removes it, leaving whatever is at `path`.
-void abandon_replacement(Replacement& r);
-
-// A file that rows are appended to, by this run and others at once: opened (made when missing,
-// followed through a link), and emptied first when asked. Its first line is `head` (given with
-// its line end): written when the file is empty; otherwise the line there is read back
-// (`first_line`, without its line end) for the caller to judge. `not_a_file` as for a
-// replacement; `empty`: nothing was in it.
-//
-// Each write holds the system's advisory lock on the whole file (flock; LockFileEx on Windows)
-// for its time, as the head's writing does, so that runs appending at once neither interleave
-// rows nor both write a head; a file whose last line has no line end gets one first; a write
-// that fails (a full disk) is cut back off, leaving no torn row.
-struct Appending {
-  SystemError error;
-  bool not_a_file = false;
-  std::intptr_t file = -1;
-  bool empty = true;
-  std::string first_line;
-};
-Appending begin_appending(std::string_view path, bool empty_first, std::string_view head);
-SystemError write_appending(const Appending& a, std::string_view bytes);
-SystemError end_appending(Appending& a);
-
-// Writes all of `bytes` to the process's standard output at once, past the streams' buffers:
-// the error is the write's own (a full disk: no space), not what a later call left behind.
-SystemError write_standard_output(std::string_view bytes);
-
 // Renames `from` in `at` to `to` in it, never replacing what is at `to` (renameat2's
 // RENAME_NOREPLACE where the system has it): a link is renamed itself. `gone`: nothing was at
 // `from`; `taken`: something is at `to` already.
@@ -192,26 +148,6 @@ struct Renamed {
   bool gone = false, taken = false;
 };
 Renamed rename_entry(Dir at, std::string_view from, std::string_view to);
-
-// Flushes to its disk what the file system holding the existing `path` keeps in memory:
-// syncfs on Linux (sync elsewhere on POSIX systems), FlushFileBuffers on the volume on Windows
-// (which needs an administrator).
-SystemError sync_file_system(std::string_view path);
-// Whether this process may do that for `path`, which need not exist yet: none, or why not.
-SystemError can_sync_file_system(std::string_view path);
-// Whether this process may drop the kernel's caches (Linux, as root): none, or why not
-// (another system: "not supported").
-SystemError can_drop_caches();
-// Writes dirty data out, then drops the kernel's page, dentry and inode caches.
-SystemError drop_caches();
-
-// The name of the kind of file system that holds the existing `path` ("ext4", "tmpfs", "NTFS",
-// ...), and its block size; nothing when the system does not say.
-struct FileSystemKind {
-  std::string name;
-  std::uint64_t block_size = 0;
-};
-std::optional<FileSystemKind> file_system_kind(std::string_view path);
 
 // How the walk should use the calls above.
 struct Limits {
@@ -233,57 +169,5 @@ char separator();
 // look like a separator. Never on POSIX systems, whose separators never occur inside a
 // character.
 bool lead_byte(unsigned char c);
-
-// How the system counts the length of paths below `root`: the length of the path that `root`
-// followed by a name becomes (on Windows, characters of its absolute extended-length form), and
-// the longest path the system can address at all.
-struct PathRoom {
-  std::uint64_t used;
-  std::uint64_t limit;
-};
-PathRoom path_room(std::string_view root);
-
-// The process's working directory as a path (empty when the system can't say): what relative
-// paths are taken from.
-std::string working_directory();
-
-// Whether `path` names something that exists (followed through links).
-enum class Presence { absent, present, unknown };
-Presence presence(std::string_view path);
-
-// What stands at `path`, followed through links, as far as the system tells without changing
-// anything: nothing, a directory (and whether this process may make entries in it, where the
-// system can tell), or something that is no directory, with the reason a directory can't be
-// made or used there (a file: not a directory; a dangling link: no such file; a loop; no
-// permission to look).
-struct Probe {
-  enum Kind { absent, directory, other } kind = absent;
-  bool writable = true;
-  SystemError error;  // why it is no directory, or why it is not writable
-};
-Probe probe(std::string_view path);
-
-// What the file system holding the existing directory `path` can still take; nothing when
-// `path` is no existing directory or the system does not say.
-struct Capacity {
-  std::optional<std::uint64_t> free_inodes, total_inodes;  // when the file system counts them
-  std::uint64_t free_bytes = 0, total_bytes = 0;
-  std::uint64_t unit = 0;                   // the allocation unit: the least a directory takes
-  std::optional<std::uint64_t> file_limit;  // files a volume can ever hold, when fixed
-};
-std::optional<Capacity> capacity(std::string_view path);
-
-// The largest file the file system holding the existing directory `path` takes, in bytes;
-// nothing when the system does not say.
-std::optional<std::uint64_t> largest_file(std::string_view path);
-
-// Fills `bytes` from the system's own source of random numbers (getrandom; BCryptGenRandom on
-// Windows): for a token that no other process can have guessed.
-SystemError random_bytes(std::span<unsigned char> bytes);
-
-// The encoding of the program's texts and of what is typed at it: GBK on Windows, UTF-8
-// elsewhere. Decides where a text may be cut.
-enum class Encoding { utf8, gbk };
-Encoding text_encoding();
 
 }  // namespace fsys

@@ -1,5 +1,8 @@
 // Inside the project: a progress line on a terminal. The meter keeps the clock, works out the
-// pace and redraws at most ten times a second; what the line says is its user's.
+// pace and redraws at most ten times a second; what the line says is its user's. It lives in
+// base because both programs draw one (wtree's walks in app/progress, jami's commands in
+// cli/progress_line): base is the room they share that no public library shows, and the
+// console toolkit's one header is its users' alone.
 #pragma once
 
 #include <chrono>
