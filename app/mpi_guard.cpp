@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "base/internal/fs.h"
-#include "base/internal/system_facts.h"
 #include "base/internal/paths.h"
+#include "base/internal/system_facts.h"
 #include "base/message.h"
 #include "console/console.h"
 #include "mpi_wire.h"
@@ -137,6 +137,58 @@ void wait_removing(MPI_Request& request, Mark& mark) {
   }
 }
 
+// Rank 0: the mark left where the ranks look; what it decided and the mark's token, to send.
+Packed leave_mark(Mark& mark, const std::string& where, const std::string& shown, Operation op,
+                  std::ostream& err) {
+  catch_interrupts();
+  SystemError e = mark.open(where, op == Operation::make);
+  // No root to look at, or one that can't be made: rank 0 walks alone and reports it as one
+  // process does, the others with nothing to do.
+  Decided d = e ? Decided::alone : Decided::go;
+  if (!e && (e = mark.leave())) {
+    err << message(text::cannot_leave_mark, {shown, describe(e)}) << std::endl;
+    d = Decided::refused;
+  }
+  Packed decided;
+  decided.put(static_cast<std::uint64_t>(d));
+  decided.put(mark.token());
+  return decided;
+}
+
+// Another rank: what it saw where the mark should be, and on which host, to send.
+Packed what_was_seen(const std::string& where, const std::string& token) {
+  Packed seen;
+  const auto [what, code] = look(where, token);
+  char host[MPI_MAX_PROCESSOR_NAME] = {};
+  int length = 0;
+  MPI_Get_processor_name(host, &length);
+  seen.put(static_cast<std::uint64_t>(what));
+  seen.put_signed(code);
+  seen.put(std::string_view(host, static_cast<std::size_t>(length)));
+  return seen;
+}
+
+// Rank 0: every rank that did not see the mark said, with its host and why; the verdict.
+Decided judge_seen(std::vector<Packed>& each, Mark& mark, const std::string& shown,
+                   std::ostream& err) {
+  bool refused = false;
+  for (std::size_t r = 1; r < each.size(); ++r) {
+    const auto what = static_cast<Seen>(each[r].number());
+    const SystemError code{static_cast<int>(each[r].signed_number())};
+    const std::string host = each[r].text();
+    if (what == Seen::mark) continue;
+    refused = true;
+    const std::string why = what == Seen::no_mark      ? text::no_mark
+                            : what == Seen::other_mark ? text::other_mark
+                                                       : describe(code);
+    err << message(text::other_file_system, {std::to_string(r), host, shown, why}) << '\n';
+  }
+  if (!refused) return Decided::go;
+  err << message(text::nothing_done_ranks, {shown}) << std::endl;
+  mark.unmake_root();
+  return Decided::refused;
+}
+
 }  // namespace
 
 Decided check(const Plan& plan, Operation op, int rank, std::ostream& err, int ranks) {
@@ -144,19 +196,7 @@ Decided check(const Plan& plan, Operation op, int rank, std::ostream& err, int r
   const std::string shown = shown_path(where, fsys::text_encoding());
   Mark mark;
   Packed decided;
-  if (rank == 0) {
-    catch_interrupts();
-    SystemError e = mark.open(where, op == Operation::make);
-    // No root to look at, or one that can't be made: rank 0 walks alone and reports it as one
-    // process does, the others with nothing to do.
-    Decided d = e ? Decided::alone : Decided::go;
-    if (!e && (e = mark.leave())) {
-      err << message(text::cannot_leave_mark, {shown, describe(e)}) << std::endl;
-      d = Decided::refused;
-    }
-    decided.put(static_cast<std::uint64_t>(d));
-    decided.put(mark.token());
-  }
+  if (rank == 0) decided = leave_mark(mark, where, shown, op, err);
   broadcast(decided, rank);
   const auto d = static_cast<Decided>(decided.number());
   const std::string token = decided.text();
@@ -165,15 +205,7 @@ Decided check(const Plan& plan, Operation op, int rank, std::ostream& err, int r
     return d;
   }
   Packed seen;
-  if (rank != 0) {
-    const auto [what, code] = look(where, token);
-    char host[MPI_MAX_PROCESSOR_NAME] = {};
-    int length = 0;
-    MPI_Get_processor_name(host, &length);
-    seen.put(static_cast<std::uint64_t>(what));
-    seen.put_signed(code);
-    seen.put(std::string_view(host, static_cast<std::size_t>(length)));
-  }
+  if (rank != 0) seen = what_was_seen(where, token);
   // Every rank has read the mark once all are past this.
   MPI_Request request;
   MPI_Ibarrier(MPI_COMM_WORLD, &request);
@@ -184,25 +216,7 @@ Decided check(const Plan& plan, Operation op, int rank, std::ostream& err, int r
   mark.remove();
   std::vector<Packed> each = gather(seen, rank, ranks);
   Packed verdict;
-  if (rank == 0) {
-    bool refused = false;
-    for (std::size_t r = 1; r < each.size(); ++r) {
-      const auto what = static_cast<Seen>(each[r].number());
-      const SystemError code{static_cast<int>(each[r].signed_number())};
-      const std::string host = each[r].text();
-      if (what == Seen::mark) continue;
-      refused = true;
-      const std::string why = what == Seen::no_mark      ? text::no_mark
-                              : what == Seen::other_mark ? text::other_mark
-                                                         : describe(code);
-      err << message(text::other_file_system, {std::to_string(r), host, shown, why}) << '\n';
-    }
-    if (refused) {
-      err << message(text::nothing_done_ranks, {shown}) << std::endl;
-      mark.unmake_root();
-    }
-    verdict.put(static_cast<std::uint64_t>(refused ? Decided::refused : Decided::go));
-  }
+  if (rank == 0) verdict.put(static_cast<std::uint64_t>(judge_seen(each, mark, shown, err)));
   broadcast(verdict, rank);
   return static_cast<Decided>(verdict.number());
 }

@@ -246,12 +246,15 @@ void PhaseSummary::add(const PhaseRecord& r) {
   });
 }
 
-void PhaseSummary::write_table(std::ostream& out, const std::vector<Operation>& order,
-                               std::string_view title) const {
-  constexpr std::size_t phase_w = 7, op_w = 7, count_w = 10, seconds_w = 20, rate_w = 20,
-                        spread_w = 7, mib_w = 8;
-  out << title << '\n'
-      << left(text::table_phase, phase_w) << ' ' << left(text::table_operation, op_w) << ' '
+namespace {
+
+constexpr std::size_t phase_w = 7, op_w = 7, count_w = 10, seconds_w = 20, rate_w = 20,
+                      spread_w = 7, mib_w = 8, value_w = 9;
+
+}  // namespace
+
+void PhaseSummary::write_rates(std::ostream& out, const std::vector<Operation>& order) const {
+  out << left(text::table_phase, phase_w) << ' ' << left(text::table_operation, op_w) << ' '
       << right(text::table_count, count_w) << "  " << left(text::table_seconds, seconds_w) << "  "
       << left(text::table_rate, rate_w) << ' ' << right(text::table_stddev, spread_w) << ' '
       << right(text::table_mib, mib_w) << ' ' << text::table_note << '\n';
@@ -278,8 +281,9 @@ void PhaseSummary::write_table(std::ostream& out, const std::vector<Operation>& 
     }
   }
   out << text::table_legend << '\n';
-  // The latencies of every call of each kind, over all iterations.
-  constexpr std::size_t value_w = 9;
+}
+
+void PhaseSummary::write_latencies(std::ostream& out, const std::vector<Operation>& order) const {
   out << text::latency_head << '\n'
       << left(text::table_phase, phase_w) << ' ' << left(text::table_operation, op_w);
   for (const char* heading :
@@ -298,7 +302,9 @@ void PhaseSummary::write_table(std::ostream& out, const std::vector<Operation>& 
       out << '\n';
     }
   }
-  // The balance between the workers: when the first and the last of them ended.
+}
+
+void PhaseSummary::write_balance(std::ostream& out, const std::vector<Operation>& order) const {
   out << text::balance_head << '\n'
       << left(text::table_phase, phase_w) << ' ' << right(text::balance_workers, count_w) << "  "
       << right(text::balance_first, seconds_w) << "  " << right(text::balance_last, seconds_w)
@@ -311,6 +317,14 @@ void PhaseSummary::write_table(std::ostream& out, const std::vector<Operation>& 
         << right(fixed(last_done_[p].mean, 3), seconds_w) << "  "
         << (width_[p] != 0 ? std::to_string(width_[p]) : std::string()) << '\n';
   }
+}
+
+void PhaseSummary::write_table(std::ostream& out, const std::vector<Operation>& order,
+                               std::string_view title) const {
+  out << title << '\n';
+  write_rates(out, order);
+  write_latencies(out, order);  // of every call of each kind, over all iterations
+  write_balance(out, order);    // between the workers: when the first and the last ended
 }
 
 std::string PhaseSummary::json(const std::vector<Operation>& order) const {

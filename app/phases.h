@@ -69,6 +69,11 @@ class PhaseSummary {
   std::uint64_t records(Operation phase) const { return records_[static_cast<std::size_t>(phase)]; }
 
  private:
+  // The table's parts: the rates, the latencies, the workers' balance.
+  void write_rates(std::ostream& out, const std::vector<Operation>& order) const;
+  void write_latencies(std::ostream& out, const std::vector<Operation>& order) const;
+  void write_balance(std::ostream& out, const std::vector<Operation>& order) const;
+
   std::array<std::array<Cell, op_kinds>, operations> cells_{};
   std::array<std::uint64_t, operations> records_{};
   // When the phase's first and last worker ended, and how many there were.

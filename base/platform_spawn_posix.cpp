@@ -14,10 +14,11 @@ extern char** environ;
 
 namespace fsys {
 
-Ran run_shell_command(const std::string& command,
-                      const std::vector<std::pair<std::string, std::string>>& environment,
-                      const CommandOptions& options) {
-  // This process's environment, with the given names set (replacing any of the same name).
+namespace {
+
+// This process's environment, with the given names set (replacing any of the same name).
+std::vector<std::string> environment_with(
+    const std::vector<std::pair<std::string, std::string>>& environment) {
   std::vector<std::string> entries;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
@@ -27,13 +28,19 @@ Ran run_shell_command(const std::string& command,
     if (!replaced) entries.push_back(entry);
   }
   for (const auto& [name, value] : environment) entries.push_back(name + "=" + value);
+  return entries;
+}
+
+// Starts `sh -c command` with the signals' default actions, whatever wtree did with them, in
+// a process group of its own, so that it can be stopped with whatever it started. 0, or the
+// reason it could not be started.
+int start_shell(pid_t& pid, const std::string& command, std::vector<std::string> entries,
+                bool output_to_error) {
   std::vector<char*> env;
   for (std::string& e : entries) env.push_back(e.data());
   env.push_back(nullptr);
   std::string sh = "sh", c = "-c", line = command;
   char* argv[] = {sh.data(), c.data(), line.data(), nullptr};
-  // The command gets the signals' default actions, whatever wtree did with them, in a process
-  // group of its own, so that it can be stopped with whatever it started.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t defaults;
@@ -44,12 +51,22 @@ Ran run_shell_command(const std::string& command,
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (options.output_to_error) posix_spawn_file_actions_adddup2(&actions, 2, 1);
-  pid_t pid = 0;
+  if (output_to_error) posix_spawn_file_actions_adddup2(&actions, 2, 1);
   const int started = ::posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv, env.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  if (started != 0) return {{started}};
+  return started;
+}
+
+}  // namespace
+
+Ran run_shell_command(const std::string& command,
+                      const std::vector<std::pair<std::string, std::string>>& environment,
+                      const CommandOptions& options) {
+  pid_t pid = 0;
+  if (const int started =
+          start_shell(pid, command, environment_with(environment), options.output_to_error))
+    return {{started}};
   // Waited for in short sleeps, so that a stop that comes at any moment is seen and passed on.
   Ran ran;
   int status = 0, waited_ms = 0, sent = 0;

@@ -245,12 +245,13 @@ bool cache_is_clean([[maybe_unused]] int fd) {
 
 Outcome WorkArea::open_for_output(const std::string& path, bool standard, std::size_t size) {
   path_ = path;
+  Examined e;
   if (standard) {
-    kind_ = Kind::descriptor;
-    descriptor_ = STDOUT_FILENO;
-    return scratch(size);
+    e.how = Examined::descriptor;
+    e.fd = STDOUT_FILENO;
+  } else {
+    e = examine(path);
   }
-  const Examined e = examine(path);
   switch (e.how) {
     case Examined::descriptor:
       kind_ = Kind::descriptor;
@@ -272,13 +273,9 @@ Outcome WorkArea::open_for_output(const std::string& path, bool standard, std::s
   if (dir >= 0) dir_handle_ = dir;
   const int fd = dir >= 0 ? new_file(dir, temp_, guard_id_, true) : -1;
   if (fd < 0) {
-    const SystemError error = last();
-    if (e.exists && no_access(error.code)) {  // a directory we may not write: in place
-      kind_ = Kind::in_place;                 // (so no scratch beside it either)
-    } else {
-      kind_ = Kind::refused;
-      refused_ = error;
-    }
+    // A directory we may not write: in place (so no scratch beside it either); else refused.
+    refused_ = last();
+    kind_ = e.exists && no_access(refused_.code) ? Kind::in_place : Kind::refused;
     return scratch(size);
   }
   file_ = fd;
