@@ -10,7 +10,7 @@
 
 // The most threads a walk takes, and the jobs that say "choose by measuring" (--jobs auto):
 // one worker at first, twice as many as long as the rate grows by more than a tenth (see
-// TreeSink::width for the one chosen).
+// Report::width for the one chosen).
 inline constexpr std::uint32_t max_jobs = 256;
 inline constexpr std::uint32_t auto_jobs = 0;
 // --jobs auto splits the tree as for this many workers, and walks the few directories above
