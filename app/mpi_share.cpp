@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
-#include "base/internal/system_facts.h"
 #include "base/internal/saturating.h"
+#include "base/internal/system_facts.h"
 #include "tree/jobs.h"
 #include "tree/sink.h"
 

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <vector>
 
-#include "base/internal/system_facts.h"
 #include "base/internal/paths.h"
+#include "base/internal/system_facts.h"
 #include "base/message.h"
 #include "shown.h"
 #include "wtree_texts.h"

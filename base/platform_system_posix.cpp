@@ -25,8 +25,8 @@
 #include <string>
 
 #include "base/internal/fs.h"
-#include "base/internal/system_facts.h"
 #include "base/internal/saturating.h"
+#include "base/internal/system_facts.h"
 #include "posix_native.h"
 
 namespace fsys {
