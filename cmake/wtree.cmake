@@ -46,6 +46,20 @@ function(wtree_install)
   endif()
 endfunction()
 
+# wtree_manual_page(PAGE GENERATOR COMPONENT [ARGS...]): the manual page PAGE.1 written at
+# build time by GENERATOR (given ARGS, then the page's path), and installed with COMPONENT
+# compressed as Debian's policy has manual pages (gzip -9n: no name or time, the same bytes
+# every build).
+function(wtree_manual_page page generator component)
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${page}.1)
+  add_custom_command(OUTPUT ${file} ${file}.gz
+                     COMMAND ${generator} ${ARGN} ${file}
+                     COMMAND gzip -9nkf ${file}
+                     DEPENDS ${generator} COMMENT "Writing the manual page ${page}.1" VERBATIM)
+  add_custom_target(${page}_page ALL DEPENDS ${file}.gz)
+  wtree_install(FILES ${file}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${component})
+endfunction()
+
 # wtree_install_headers(): the public headers of the library in this folder, internal/ left out.
 function(wtree_install_headers)
   wtree_install(DIRECTORY include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/wtree COMPONENT development

@@ -8,9 +8,10 @@ labels=$(realpath "$1")
 crash_helper=$(realpath "$2")
 export TERM=xterm-256color  # tmux needs one; CI runs without
 work=$(mktemp -d)
-tmux() { command tmux -S "$work/tmux" -f /dev/null "$@"; }  # a private server
+: >"$work/tmux.conf"
+tmux() { command tmux -S "$work/tmux" -f "$work/tmux.conf" "$@"; }  # a private server
 cleanup() {
-  tmux kill-server 2>/dev/null || true
+  tmux kill-server 2>"$work/kill-server.err" || true
   rm -rf "$work"
 }
 trap cleanup EXIT

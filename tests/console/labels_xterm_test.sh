@@ -63,17 +63,18 @@ fi
 
 labels=$(realpath "$1")
 script=$(realpath "${BASH_SOURCE[0]}")
+work=$(mktemp -d)
 for tool in Xvfb xterm xdotool; do
-  command -v "$tool" >/dev/null || {
+  command -v "$tool" >"$work/which" || {
     echo "FAIL: $tool is missing (scripts/setup installs it)" >&2
+    rm -rf "$work"
     exit 1
   }
 done
-work=$(mktemp -d)
 xvfb='' xterm_pid=''
 cleanup() {
   for pid in $xterm_pid $xvfb; do
-    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    kill "$pid" 2>"$work/kill.err" && wait "$pid" 2>"$work/kill.err"
   done
   rm -rf "$work"
 }
@@ -128,7 +129,7 @@ start() {
   window=$(cat "$work/$name.window")
   read -r cell_height cell_width <"$work/$name.cell"
   # Keys go to the window with the input focus; without a window manager it is set here.
-  wait_until 10 xdotool windowfocus --sync "$window" 2>/dev/null || {
+  wait_until 10 xdotool windowfocus --sync "$window" 2>"$work/focus.err" || {
     fail "$name: xterm did not take the focus"
     return 1
   }
@@ -139,7 +140,7 @@ start() {
 }
 
 stop() {
-  kill "$xterm_pid" 2>/dev/null && wait "$xterm_pid" 2>/dev/null
+  kill "$xterm_pid" 2>"$work/kill.err" && wait "$xterm_pid" 2>"$work/kill.err"
   xterm_pid=
 }
 
