@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "phases.h"
+#include "results_csv.h"
 #include "tree/meter.h"
 
 class LiveCounts {

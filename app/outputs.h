@@ -12,6 +12,8 @@
 #include "command_line.h"
 #include "dialogue.h"
 #include "phases.h"
+#include "results_csv.h"
+#include "results_json.h"
 #include "tree/plan.h"
 
 class LiveCounts;

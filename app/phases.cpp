@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <nlohmann/json.hpp>
 #include <ostream>
 
 #include "base/message.h"
 #include "console/console.h"
+#include "figures.h"
 #include "shown.h"
 #include "wtree_texts.h"
 
@@ -31,22 +31,6 @@ const char* phase_name(Operation op) {
 
 namespace {
 
-constexpr double mib = 1024.0 * 1024.0;
-
-double per_second(double amount, double seconds) { return seconds > 0 ? amount / seconds : 0; }
-
-const char* status_name(PhaseRecord::Status s) {
-  switch (s) {
-    case PhaseRecord::Status::done:
-      return "done";
-    case PhaseRecord::Status::failed:
-      return "failed";
-    case PhaseRecord::Status::interrupted:
-      return "interrupted";
-  }
-  return "";
-}
-
 // Days since 1970-01-01 as a civil date (proleptic Gregorian; Howard Hinnant's algorithm).
 void civil_from_days(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
   z += 719468;
@@ -59,49 +43,6 @@ void civil_from_days(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) 
   d = doy - (153 * mp + 2) / 5 + 1;
   m = mp < 10 ? mp + 3 : mp - 9;
   if (m <= 2) ++y;
-}
-
-// Microseconds from nanoseconds.
-double us(std::uint64_t ns) { return static_cast<double>(ns) / 1000.0; }
-
-// The kinds of operation a phase did, in their order.
-template <class Each>
-void each_op(const Meter& meter, Each each) {
-  for (std::size_t k = 0; k < op_kinds; ++k) {
-    const Op op = static_cast<Op>(k);
-    if (meter[op].happened()) each(op, meter[op]);
-  }
-}
-
-bool moves_bytes(Op op) { return op == Op::write || op == Op::read; }
-
-nlohmann::ordered_json latency_json(const Histogram& h) {
-  return {{"min", us(h.min())},          {"mean", h.mean() / 1000.0},
-          {"p50", us(h.quantile(0.5))},  {"p90", us(h.quantile(0.9))},
-          {"p99", us(h.quantile(0.99))}, {"p99_9", us(h.quantile(0.999))},
-          {"max", us(h.max())}};
-}
-
-nlohmann::ordered_json operation_json(Op op, const OpStats& s, double seconds) {
-  nlohmann::ordered_json j;
-  j["count"] = s.count;
-  if (op == Op::mkdir || op == Op::create) j["found"] = s.found;
-  if (op == Op::unlink || op == Op::rmdir) {
-    j["missing"] = s.missing;
-    j["left"] = s.left;
-  }
-  if (op == Op::list) j["entries"] = s.entries;
-  if (moves_bytes(op)) j["bytes"] = s.bytes;
-  j["per_second"] = per_second(static_cast<double>(s.count), seconds);
-  if (moves_bytes(op))
-    j["mib_per_second"] = per_second(static_cast<double>(s.bytes) / mib, seconds);
-  j["latency_us"] = latency_json(s.latency);
-  return j;
-}
-
-std::string dump(const nlohmann::ordered_json& j, int indent = -1) {
-  // Paths and names are the system's bytes, which need not be UTF-8 (GBK on Windows).
-  return j.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 // `text` in `width` columns, on the left or the right.
@@ -325,205 +266,4 @@ void PhaseSummary::write_table(std::ostream& out, const std::vector<Operation>& 
   write_rates(out, order);
   write_latencies(out, order);  // of every call of each kind, over all iterations
   write_balance(out, order);    // between the workers: when the first and the last ended
-}
-
-std::string PhaseSummary::json(const std::vector<Operation>& order) const {
-  nlohmann::ordered_json j = nlohmann::ordered_json::object();
-  const auto spread = [](const Spread& s) {
-    return nlohmann::ordered_json{
-        {"least", s.least}, {"mean", s.mean}, {"most", s.most}, {"stddev", s.stddev()}};
-  };
-  for (const Operation phase : order) {
-    nlohmann::ordered_json ops = nlohmann::ordered_json::object();
-    for (std::size_t k = 0; k < op_kinds; ++k) {
-      const Cell& c = cell(phase, static_cast<Op>(k));
-      if (c.seconds.n == 0) continue;
-      ops[op_name(static_cast<Op>(k))] = {
-          {"records", c.seconds.n}, {"seconds", spread(c.seconds)}, {"per_second", spread(c.rate)}};
-    }
-    if (!ops.empty()) j[phase_name(phase)] = std::move(ops);
-  }
-  return dump(j);
-}
-
-ResultsFile::ResultsFile(std::string path, std::ostream& standard_output)
-    : path_(std::move(path)), out_(standard_output) {}
-
-ResultsFile::~ResultsFile() { fsys::abandon_replacement(file_); }
-
-std::optional<std::string> ResultsFile::begin(const Options& options, const Plan& plan,
-                                              const RunPlace& place) {
-  if (!to_standard_output()) {
-    file_ = fsys::begin_replacement(path_);
-    if (file_.error)
-      return message(file_.not_a_file ? text::results_not_a_file : text::cannot_write_results,
-                     {shown_path(path_, fsys::text_encoding()), describe(file_.error)});
-  }
-  using nlohmann::ordered_json;
-  ordered_json j;
-  j["version"] = WTREE_VERSION;
-  j["label"] = options.label;
-  j["command"] = options.command;
-  j["start"] = iso_time(std::chrono::system_clock::now());
-  j["plan"] = {{"levels", plan.levels}, {"children", plan.children},   {"root", plan.root},
-               {"files", plan.files},   {"file_size", plan.file_size}, {"sparse", plan.sparse}};
-  j["machine"] = {{"system", place.system}, {"host", place.host}, {"cores", place.cores}};
-  j["file_system"] = {{"type", place.file_system}, {"block_size", place.block_size}};
-  if (options.jobs == auto_jobs)
-    j["jobs"] = "auto";
-  else
-    j["jobs"] = options.jobs;
-  j["ranks"] = place.ranks;
-  j["iterations"] = options.iterations;
-  std::string head = dump(j, 2);
-  head.pop_back();  // the closing brace: the records follow
-  head.pop_back();  // and the line end before it
-  write(head + ",\n  \"records\": [");
-  return std::nullopt;
-}
-
-void ResultsFile::add(const PhaseRecord& r) {
-  nlohmann::ordered_json ops = nlohmann::ordered_json::object();
-  each_op(r.report.meter,
-          [&](Op op, const OpStats& s) { ops[op_name(op)] = operation_json(op, s, r.seconds); });
-  nlohmann::ordered_json workers = nlohmann::ordered_json::array();
-  for (const WorkerTime& w : r.report.workers)
-    workers.push_back({{"rank", w.rank},
-                       {"thread", w.thread},
-                       {"count", w.items},
-                       {"seconds", w.seconds},
-                       {"per_second", per_second(static_cast<double>(w.items), w.seconds)}});
-  const auto [first, last] = first_and_last_done(r);
-  nlohmann::ordered_json j = {{"phase", phase_name(r.phase)}, {"iteration", r.iteration},
-                              {"start", iso_time(r.start)},   {"end", iso_time(r.end)},
-                              {"seconds", r.seconds},         {"status", status_name(r.status)},
-                              {"operations", std::move(ops)}, {"workers", std::move(workers)},
-                              {"first_done", first},          {"last_done", last}};
-  if (r.report.width != 0) j["jobs_chosen"] = r.report.width;
-  if (r.sync_seconds) j["sync_seconds"] = *r.sync_seconds;
-  write((first_ ? "\n    " : ",\n    ") + dump(j));
-  first_ = false;
-}
-
-std::optional<std::string> ResultsFile::finish(const PhaseSummary& summary,
-                                               const std::vector<Operation>& order,
-                                               const RunEnd& end) {
-  nlohmann::ordered_json outcome = {{"status", end.how == RunEnd::How::done     ? "done"
-                                               : end.how == RunEnd::How::failed ? "failed"
-                                                                                : "stopped"}};
-  if (end.how == RunEnd::How::stopped) outcome["signal"] = end.signal;
-  outcome["iterations_done"] = end.iterations_done;
-  write("\n  ],\n  \"end\": \"" + iso_time(std::chrono::system_clock::now()) +
-        "\",\n  \"outcome\": " + dump(outcome) + ",\n  \"summary\": " + summary.json(order) +
-        "\n}\n");
-  if (to_standard_output()) {
-    if (!error_) return std::nullopt;
-    return message(text::cannot_write_output, {describe(error_)});
-  }
-  SystemError e = error_;
-  if (e)
-    fsys::abandon_replacement(file_);
-  else
-    e = fsys::commit_replacement(file_, path_);
-  if (!e) return std::nullopt;
-  return message(text::cannot_write_results,
-                 {shown_path(path_, fsys::text_encoding()), describe(e)});
-}
-
-void ResultsFile::write(std::string_view bytes) {
-  // Standard output is the results' alone then (all else goes to standard error): written at
-  // once, each failure with its own reason.
-  if (error_) return;
-  if (to_standard_output()) {
-    out_.flush();
-    error_ = fsys::write_standard_output(bytes);
-    return;
-  }
-  error_ = fsys::write_replacement(file_, bytes);
-}
-
-AppendedFile::~AppendedFile() { fsys::end_appending(file_); }
-
-std::optional<std::string> AppendedFile::open(const std::string& path, std::string_view header,
-                                              bool empty_first) {
-  path_ = path;
-  file_ = fsys::begin_appending(path, empty_first, header);
-  if (file_.error)
-    return message(file_.not_a_file ? text::results_not_a_file : text::cannot_write_results,
-                   {shown_path(path, fsys::text_encoding()), describe(file_.error)});
-  // Rows under another header would be read as other columns: refused, the first column that
-  // differs named.
-  const std::string_view want = header.substr(0, header.find('\n'));
-  if (!file_.empty && file_.first_line != want) {
-    const auto columns = [](std::string_view line) {
-      std::vector<std::string_view> c;
-      for (std::size_t from = 0;;) {
-        const std::size_t comma = line.find(',', from);
-        c.push_back(line.substr(from, comma - from));
-        if (comma == std::string_view::npos) return c;
-        from = comma + 1;
-      }
-    };
-    const auto got = columns(file_.first_line), wanted = columns(want);
-    std::size_t k = 0;
-    while (k < got.size() && k < wanted.size() && got[k] == wanted[k]) ++k;
-    fsys::end_appending(file_);
-    return message(
-        text::csv_other_header,
-        {shown_path(path, fsys::text_encoding()), std::to_string(k + 1),
-         shown_start(k < got.size() ? got[k] : std::string_view(), fsys::text_encoding()),
-         shown_start(k < wanted.size() ? wanted[k] : std::string_view(), fsys::text_encoding())});
-  }
-  return std::nullopt;
-}
-
-void AppendedFile::append(std::string_view rows) {
-  if (!error_ && file_.file >= 0) error_ = fsys::write_appending(file_, rows);
-}
-
-std::optional<std::string> AppendedFile::close() {
-  const SystemError closed = fsys::end_appending(file_);
-  const SystemError e = error_ ? error_ : closed;
-  if (!e) return std::nullopt;
-  return message(text::cannot_write_results,
-                 {shown_path(path_, fsys::text_encoding()), describe(e)});
-}
-
-namespace {
-
-// A text field of the CSV: one that a spreadsheet would take as a formula (starting with =, +,
-// -, @, a tab or a carriage return) begins with ' instead, as the usual advice for CSV exports
-// goes; then quoted when it holds a comma, a quote or a line end (RFC 4180).
-std::string csv_field(std::string_view text) {
-  std::string v(text);
-  if (!v.empty() && std::string_view("=+-@\t\r").find(v[0]) != std::string_view::npos)
-    v.insert(v.begin(), '\'');
-  if (v.find_first_of(",\"\r\n") == std::string_view::npos) return v;
-  std::string q = "\"";
-  for (const char c : v) {
-    if (c == '"') q += '"';
-    q += c;
-  }
-  return q + '"';
-}
-
-std::string number(double v) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%.6g", v);
-  return b;
-}
-
-}  // namespace
-
-std::string csv_rows(const PhaseRecord& r, std::string_view label) {
-  std::string rows;
-  each_op(r.report.meter, [&](Op op, const OpStats& s) {
-    rows += csv_field(label) + ',' + phase_name(r.phase) + ',' + std::to_string(r.iteration) + ',' +
-            op_name(op) + ',' + std::to_string(s.count) + ',' + std::to_string(s.bytes) + ',' +
-            number(r.seconds) + ',' + number(per_second(static_cast<double>(s.count), r.seconds)) +
-            ',' + number(per_second(static_cast<double>(s.bytes) / mib, r.seconds)) + ',' +
-            number(us(s.latency.quantile(0.5))) + ',' + number(us(s.latency.quantile(0.99))) + ',' +
-            number(us(s.latency.max())) + ',' + iso_time(r.start) + '\n';
-  });
-  return rows;
 }

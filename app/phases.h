@@ -1,7 +1,7 @@
 // Timed phases: what each phase of each iteration did, operation by operation, the line said as
-// it ends, the table that sums them up, and the results files (JSON, and CSV rows appended
-// across runs). Memory stays flat with the iterations: records go to the files as they are made
-// and the table keeps one summary a phase and kind of operation.
+// it ends, and the table that sums them up (the results files: results_json.h, results_csv.h).
+// Memory stays flat with the iterations: records go to the files as they are made and the
+// table keeps one summary a phase and kind of operation.
 #pragma once
 
 #include <array>
@@ -13,7 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/internal/results_files.h"
 #include "command_line.h"
 #include "tree/plan.h"
 #include "tree/sink.h"
@@ -82,84 +81,5 @@ class PhaseSummary {
   std::array<std::uint32_t, operations> width_{};  // --jobs auto: the widest chosen
 };
 
-// Where a run happens, for the results file.
-struct RunPlace {
-  std::string system;       // "Linux", "Windows", ...
-  std::string host;         // the machine's name
-  unsigned cores = 0;       // as the system reports them
-  std::string file_system;  // its kind, where the system says
-  std::uint64_t block_size = 0;
-  std::uint32_t ranks = 1;
-};
-
-// How a run of phases ended, for its results: every iteration done, a failure, or stopped by
-// a signal (its name: "SIGINT", "SIGTERM", "SIGHUP"); and how many iterations were done whole.
-struct RunEnd {
-  enum class How { done, failed, stopped } how = How::done;
-  std::string signal;
-  std::uint32_t iterations_done = 0;
-};
-
 // A signal's name for the results ("SIGINT"), empty for none.
 std::string signal_name(int sig);
-
-// The results file, JSON: the version, the label, the command line, the start, the plan, the
-// machine and file system, jobs, ranks and iterations; one record a phase and iteration,
-// written as each is made; then the end and the summary. To a file: made up front beside its
-// place and renamed over it once whole, so that a run that fails or is killed leaves the old
-// results as they were; "-": standard output.
-class ResultsFile {
- public:
-  ResultsFile(std::string path, std::ostream& standard_output);
-  ~ResultsFile();
-  ResultsFile(const ResultsFile&) = delete;
-  ResultsFile& operator=(const ResultsFile&) = delete;
-
-  // Before any work: the file made and its head written; otherwise the line that says why its
-  // place can't take it.
-  std::optional<std::string> begin(const Options& options, const Plan& plan, const RunPlace& place);
-  void add(const PhaseRecord& r);
-  // The end written (how the run ended, the summary) and the file put in its place: nothing, or
-  // the line that says why not.
-  std::optional<std::string> finish(const PhaseSummary& summary,
-                                    const std::vector<Operation>& order, const RunEnd& end);
-  bool to_standard_output() const { return path_ == "-"; }
-
- private:
-  void write(std::string_view bytes);
-
-  std::string path_;
-  std::ostream& out_;
-  fsys::Replacement file_;
-  SystemError error_;  // the first write that failed
-  bool first_ = true;
-};
-
-// A file that rows are appended to: opened (made when missing) before any work; a header row
-// when it is new or empty. Each row is one write, so that runs appending to one file at once
-// keep their rows whole.
-class AppendedFile {
- public:
-  AppendedFile() = default;
-  ~AppendedFile();
-  AppendedFile(const AppendedFile&) = delete;
-  AppendedFile& operator=(const AppendedFile&) = delete;
-  // `empty_first`: the file is emptied first (it is this run's alone). The line that says why
-  // it can't be, or nothing.
-  std::optional<std::string> open(const std::string& path, std::string_view header,
-                                  bool empty_first = false);
-  void append(std::string_view rows);
-  // The first failure to write, said as a line, or nothing.
-  std::optional<std::string> close();
-
- private:
-  std::string path_;
-  fsys::Appending file_;
-  SystemError error_;
-};
-
-// The rows of the --csv file for one record: one a kind of operation that happened.
-inline constexpr std::string_view csv_header =
-    "label,phase,iteration,operation,count,bytes,seconds,per_second,mib_per_second,p50_us,"
-    "p99_us,max_us,start\n";
-std::string csv_rows(const PhaseRecord& r, std::string_view label);
