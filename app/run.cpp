@@ -6,10 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "base/internal/paths.h"
 #include "base/internal/saturating.h"
 #include "base/internal/spawn.h"
 #include "base/message.h"
