@@ -386,6 +386,11 @@ TEST(Phases, DroppingCachesNeedsRootOnLinux) {
   RunOptions nobody;
   nobody.uid = nobody.gid = 65534;
   std::filesystem::copy_file(program.argv.back(), dir.at("wtree"));
+  std::filesystem::permissions(dir.at("wtree"), std::filesystem::perms::owner_all |
+                                                    std::filesystem::perms::group_read |
+                                                    std::filesystem::perms::group_exec |
+                                                    std::filesystem::perms::others_read |
+                                                    std::filesystem::perms::others_exec);
   std::vector<std::string> as_nobody = {dir.at("wtree")};
   as_nobody.insert(as_nobody.end(), args.begin(), args.end());
   const Outcome refused = run_program(as_nobody, "", dir.path(), nobody);
