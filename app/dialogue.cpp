@@ -42,7 +42,7 @@ std::optional<std::int32_t> count(Streams& io, const char* name,
 
 std::optional<Plan> ask_plan(Streams& io, bool console_effects) {
   if (console_effects) {
-    biaoti(50, 25, text::title);
+    biaoti(50, 25, std::string(text::title));
     de(15);
   }
   ask(io, text::ask_levels);
@@ -70,7 +70,7 @@ std::optional<Plan> plan_from_values(Streams& io, const std::vector<std::string>
   if (!children) return std::nullopt;
   const std::string_view root = without_blanks(values[2]);
   if (root.empty()) {
-    io.refuse(text::root_empty);
+    io.refuse(std::string(text::root_empty));
     return std::nullopt;
   }
   n1 = *children;

@@ -178,8 +178,8 @@ Decided judge_seen(std::vector<Packed>& each, Mark& mark, const std::string& sho
     const std::string host = each[r].text();
     if (what == Seen::mark) continue;
     refused = true;
-    const std::string why = what == Seen::no_mark      ? text::no_mark
-                            : what == Seen::other_mark ? text::other_mark
+    const std::string why = what == Seen::no_mark      ? std::string(text::no_mark)
+                            : what == Seen::other_mark ? std::string(text::other_mark)
                                                        : describe(code);
     err << message(text::other_file_system, {std::to_string(r), host, shown, why}) << '\n';
   }

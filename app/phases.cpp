@@ -46,14 +46,15 @@ void civil_from_days(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) 
 }
 
 // `text` in `width` columns, on the left or the right.
-std::string left(std::string text, std::size_t width) {
+std::string left(std::string_view text, std::size_t width) {
+  std::string shown(text);
   const std::size_t n = text_columns(text);
-  if (n < width) text.append(width - n, ' ');
-  return text;
+  if (n < width) shown.append(width - n, ' ');
+  return shown;
 }
-std::string right(const std::string& text, std::size_t width) {
+std::string right(std::string_view text, std::size_t width) {
   const std::size_t n = text_columns(text);
-  return n < width ? std::string(width - n, ' ') + text : text;
+  return n < width ? std::string(width - n, ' ').append(text) : std::string(text);
 }
 
 std::string fixed(double v, int decimals) {
@@ -227,8 +228,10 @@ void PhaseSummary::write_rates(std::ostream& out, const std::vector<Operation>& 
 void PhaseSummary::write_latencies(std::ostream& out, const std::vector<Operation>& order) const {
   out << text::latency_head << '\n'
       << left(text::table_phase, phase_w) << ' ' << left(text::table_operation, op_w);
-  for (const char* heading :
-       {text::latency_min, text::latency_mean, "p50", "p90", "p99", "p99.9", text::latency_max})
+  for (const std::string_view heading :
+       {std::string_view(text::latency_min), std::string_view(text::latency_mean),
+        std::string_view("p50"), std::string_view("p90"), std::string_view("p99"),
+        std::string_view("p99.9"), std::string_view(text::latency_max)})
     out << ' ' << right(heading, value_w);
   out << '\n';
   for (const Operation phase : order) {

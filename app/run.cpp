@@ -72,14 +72,14 @@ std::string seconds_text(double seconds) {
 std::string why(const Failures& f) {
   switch (f.first_problem.kind) {
     case Problem::not_regular:
-      return text::not_regular;
+      return std::string(text::not_regular);
     case Problem::wrong_size:
       return message(text::wrong_size, {std::to_string(f.first_problem.size),
                                         std::to_string(f.first_problem.wanted)});
     case Problem::wrong_data:
       return message(text::wrong_data, {std::to_string(f.first_problem.offset)});
     case Problem::moved:
-      return text::moved;
+      return std::string(text::moved);
     case Problem::by_system:
       break;
   }
@@ -174,7 +174,7 @@ class Run {
     LiveCounts* live = outputs_.live();
     if (live != nullptr) live->begin(phase_name(op), iteration == 0 ? 1 : iteration);
     Progress progress(size.items(), err_is_terminal(), io_.err,
-                      size.files != 0 ? text::progress_files : nullptr, name, live);
+                      size.files != 0 ? text::progress_files.get() : nullptr, name, live);
     TreeSink sink(progress.ticker(), options_.time_calls);
     sink.count_extra(options_.verbose);
     if (!stall_) stall_.emplace(options_.stall, io_.err, 0, options_.host_name);

@@ -4,15 +4,17 @@
 // -fexec-charset=GBK). Values go where %1, %2 stand (base/message.h).
 #pragma once
 
+#include "base/internal/text.h"
+
 namespace jami_text {
 
 // Text object.
-extern const char not_a_cipher_text[];
+extern const Text not_a_cipher_text;
 
 // Self-test: the header, then one line per case with its result (%1), passed or failed.
-extern const char test_header[];
-extern const char test_lines[6][64];
-extern const char passed[];
-extern const char failed[];
+extern const Text test_header;
+extern const Text test_lines[6];
+extern const Text passed;
+extern const Text failed;
 
 }  // namespace jami_text

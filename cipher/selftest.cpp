@@ -34,7 +34,7 @@ jami_command::Failure jami_command::self_test(bool& all) {
     return !failure;
   };
   std::cout.flush();  // what the stream holds goes first
-  if (!write_line(jami_text::test_header)) return failure;
+  if (!write_line(std::string(jami_text::test_header))) return failure;
   bool passed_all = true;
   auto line = [&](int number, bool passed) {
     passed_all = passed_all && passed;

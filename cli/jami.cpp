@@ -89,9 +89,9 @@ class Progress {
     if (now != step_) {
       const bool same_count = step == jami_command::Step::pass && step_ > 10;
       std::string name =
-          step == jami_command::Step::reading ? cli_text::phase_reading
+          step == jami_command::Step::reading ? std::string(cli_text::phase_reading)
           : step == jami_command::Step::writing
-              ? cli_text::phase_writing
+              ? std::string(cli_text::phase_writing)
               : message(cli_text::phase_pass,
                         {std::to_string(pass), std::to_string(jami_command::passes)});
       if (same_count) {
@@ -125,11 +125,12 @@ std::string parse_problem(const CLI::ParseError& e, const CLI::App& app) {
           a.size() > 1 && a[0] == '-' ? cli_text::unknown_option : cli_text::unexpected_argument,
           {a});
   }
-  if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr) return cli_text::value_count;
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr)
+    return std::string(cli_text::value_count);
   if (dynamic_cast<const CLI::ConversionError*>(&e) != nullptr ||
       dynamic_cast<const CLI::ValidationError*>(&e) != nullptr)
-    return cli_text::wrong_value;
-  return cli_text::unreadable;
+    return std::string(cli_text::wrong_value);
+  return std::string(cli_text::unreadable);
 }
 
 // The switch that `arg` gives a value ("--help=0", "-h1"), or nothing; --version is the
@@ -202,7 +203,7 @@ Words split_words(int argc, char** argv) {
 // all is well.
 std::optional<int> check_words(const Words& w, const CLI::App& app, const Parser& parser) {
   const auto& words = w.options;
-  if (words.empty()) return usage_error(cli_text::missing_command, app);
+  if (words.empty()) return usage_error(std::string(cli_text::missing_command), app);
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string name = switch_with_value(words[i], i == 0);
     if (name.empty()) continue;
@@ -279,7 +280,7 @@ std::optional<int> check_arguments(const Command& c, Registered& r,
 }
 
 int run(int argc, char** argv) {
-  CLI::App app(cli_text::description, "jami");
+  CLI::App app(std::string(cli_text::description), "jami");
   jami_parser::describe_program(app);
   Parser parser;
   jami_parser::add_commands(app, parser);

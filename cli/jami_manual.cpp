@@ -78,7 +78,7 @@ void write_page(std::ostream& out, const CLI::App& app) {
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
-  CLI::App app(cli_text::description, "jami");
+  CLI::App app(std::string(cli_text::description), "jami");
   jami_parser::describe_program(app);
   jami_parser::Parser parser;
   jami_parser::add_commands(app, parser);

@@ -5,15 +5,15 @@ namespace jami_parser {
 void describe_program(CLI::App& app) {
   app.allow_windows_style_options(false);  // "/path" is a path, never an option
   auto formatter = app.get_formatter();
-  formatter->label("Usage", cli_text::usage);
-  formatter->label("OPTIONS", cli_text::options);
-  formatter->label("SUBCOMMAND", cli_text::subcommand);
-  formatter->label("Positionals", cli_text::positionals);
+  formatter->label("Usage", std::string(cli_text::usage));
+  formatter->label("OPTIONS", std::string(cli_text::options));
+  formatter->label("SUBCOMMAND", std::string(cli_text::subcommand));
+  formatter->label("Positionals", std::string(cli_text::positionals));
   formatter->label("REQUIRED", "");  // the usage line shows what is required
-  app.option_defaults()->group(cli_text::options);
-  app.set_help_flag("-h,--help", cli_text::help);
-  app.set_version_flag("--version", "jami " JAMI_VERSION, cli_text::version);
-  app.footer(std::string(cli_text::help_statuses) + '\n' + cli_text::statuses);
+  app.option_defaults()->group(std::string(cli_text::options));
+  app.set_help_flag("-h,--help", std::string(cli_text::help));
+  app.set_version_flag("--version", "jami " JAMI_VERSION, std::string(cli_text::version));
+  app.footer(std::string(cli_text::help_statuses) + '\n' + std::string(cli_text::statuses));
 }
 
 void add_commands(CLI::App& app, Parser& parser) {
@@ -21,8 +21,8 @@ void add_commands(CLI::App& app, Parser& parser) {
     const Command& c = commands[n];
     Registered& r = parser[n];
     r.app = app.add_subcommand(c.name, c.what);
-    r.app->group(cli_text::subcommands);
-    r.app->get_help_ptr()->group(cli_text::options);
+    r.app->group(std::string(cli_text::subcommands));
+    r.app->get_help_ptr()->group(std::string(cli_text::options));
     r.app->footer(c.statuses);
     r.app->allow_extras();
     r.values.resize(c.arguments.size());  // before the parser takes references to them

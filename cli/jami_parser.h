@@ -26,11 +26,11 @@ struct Command {
   std::span<const Argument> arguments;
 };
 
-inline constexpr Argument in_out[] = {{"IN", cli_text::input}, {"OUT", cli_text::output}};
-inline constexpr Argument one_file[] = {{"FILE", cli_text::file}};
+inline const Argument in_out[] = {{"IN", cli_text::input}, {"OUT", cli_text::output}};
+inline const Argument one_file[] = {{"FILE", cli_text::file}};
 
 // In the order of the help.
-inline constexpr Command commands[] = {
+inline const Command commands[] = {
     {"encrypt", cli_text::encrypt, cli_text::statuses_files, in_out},
     {"decrypt", cli_text::decrypt, cli_text::statuses_files, in_out},
     {"check", cli_text::check, cli_text::statuses_check, one_file},

@@ -19,9 +19,9 @@ std::string words(const jami_command::Failure& f, Job job) {
     case Failed::read_input:
       return message(cli_text::cannot_read_input, {f.path, reason});
     case Failed::empty_input:
-      return hex ? cli_text::stdin_empty : cli_text::input_empty;
+      return std::string(hex ? cli_text::stdin_empty : cli_text::input_empty);
     case Failed::not_an_envelope:
-      return hex ? cli_text::not_a_cipher_text : cli_text::tampered;
+      return std::string(hex ? cli_text::not_a_cipher_text : cli_text::tampered);
     case Failed::open_output:
       return message(cli_text::cannot_open_output, {f.path, reason});
     case Failed::write_output:

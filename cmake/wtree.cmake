@@ -53,7 +53,10 @@ endfunction()
 function(wtree_manual_page page generator component)
   set(file ${CMAKE_CURRENT_BINARY_DIR}/${page}.1)
   add_custom_command(OUTPUT ${file} ${file}.gz
-                     COMMAND ${generator} ${ARGN} ${file}
+                     # In Chinese, the pages' language, whatever the builder's locale.
+                     COMMAND ${CMAKE_COMMAND} -E env --unset=LC_ALL --unset=LC_MESSAGES
+                             --unset=LANG --unset=LANGUAGE $<TARGET_FILE:${generator}> ${ARGN}
+                             ${file}
                      COMMAND gzip -9nkf ${file}
                      DEPENDS ${generator} COMMENT "Writing the manual page ${page}.1" VERBATIM)
   add_custom_target(${page}_page ALL DEPENDS ${file}.gz)

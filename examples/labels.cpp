@@ -42,14 +42,16 @@ int main() {
       cd(0);
     }
     de(11);
-    ydgb_zj_sc(2, text::title);
+    ydgb_zj_sc(2, std::string(text::title));
     de(15);
     const char* clicked = nullptr;
-    if (pdbj(5, 3, 3, 7, 10, text::plain)) clicked = text::plain;
-    if (pddj_zj(7, 11, text::centred)) clicked = text::centred;
-    if (pddj_zj_kh(9, 14, text::bracketed, text::bracketed_prefix, text::bracketed_suffix))
+    if (pdbj(5, 3, 3, 7, 10, std::string(text::plain))) clicked = text::plain;
+    if (pddj_zj(7, 11, std::string(text::centred))) clicked = text::centred;
+    if (pddj_zj_kh(9, 14, std::string(text::bracketed), std::string(text::bracketed_prefix),
+                   std::string(text::bracketed_suffix)))
       clicked = text::bracketed;
-    if (pddj_kh(11, 3, 12, text::framed, text::framed_prefix, text::framed_suffix))
+    if (pddj_kh(11, 3, 12, std::string(text::framed), std::string(text::framed_prefix),
+                std::string(text::framed_suffix)))
       clicked = text::framed;
     if (clicked != nullptr) {
       leave();

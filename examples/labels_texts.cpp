@@ -2,18 +2,20 @@
 
 namespace text {
 
-const char title[] = "Click a label, or press q to quit";
-const char plain[] = "plain";
-const char centred[] = "centred";
-const char bracketed[] = "bracketed";
-const char bracketed_prefix[] = "-> ";
-const char bracketed_suffix[] = " <-";
-const char framed[] = "framed";
-const char framed_prefix[] = "* ";
-const char framed_suffix[] = " *";
+const Text title{"Click a label, or press q to quit", "Click a label, or press q to quit"};
+const Text plain{"plain", "plain"};
+const Text centred{"centred", "centred"};
+const Text bracketed{"bracketed", "bracketed"};
+const Text bracketed_prefix{"-> ", "-> "};
+const Text bracketed_suffix{" <-", " <-"};
+const Text framed{"framed", "framed"};
+const Text framed_prefix{"* ", "* "};
+const Text framed_suffix{" *", " *"};
 
-const char not_a_terminal[] =
+const Text not_a_terminal{
     "labels: standard output is not a terminal; run labels in a terminal (or console window) "
-    "without redirecting its output";
+    "without redirecting its output",
+    "labels: standard output is not a terminal; run labels in a terminal (or console window) "
+    "without redirecting its output"};
 
 }  // namespace text

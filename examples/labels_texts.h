@@ -2,19 +2,21 @@
 // build compiles labels_texts.cpp alone with -fexec-charset=GBK.
 #pragma once
 
+#include "base/internal/text.h"
+
 namespace text {
 
-extern const char title[];
+extern const Text title;
 // The labels; a clicked one is printed as it is shown.
-extern const char plain[];
-extern const char centred[];
-extern const char bracketed[];
-extern const char bracketed_prefix[];
-extern const char bracketed_suffix[];
-extern const char framed[];
-extern const char framed_prefix[];
-extern const char framed_suffix[];
+extern const Text plain;
+extern const Text centred;
+extern const Text bracketed;
+extern const Text bracketed_prefix;
+extern const Text bracketed_suffix;
+extern const Text framed;
+extern const Text framed_prefix;
+extern const Text framed_suffix;
 
-extern const char not_a_terminal[];
+extern const Text not_a_terminal;
 
 }  // namespace text

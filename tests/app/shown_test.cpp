@@ -9,7 +9,7 @@ namespace {
 
 using fsys::Encoding;
 
-const std::string cut = text::ellipsis;
+const std::string cut(text::ellipsis);
 
 std::string times(int n, const std::string& s) {
   std::string r;

@@ -104,6 +104,45 @@ TEST(WtreeE2e, ValidRuns) {
   }
 }
 
+// The texts are in the user's language: Chinese, byte for byte, unless the locale names another
+// language (installed on the machine or not), then English; the tree is the same.
+TEST(WtreeE2e, TheLocaleChoosesTheLanguage) {
+  const std::string english =
+      "Enter the number of levels to stack\n>>Enter the number of files to output\n>>"
+      "Enter the output location\n>>Generating...\nGenerated successfully";
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> locale;
+    bool english;
+  } cases[] = {
+      {"unset", {}, false},
+      {"C.UTF-8", {{"LC_ALL", "C.UTF-8"}}, false},
+      {"C", {{"LANG", "C"}}, false},
+      {"POSIX", {{"LANG", "POSIX"}}, false},
+      {"Chinese", {{"LANG", "zh_CN.UTF-8"}}, false},
+      {"LANGUAGE in the C locale", {{"LANGUAGE", "en"}}, false},
+      {"English", {{"LANG", "en_US.UTF-8"}}, true},
+      {"German, as LC_MESSAGES", {{"LC_MESSAGES", "de_DE.UTF-8"}}, true},
+      {"LANGUAGE before Chinese", {{"LANG", "zh_CN.UTF-8"}, {"LANGUAGE", "en:zh_CN"}}, true},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    RunOptions options;
+    options.locale = c.locale;
+    const Result r = wtree("2 3 out\\\n", dir, options);
+    EXPECT_EQ(r.outcome.status, 0) << c.what;
+    EXPECT_EQ(r.outcome.out, native(c.english ? english : whole)) << c.what;
+    EXPECT_EQ(r.tree, worked_example("out")) << c.what;
+    // A usage error, in the same language.
+    std::vector<std::string> argv = program.argv;
+    argv.insert(argv.end(), {"--jobs", "x", "1", "1", "t/"});
+    const Outcome usage = run_program(argv, "", dir.path(), options);
+    EXPECT_EQ(usage.status, 2) << c.what;
+    EXPECT_EQ(usage.err.rfind(native(c.english ? "error: " : "错误："), 0), 0u)
+        << c.what << usage.err;
+  }
+}
+
 TEST(WtreeE2e, SecondIdenticalRunChangesNothing) {
   TempDir dir;
   wtree("2 3 out\\", dir);

@@ -346,22 +346,13 @@ TEST(Phases, ReasonsInTheUsersLanguageNumbersAsInC) {
       !std::filesystem::exists("/usr/share/locale/zh_CN/LC_MESSAGES/libc.mo") || !made("zh_CN") ||
       !made("de_DE"))
     GTEST_SKIP() << "no zh_CN or de_DE locale to be made here (packages locales and libc-l10n)";
-  // The programs take this process's environment.
-  const struct Environment {
-    Environment(const std::string& locpath) {
-      for (const char* name : {"LC_ALL", "LANGUAGE", "LC_MESSAGES", "LC_CTYPE"}) unsetenv(name);
-      setenv("LOCPATH", locpath.c_str(), 1);
-      setenv("LANG", "zh_CN.UTF-8", 1);
-      setenv("LC_NUMERIC", "de_DE.UTF-8", 1);
-    }
-    ~Environment() {
-      for (const char* name : {"LOCPATH", "LANG", "LC_NUMERIC"}) unsetenv(name);
-    }
-  } environment{locales.path()};
-  const Outcome missing = run_args({"--check", "1", "2", "missing/"}, dir.path());
+  RunOptions users;
+  users.locale = {
+      {"LOCPATH", locales.path()}, {"LANG", "zh_CN.UTF-8"}, {"LC_NUMERIC", "de_DE.UTF-8"}};
+  const Outcome missing = run_args({"--check", "1", "2", "missing/"}, dir.path(), users);
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("：没有那个文件或目录"), std::string::npos) << missing.err;
-  const Outcome timed = run_args({"--phases", "make,remove", "1", "2", "t/"}, dir.path());
+  const Outcome timed = run_args({"--phases", "make,remove", "1", "2", "t/"}, dir.path(), users);
   ASSERT_EQ(timed.status, 0) << timed.err;
   EXPECT_NE(timed.out.find("make 1/1："), std::string::npos) << timed.out;
   const std::string line = timed.out.substr(0, timed.out.find('\n'));

@@ -9,7 +9,7 @@ namespace {
 
 std::string expected_self_test() {
   std::string s = std::string(jami_text::test_header) + "\n";
-  for (const auto* line : jami_text::test_lines) s += message(line, {jami_text::passed}) + "\n";
+  for (const Text& line : jami_text::test_lines) s += message(line, {jami_text::passed}) + "\n";
   return s;
 }
 

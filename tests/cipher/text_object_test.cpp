@@ -50,7 +50,7 @@ TEST(TextObject, ChecksRefuse) {
 }
 
 TEST(TextObjectDeathTest, DecryptingWhatDoesNotOpenEndsTheProcess) {
-  const std::string message = jami_text::not_a_cipher_text;
+  const std::string message(jami_text::not_a_cipher_text);
   EXPECT_EXIT(jami("hello").jiemi(), ::testing::ExitedWithCode(1), message);
   EXPECT_EXIT(jami("hello").jiemi(std::string("0123456789ABCDEF")), ::testing::ExitedWithCode(1),
               message);

@@ -24,7 +24,9 @@ std::string man, wtree, wtree_page, jami, jami_page, mpirun, wtree_mpi, wtree_mp
 // A page as man shows it, every paragraph on one line (MANWIDTH, set in main).
 std::string rendered(const std::string& page) {
   TempDir dir;
-  const Outcome o = run_program({man, "-l", page}, "", dir.path());
+  RunOptions utf8;  // pages in UTF-8, shown as a UTF-8 terminal shows them
+  utf8.locale = {{"LC_ALL", "C.UTF-8"}};
+  const Outcome o = run_program({man, "-l", page}, "", dir.path(), utf8);
   EXPECT_EQ(o.status, 0) << page << o.err;
   EXPECT_EQ(o.err, "") << page;  // groff's warnings: text it could not set
   return o.out;
@@ -90,7 +92,7 @@ void add_options(const CLI::App& app, bool positional, std::vector<Known>& known
 // jami's, asked of the parser it reads its command line with: the program's switches and
 // commands, then each command's arguments and switches.
 std::vector<Help> jami_helps() {
-  CLI::App app(cli_text::description, "jami");
+  CLI::App app(std::string(cli_text::description), "jami");
   jami_parser::describe_program(app);
   jami_parser::Parser parser;
   jami_parser::add_commands(app, parser);
@@ -188,7 +190,6 @@ int main(int argc, char** argv) {
   man = argv[1], wtree = argv[2], wtree_page = argv[3], jami = argv[4], jami_page = argv[5];
   if (argc == 9) mpirun = argv[6], wtree_mpi = argv[7], wtree_mpi_page = argv[8];
   // Pages in UTF-8, whatever the user's settings; wide enough for a paragraph a line.
-  setenv("LC_ALL", "C.UTF-8", 1);
   setenv("MANWIDTH", "1000", 1);
   unsetenv("MANOPT");
   unsetenv("MAN_KEEP_FORMATTING");

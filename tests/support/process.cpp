@@ -58,6 +58,8 @@ Outcome run_once(const std::vector<std::string>& argv, const std::string& input,
     if (options.gid >= 0 && setgid(static_cast<gid_t>(options.gid)) != 0) _exit(125);
     if (options.uid >= 0 && setuid(static_cast<uid_t>(options.uid)) != 0) _exit(125);
     signal(SIGTERM, SIG_DFL);
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"}) unsetenv(name);
+    for (const auto& [name, value] : options.locale) setenv(name.c_str(), value.c_str(), 1);
     if (master >= 0) close(master);
     if (chdir(directory.c_str()) != 0) _exit(126);
     std::vector<char*> args;

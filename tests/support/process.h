@@ -29,6 +29,10 @@ struct RunOptions {
   std::pair<std::string, std::string> bind_over = {};
   int signal_after_ms = -1;  // `signal` is sent this long after the start (-1: none)
   int signal = 2;            // SIGINT
+  // The language variables the program sees: none of LC_ALL, LC_MESSAGES, LANG and LANGUAGE
+  // (whatever the test runs with, so that its texts are the default ones), but these (name,
+  // value).
+  std::vector<std::pair<std::string, std::string>> locale = {};
 };
 
 Outcome run_program(const std::vector<std::string>& argv, const std::string& input,
