@@ -1,5 +1,5 @@
-// Every text the labels example shows, defined in labels_texts.cpp. The source is UTF-8; the Windows
-// build compiles labels_texts.cpp alone with -fexec-charset=GBK.
+// Every text the labels example shows, defined in labels_texts.cpp. The source is UTF-8; the
+// Windows build compiles labels_texts.cpp alone with -fexec-charset=GBK.
 #pragma once
 
 #include "base/internal/text.h"

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "base/message.h"
-#include "cipher/jami.h"
 #include "cipher/cipher_texts.h"
+#include "cipher/jami.h"
 
 namespace {
 

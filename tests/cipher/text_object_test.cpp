@@ -1,8 +1,8 @@
 // The text object: one held text, encrypted to and decrypted from hex text.
 #include <gtest/gtest.h>
 
-#include "cipher/jami.h"
 #include "cipher/cipher_texts.h"
+#include "cipher/jami.h"
 #include "tests/cipher/helpers.h"
 
 namespace {
