@@ -42,10 +42,9 @@ struct Walked {
 struct PhasesRun {
   int status = exit_success;
   std::optional<Walked> stopped;  // by a signal: the walk it stopped (none, between phases)
-  const char* stopped_format = nullptr;
-  Operation stopped_phase = Operation::make;
-  std::uint32_t iterations_done = 0;  // whole
-  std::size_t phases_whole = 0;       // done whole, this iteration
+  Operation stopped_phase = Operation::make;  // the phase it stopped in, or before
+  std::uint32_t iterations_done = 0;          // whole
+  std::size_t phases_whole = 0;               // done whole, this iteration
   bool going() const { return status == exit_success && !stopped; }
 };
 
@@ -347,7 +346,8 @@ class Run {
     }
     io_.check_output();
     if (run.stopped)
-      return report_interrupted(*run.stopped, size, run.stopped_format, run.stopped_phase);
+      return report_interrupted(*run.stopped, size, interrupted_format(run.stopped_phase),
+                                run.stopped_phase);
     return run.status;
   }
 
@@ -357,7 +357,6 @@ class Run {
                   PhasesRun& run) {
     const auto stop = [&](Walked w) {
       run.stopped = std::move(w);
-      run.stopped_format = interrupted_format(phase);
       run.stopped_phase = phase;
       return false;
     };
