@@ -11,6 +11,7 @@
 
 struct Outputs::Files {
   Plan plan;
+  RunPlace place;  // where the run happens, for the table's title and the results file
   PhaseSummary summary;
   std::optional<ResultsFile> results;  // --json
   AppendedFile csv;                    // --csv
@@ -37,14 +38,44 @@ RunPlace run_place(const Options& options, const Plan& plan) {
   return place;
 }
 
-// The table's title: the label, the tree, the phases and the iterations.
-std::string table_title(const Options& options, const Plan& plan) {
+// A size as its largest binary unit that holds it whole: 4 KiB, 1536 B, 2 GiB.
+std::string size_shown(std::uint64_t bytes) {
+  static constexpr const char* units[] = {"B", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+  std::size_t unit = 0;
+  while (bytes != 0 && bytes % 1024 == 0 && unit + 1 < std::size(units)) {
+    bytes /= 1024;
+    ++unit;
+  }
+  return std::to_string(bytes) + ' ' + units[unit];
+}
+
+// The table's title: the label and the tree, with its files; then the phases, the iterations,
+// the jobs (and what --jobs auto chose), the file system's type and the ranks.
+std::vector<std::string> table_title(const Options& options, const Plan& plan,
+                                     const PhaseSummary& summary, const RunPlace& place) {
+  std::string tree = message(options.label.empty() ? text::table_title : text::table_title_label,
+                             {std::to_string(plan.levels), std::to_string(plan.children),
+                              shown_start(options.label, fsys::text_encoding())});
+  if (plan.files > 0) {
+    tree +=
+        message(text::table_title_files, {std::to_string(plan.files), size_shown(plan.file_size)});
+    if (plan.sparse) tree += text::table_title_sparse;
+  }
   std::string phases;
   for (const Operation p : options.phases) (phases += phases.empty() ? "" : ",") += phase_name(p);
-  return message(
-      options.label.empty() ? text::table_title : text::table_title_label,
-      {std::to_string(plan.levels), std::to_string(plan.children), phases,
-       std::to_string(options.iterations), shown_start(options.label, fsys::text_encoding())});
+  std::string jobs = std::to_string(options.jobs);
+  if (options.jobs == auto_jobs) {
+    const auto [least, most] = summary.chosen_widths();
+    jobs = message(text::table_title_auto,
+                   {least == most ? std::to_string(most)
+                                  : std::to_string(least) + '-' + std::to_string(most)});
+  }
+  std::string run = message(
+      text::table_title_run,
+      {phases, std::to_string(options.iterations), jobs,
+       place.file_system.empty() ? std::string(text::table_title_unknown) : place.file_system});
+  if (options.ranks > 1) run += message(text::table_title_ranks, {std::to_string(options.ranks)});
+  return {tree, run};
 }
 
 std::string cannot_write(const std::string& path, SystemError e, bool not_a_file = false) {
@@ -62,6 +93,7 @@ Outputs::~Outputs() = default;
 std::optional<std::string> Outputs::open(const Plan& plan) {
   Files& f = *files_;
   f.plan = plan;
+  f.place = run_place(options_, plan);
   if (auto wrong = results_in_tree(options_, plan)) return wrong;
   if (!options_.svg.empty()) {
     f.svg_file = fsys::begin_replacement(options_.svg);
@@ -76,7 +108,7 @@ std::optional<std::string> Outputs::open(const Plan& plan) {
   // Last, as it writes its head at once (to standard output too).
   if (!options_.json.empty()) {
     f.results.emplace(options_.json, io_.out);
-    if (auto wrong = f.results->begin(options_, plan, run_place(options_, plan))) return wrong;
+    if (auto wrong = f.results->begin(options_, plan, f.place)) return wrong;
   }
   if (!options_.live_csv.empty() || f.picture)
     f.live_csv.emplace(options_.live_csv.empty() ? nullptr : &f.live_file,
@@ -114,7 +146,7 @@ std::optional<std::string> Outputs::close(const std::optional<RunEnd>& end) {
     if (!wrong) wrong = std::move(w);
   };
   if (end) {
-    const std::string title = table_title(options_, f.plan);
+    const std::vector<std::string> title = table_title(options_, f.plan, f.summary, f.place);
     f.summary.write_table(said(), options_.phases, title);
     said().flush();
     if (f.results) keep(f.results->finish(f.summary, options_.phases, *end));

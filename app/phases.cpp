@@ -71,11 +71,8 @@ std::string compact(double v) {
   return fixed(v / 1e9, 2) + "G";
 }
 
-// Microseconds in at most nine characters.
-std::string micros(std::uint64_t ns) {
-  const double v = us(ns);
-  return v < 9999.95 ? fixed(v, 1) : fixed(v, 0);
-}
+// Microseconds to the tenth, in every row alike.
+std::string micros(std::uint64_t ns) { return fixed(us(ns), 1); }
 
 // What a kind of operation found beside what it did: there already, not there, left; entries
 // a listing gave.
@@ -180,6 +177,10 @@ void PhaseSummary::add(const PhaseRecord& r) {
   last_done_[p].add(last);
   workers_[p] = std::max(workers_[p], r.report.workers.size());
   width_[p] = std::max(width_[p], r.report.width);
+  if (r.report.width != 0) {
+    chosen_.first = chosen_.first == 0 ? r.report.width : std::min(chosen_.first, r.report.width);
+    chosen_.second = std::max(chosen_.second, r.report.width);
+  }
   each_op(r.report.meter, [&](Op op, const OpStats& s) {
     Cell& c = cells_[p][static_cast<std::size_t>(op)];
     c.totals.merge(s);
@@ -190,15 +191,29 @@ void PhaseSummary::add(const PhaseRecord& r) {
 
 namespace {
 
-constexpr std::size_t phase_w = 7, op_w = 7, count_w = 10, seconds_w = 20, rate_w = 20,
-                      spread_w = 7, mib_w = 8, value_w = 9;
+// The columns: names on the left, numbers on the right, each column in one format (seconds to
+// the millisecond, rates as whole operations a second, MiB/s and microseconds to the tenth).
+constexpr std::size_t phase_w = 7, op_w = 7, count_w = 10, seconds_w = 9, rate_w = 10, spread_w = 9,
+                      mib_w = 8, value_w = 10, table_w = 100;
+
+// A row's note after its numbers, or under them when the row would pass the table's width.
+void end_row(std::ostream& out, std::string row, const std::string& note) {
+  if (!note.empty()) {
+    if (text_columns(row) + 1 + text_columns(note) <= table_w)
+      row += ' ' + note;
+    else
+      row += '\n' + std::string(phase_w + 1 + op_w + 1, ' ') + note;
+  }
+  out << row << '\n';
+}
 
 }  // namespace
 
 void PhaseSummary::write_rates(std::ostream& out, const std::vector<Operation>& order) const {
   out << left(text::table_phase, phase_w) << ' ' << left(text::table_operation, op_w) << ' '
-      << right(text::table_count, count_w) << "  " << left(text::table_seconds, seconds_w) << "  "
-      << left(text::table_rate, rate_w) << ' ' << right(text::table_stddev, spread_w) << ' '
+      << right(text::table_count, count_w) << ' ' << right(text::table_seconds, seconds_w) << ' '
+      << right(text::table_rate_min, rate_w) << ' ' << right(text::table_rate_mean, rate_w) << ' '
+      << right(text::table_rate_max, rate_w) << ' ' << right(text::table_stddev, spread_w) << ' '
       << right(text::table_mib, mib_w) << ' ' << text::table_note << '\n';
   for (const Operation phase : order) {
     const auto records = static_cast<double>(this->records(phase));
@@ -206,20 +221,22 @@ void PhaseSummary::write_rates(std::ostream& out, const std::vector<Operation>& 
       const Op op = static_cast<Op>(k);
       const Cell& c = cell(phase, op);
       if (c.seconds.n == 0) continue;
-      const std::string seconds = fixed(c.seconds.least, 3) + '/' + fixed(c.seconds.mean, 3) + '/' +
-                                  fixed(c.seconds.most, 3);
-      const std::string rate =
-          compact(c.rate.least) + '/' + compact(c.rate.mean) + '/' + compact(c.rate.most);
       std::string data;  // over all iterations: their bytes over their seconds
       if (moves_bytes(op))
         data = fixed(per_second(static_cast<double>(c.totals.bytes) / mib,
                                 c.seconds.mean * static_cast<double>(c.seconds.n)),
                      1);
-      out << left(phase_name(phase), phase_w) << ' ' << left(op_name(op), op_w) << ' '
-          << right(fixed(static_cast<double>(c.totals.count) / records, 0), count_w) << "  "
-          << left(seconds, seconds_w) << "  " << left(rate, rate_w) << ' '
-          << right(compact(c.rate.stddev()), spread_w) << ' ' << right(data, mib_w) << ' '
-          << note(op, c.totals, records) << '\n';
+      // One iteration has no spread to speak of.
+      const std::string spread = c.rate.n > 1 ? fixed(c.rate.stddev(), 0) : "-";
+      end_row(out,
+              left(phase_name(phase), phase_w) + ' ' + left(op_name(op), op_w) + ' ' +
+                  right(fixed(static_cast<double>(c.totals.count) / records, 0), count_w) + ' ' +
+                  right(fixed(c.seconds.mean, 3), seconds_w) + ' ' +
+                  right(fixed(c.rate.least, 0), rate_w) + ' ' +
+                  right(fixed(c.rate.mean, 0), rate_w) + ' ' +
+                  right(fixed(c.rate.most, 0), rate_w) + ' ' + right(spread, spread_w) + ' ' +
+                  right(data, mib_w),
+              note(op, c.totals, records));
     }
   }
   out << text::table_legend << '\n';
@@ -228,11 +245,10 @@ void PhaseSummary::write_rates(std::ostream& out, const std::vector<Operation>& 
 void PhaseSummary::write_latencies(std::ostream& out, const std::vector<Operation>& order) const {
   out << text::latency_head << '\n'
       << left(text::table_phase, phase_w) << ' ' << left(text::table_operation, op_w);
-  for (const std::string_view heading :
-       {std::string_view(text::latency_min), std::string_view(text::latency_mean),
-        std::string_view("p50"), std::string_view("p90"), std::string_view("p99"),
-        std::string_view("p99.9"), std::string_view(text::latency_max)})
-    out << ' ' << right(heading, value_w);
+  for (const Text* heading :
+       {&text::latency_min, &text::latency_mean, &text::latency_p50, &text::latency_p90,
+        &text::latency_p99, &text::latency_p99_9, &text::latency_max})
+    out << ' ' << right(*heading, value_w);
   out << '\n';
   for (const Operation phase : order) {
     for (std::size_t k = 0; k < op_kinds; ++k) {
@@ -249,23 +265,24 @@ void PhaseSummary::write_latencies(std::ostream& out, const std::vector<Operatio
 }
 
 void PhaseSummary::write_balance(std::ostream& out, const std::vector<Operation>& order) const {
+  constexpr std::size_t done_w = 13;
   out << text::balance_head << '\n'
-      << left(text::table_phase, phase_w) << ' ' << right(text::balance_workers, count_w) << "  "
-      << right(text::balance_first, seconds_w) << "  " << right(text::balance_last, seconds_w)
-      << "  " << text::balance_chosen << '\n';
+      << left(text::table_phase, phase_w) << ' ' << right(text::balance_workers, count_w) << ' '
+      << right(text::balance_first, done_w) << ' ' << right(text::balance_last, done_w) << ' '
+      << text::balance_chosen << '\n';
   for (const Operation phase : order) {
     const auto p = static_cast<std::size_t>(phase);
     if (records_[p] == 0) continue;
     out << left(phase_name(phase), phase_w) << ' ' << right(std::to_string(workers_[p]), count_w)
-        << "  " << right(fixed(first_done_[p].mean, 3), seconds_w) << "  "
-        << right(fixed(last_done_[p].mean, 3), seconds_w) << "  "
+        << ' ' << right(fixed(first_done_[p].mean, 3), done_w) << ' '
+        << right(fixed(last_done_[p].mean, 3), done_w) << ' '
         << (width_[p] != 0 ? std::to_string(width_[p]) : std::string()) << '\n';
   }
 }
 
 void PhaseSummary::write_table(std::ostream& out, const std::vector<Operation>& order,
-                               std::string_view title) const {
-  out << title << '\n';
+                               const std::vector<std::string>& title) const {
+  for (const std::string& line : title) out << line << '\n';
   write_rates(out, order);
   write_latencies(out, order);  // of every call of each kind, over all iterations
   write_balance(out, order);    // between the workers: when the first and the last ended

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "command_line.h"
@@ -45,10 +46,12 @@ std::string phase_line(const PhaseRecord& r, std::uint32_t iterations);
 class PhaseSummary {
  public:
   void add(const PhaseRecord& r);
-  // The table, at most 100 columns wide: the title, a row per phase and kind of operation that
-  // happened, then their latencies.
+  // The table, at most 100 columns wide: the title's lines, a row per phase and kind of
+  // operation that happened, then their latencies and the workers' balance.
   void write_table(std::ostream& out, const std::vector<Operation>& order,
-                   std::string_view title) const;
+                   const std::vector<std::string>& title) const;
+  // --jobs auto: the least and the most threads it chose in any phase; zeros when it never did.
+  std::pair<std::uint32_t, std::uint32_t> chosen_widths() const { return chosen_; }
   // The same as JSON text: per phase and kind, the spread of the seconds and of per_second.
   std::string json(const std::vector<Operation>& order) const;
 
@@ -79,6 +82,7 @@ class PhaseSummary {
   std::array<Spread, operations> first_done_{}, last_done_{};
   std::array<std::size_t, operations> workers_{};
   std::array<std::uint32_t, operations> width_{};  // --jobs auto: the widest chosen
+  std::pair<std::uint32_t, std::uint32_t> chosen_{};
 };
 
 // A signal's name for the results ("SIGINT"), empty for none.

@@ -128,8 +128,8 @@ void axes(std::string& out, const Frame& f, std::string_view x_title, std::strin
 constexpr double picture_width = 960, picture_height = 760;
 using Seen = std::array<bool, op_kinds>;
 
-// The prolog, the canvas and the title with the command under it.
-void draw_head(std::string& out, std::string_view title, std::string_view command) {
+// The prolog, the canvas and the title's lines with the command under them.
+void draw_head(std::string& out, const std::vector<std::string>& title, std::string_view command) {
   out = fsys::text_encoding() == fsys::Encoding::gbk
             ? "<?xml version=\"1.0\" encoding=\"GBK\"?>\n"
             : "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -137,10 +137,18 @@ void draw_head(std::string& out, std::string_view title, std::string_view comman
          "\" height=\"" + number(picture_height) + "\" viewBox=\"0 0 " + number(picture_width) +
          " " + number(picture_height) +
          "\" font-family=\"sans-serif, Noto Sans CJK SC, WenQuanYi Micro Hei, SimSun\">\n";
-  out += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
-  out += "<title>" + escaped(title) + "</title>\n";
-  out += "<text x=\"20\" y=\"22\" font-size=\"15\">" + escaped(title) + "</text>\n";
-  out += "<text x=\"20\" y=\"38\" font-size=\"10\" fill=\"#444\">" + escaped(command) + "</text>\n";
+  out += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n<title>";
+  for (std::size_t i = 0; i < title.size(); ++i) {
+    if (i) out += ' ';
+    out += escaped(title[i]);
+  }
+  out += "</title>\n";
+  double y = 20;
+  for (std::size_t i = 0; i < title.size(); ++i, y += 15)
+    out += "<text x=\"20\" y=\"" + number(y) + "\" font-size=\"" + number(i ? 11 : 15) + "\">" +
+           escaped(title[i]) + "</text>\n";
+  out += "<text x=\"20\" y=\"" + number(y) + "\" font-size=\"10\" fill=\"#444\">" +
+         escaped(command) + "</text>\n";
 }
 
 // Where each phase began, across the rates' frame.
@@ -274,7 +282,7 @@ void draw_legend(std::string& out, const Seen& seen) {
 
 }  // namespace
 
-std::string Picture::svg(std::string_view title, std::string_view command,
+std::string Picture::svg(const std::vector<std::string>& title, std::string_view command,
                          const PhaseSummary& summary, const std::vector<Operation>& order) const {
   std::lock_guard lock(mutex_);
   std::string out;

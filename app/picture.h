@@ -28,9 +28,9 @@ class Picture {
   void add(const Sample& s);
 
   // The SVG text, in the encoding of the program's texts (declared in its prolog), titled
-  // `title` with `command` under it.
-  std::string svg(std::string_view title, std::string_view command, const PhaseSummary& summary,
-                  const std::vector<Operation>& order) const;
+  // `title` (its lines) with `command` under them.
+  std::string svg(const std::vector<std::string>& title, std::string_view command,
+                  const PhaseSummary& summary, const std::vector<Operation>& order) const;
 
  private:
   mutable std::mutex mutex_;  // the samples

@@ -367,7 +367,7 @@ const Text cannot_sync{
     "Windows, run as administrator): %1"};
 const Text before_phase_failed{
     "错误：--before-phase 的命令在 %1 第 %2 遍之前以状态 %3 结束",
-    "error: the --before-phase command exited with status %3 before iteration %2 of %1"};
+    "error: before %1, iteration %2, the --before-phase command exited with status %3"};
 const Text before_phase_not_started{"错误：--before-phase 的命令无法启动：%1",
                                     "error: cannot start the --before-phase command: %1"};
 const Text before_phase_forced{
@@ -474,30 +474,44 @@ const Text interrupted_remove{
     "错误：已中断：已处理 %1 个目录和文件（共 %2 个），再次运行相同的命令即可删完",
     "error: interrupted: %1 of %2 directories and files handled; run the same command again to "
     "finish removing"};
-const Text table_title{"%1 × %2，%3，%4 遍", "%1 x %2, %3, iterations: %4"};
-const Text table_title_label{"%5：%1 × %2，%3，%4 遍", "%5: %1 x %2, %3, iterations: %4"};
+const Text table_title{"%1 × %2", "%1 x %2"};
+const Text table_title_label{"%3：%1 × %2", "%3: %1 x %2"};
+const Text table_title_files{"，每个叶子目录 %1 个 %2 的文件", ", %1 files of %2 in each leaf"};
+const Text table_title_sparse{"（稀疏）", " (sparse)"};
+const Text table_title_run{"%1，%2 遍；线程：%3；文件系统：%4",
+                           "%1; iterations: %2; jobs: %3; file system: %4"};
+const Text table_title_auto{"auto（选定 %1）", "auto (chose %1)"};
+const Text table_title_ranks{"；MPI 进程：%1", "; ranks: %1"};
+const Text table_title_unknown{"未知", "unknown"};
 const Text table_phase{"阶段", "Phase"};
 const Text table_operation{"操作", "Op"};
 const Text table_count{"次数", "Count"};
-const Text table_seconds{"秒", "Seconds"};
-const Text table_rate{"每秒", "Ops/s"};
+const Text table_seconds{"用时 秒", "Time s"};
+const Text table_rate_min{"最少次/秒", "Min ops/s"};
+const Text table_rate_mean{"平均次/秒", "Mean ops/s"};
+const Text table_rate_max{"最多次/秒", "Max ops/s"};
 const Text table_stddev{"标准差", "Stddev"};
 const Text table_mib{"MiB/秒", "MiB/s"};
 const Text table_note{"备注", "Note"};
 const Text table_legend{
-    "（秒、每秒：最少/平均/最多；标准差：每秒的；次数和备注：每遍的平均；MiB/秒：所有遍合计）",
-    "(Seconds, Ops/s: min/mean/max; Stddev: of Ops/s; Count, Note: mean per iteration; MiB/s: "
-    "overall)"};
-const Text latency_head{"延迟（微秒，所有遍的每次调用）",
-                        "Latency (microseconds, every call of all iterations)"};
-const Text latency_min{"最小", "Min"};
-const Text latency_mean{"平均", "Mean"};
-const Text latency_max{"最大", "Max"};
-const Text balance_head{"线程（和 MPI 进程）何时做完，秒，各遍平均",
-                        "When the threads (and MPI ranks) finished, seconds, mean of iterations"};
+    "（用时：各遍平均；次/秒：各遍的最少、平均、最多；标准差：次/秒的，只有一遍时为 -；\n"
+    " 次数和备注：每遍平均；MiB/秒：所有遍合计）",
+    "(Time: mean of iterations; ops/s: min, mean, max of iterations; Stddev: of ops/s, - for one\n"
+    " iteration; Count, Note: mean per iteration; MiB/s: overall)"};
+const Text latency_head{"延迟（所有遍的每次调用）", "Latency (every call of all iterations)"};
+const Text latency_min{"最小 微秒", "Min us"};
+const Text latency_mean{"平均 微秒", "Mean us"};
+const Text latency_p50{"p50 微秒", "p50 us"};
+const Text latency_p90{"p90 微秒", "p90 us"};
+const Text latency_p99{"p99 微秒", "p99 us"};
+const Text latency_p99_9{"p99.9 微秒", "p99.9 us"};
+const Text latency_max{"最大 微秒", "Max us"};
+const Text balance_head{"线程（和 MPI 进程）何时做完，从阶段开始算，各遍平均",
+                        "When the threads (and MPI ranks) finished, from the phase's start, mean "
+                        "of iterations"};
 const Text balance_workers{"线程数", "Threads"};
-const Text balance_first{"最早做完", "First done"};
-const Text balance_last{"最晚做完", "Last done"};
+const Text balance_first{"最早做完 秒", "First done s"};
+const Text balance_last{"最晚做完 秒", "Last done s"};
 const Text note_found{"已存在 %1", "found %1"};
 const Text note_put_back{"放回 %1", "put back %1"};
 const Text note_missing{"不在 %1", "missing %1"};

@@ -225,15 +225,27 @@ extern const Text interrupted_check;
 extern const Text interrupted_remove;
 // %1, %2 as for the others; %3: the operation or phase that was done whole before the stop
 extern const Text interrupted_after;
-// The phases' table: its title (%1 levels, %2 children, %3 the phases, %4 iterations, %5 the
-// label), the headings of its columns, the legend under it, and the latencies' headings.
+// The phases' table. Its title, two lines: the tree (%1 levels, %2 children; %3 the label),
+// with its files (%1 how many a leaf, %2 their size) and whether sparse; then the run (%1 the
+// phases, %2 iterations, %3 the jobs: a number, or auto with %1 the widths chosen, %4 the file
+// system's type, or unknown), with the ranks when there are several (%1).
 extern const Text table_title;
 extern const Text table_title_label;
+extern const Text table_title_files;
+extern const Text table_title_sparse;
+extern const Text table_title_run;
+extern const Text table_title_auto;
+extern const Text table_title_ranks;
+extern const Text table_title_unknown;
+// The headings of its columns, each with its unit, the legend under it; the latencies' head
+// and headings.
 extern const Text table_phase;
 extern const Text table_operation;
 extern const Text table_count;
 extern const Text table_seconds;
-extern const Text table_rate;
+extern const Text table_rate_min;
+extern const Text table_rate_mean;
+extern const Text table_rate_max;
 extern const Text table_stddev;
 extern const Text table_mib;
 extern const Text table_note;
@@ -241,6 +253,10 @@ extern const Text table_legend;
 extern const Text latency_head;
 extern const Text latency_min;
 extern const Text latency_mean;
+extern const Text latency_p50;
+extern const Text latency_p90;
+extern const Text latency_p99;
+extern const Text latency_p99_9;
 extern const Text latency_max;
 // The balance between workers: its head and columns.
 extern const Text balance_head;

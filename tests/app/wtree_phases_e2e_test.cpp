@@ -98,40 +98,121 @@ TEST(Phases, CountTheWorkDoneNotThePlan) {
       EXPECT_LE(l["p99"].get<double>(), l["max"].get<double>()) << kind;
     }
   }
-  // The table: within 100 columns, a row a kind of operation, the found ones said; its
-  // headings end at the columns its rows' fields end at.
-  const std::vector<std::string> out = lines(o.out);
-  for (const std::string& line : out) {
-    if (line.rfind("make ", 0) == 0 && line.find('/') < line.find(' ')) continue;
-    EXPECT_LE(columns(line), 100u) << line;
-  }
-  const auto header = std::find_if(out.begin(), out.end(), [](const std::string& line) {
-    return line.rfind(native("阶段"), 0) == 0;
-  });
-  ASSERT_NE(header, out.end()) << o.out;
-  const struct {
-    const char* heading;
-    std::size_t ends;
-  } headings[] = {{"阶段", 4},  {"操作", 12},   {"次数", 26},   {"秒", 30},
-                  {"每秒", 54}, {"标准差", 78}, {"MiB/秒", 87}, {"备注", 92}};
-  for (const auto& h : headings) EXPECT_EQ(ends_at(*header, h.heading), h.ends) << h.heading;
-  for (const std::string& row : {std::string("make    mkdir"), std::string("verify  read")}) {
-    const auto it = std::find_if(out.begin(), out.end(),
-                                 [&](const std::string& line) { return line.rfind(row, 0) == 0; });
-    ASSERT_NE(it, out.end()) << row;
-    const std::string& r = *it;  // its fields: ASCII, a column a byte
-    ASSERT_GE(r.size(), 88u) << r;
-    EXPECT_TRUE(r[25] != ' ' && r[26] == ' ') << r;  // the count ends at 26
-    EXPECT_TRUE(r[27] == ' ' && r[28] != ' ') << r;  // the seconds begin at 28
-    EXPECT_TRUE(r[49] == ' ' && r[50] != ' ') << r;  // the rates at 50
-    EXPECT_TRUE(r[77] != ' ' && r[78] == ' ') << r;  // the standard deviation ends at 78
-  }
   EXPECT_NE(o.out.find(native("已存在 6")), std::string::npos) << o.out;  // 12 and 0: 6 a pass
   for (const char* row : {"make    mkdir", "verify  read", "remove  rmdir"})
     EXPECT_NE(o.out.find(row), std::string::npos) << row << "\n" << o.out;
   // The phases said as they ended, one line each.
   for (const char* said : {"make 1/2", "verify 1/2", "remove 2/2"})
     EXPECT_NE(o.out.find(said), std::string::npos) << said;
+}
+
+// The table in each language, with the longest names (every phase, every kind, a note): within
+// 100 columns, its title naming the plan, the jobs and the file system, each heading with its
+// unit ending where its column ends, each column's numbers in one format; the picture in
+// English needs no CJK font.
+TEST(Phases, TheTableFitsAReportInEachLanguage) {
+  const struct {
+    const char* lang;  // LANG, as the user set it
+    std::vector<std::pair<const char*, std::size_t>> headings;
+    std::vector<std::pair<const char*, std::size_t>> latency_headings;
+    std::vector<const char*> title;  // what its two lines say
+    bool ascii_picture;
+  } cases[] = {
+      {"",
+       {{"阶段", 4},
+        {"操作", 12},
+        {"次数", 26},
+        {"用时 秒", 36},
+        {"最少次/秒", 47},
+        {"平均次/秒", 58},
+        {"最多次/秒", 69},
+        {"标准差", 79},
+        {"MiB/秒", 88},
+        {"备注", 93}},
+       {{"最小 微秒", 26}, {"p50 微秒", 48}, {"p99.9 微秒", 81}, {"最大 微秒", 92}},
+       {"2 × 3，每个叶子目录 2 个 1 KiB 的文件", "make,stat,rename,verify,remove，2 遍", "线程：2",
+        "文件系统："},
+       false},
+      {"en_US.UTF-8",
+       {{"Phase", 5},
+        {"Op", 10},
+        {"Count", 26},
+        {"Time s", 36},
+        {"Min ops/s", 47},
+        {"Mean ops/s", 58},
+        {"Max ops/s", 69},
+        {"Stddev", 79},
+        {"MiB/s", 88},
+        {"Note", 93}},
+       {{"Min us", 26}, {"p50 us", 48}, {"p99.9 us", 81}, {"Max us", 92}},
+       {"2 x 3, 2 files of 1 KiB in each leaf", "make,stat,rename,verify,remove; iterations: 2",
+        "jobs: 2", "file system: "},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lang);
+    TempDir dir;
+    RunOptions user;
+    if (*c.lang) user.locale = {{"LANG", c.lang}};
+    // Made before, so that making finds it all there and says so in its note.
+    ASSERT_EQ(run_args({"--files", "2", "--file-size", "1K", "2", "3", "t/"}, dir.path()).status,
+              0);
+    const Outcome o =
+        run_args({"--phases", "make,stat,rename,verify,remove", "--iterations", "2", "--jobs", "2",
+                  "--svg", "run.svg", "--files", "2", "--file-size", "1K", "2", "3", "t/"},
+                 dir.path(), user);
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::vector<std::string> out = lines(o.out);
+    const auto starting = [&](const std::string& head) {
+      return std::find_if(out.begin(), out.end(), [&](const std::string& line) {
+        return program.utf8(line).rfind(head, 0) == 0;
+      });
+    };
+    const auto header = starting(c.headings[0].first);
+    ASSERT_NE(header, out.end()) << o.out;
+    ASSERT_GE(header - out.begin(), 2) << o.out;
+    const std::string title = program.utf8(header[-2]) + '\n' + program.utf8(header[-1]);
+    for (const char* said : c.title) EXPECT_NE(title.find(said), std::string::npos) << title;
+    for (auto line = header - 2; line != out.end(); ++line)
+      EXPECT_LE(columns(*line), 100u) << *line;
+    for (const auto& [heading, ends] : c.headings)
+      EXPECT_EQ(ends_at(*header, heading), ends) << heading << "\n" << *header;
+    // Its rows: ASCII, a column a byte, until the legend. Each field ends at its heading's
+    // column, and every number of a column is written alike (whole rates, never 10.1k beside
+    // 9363; seconds to the millisecond); a note too long for the row goes under it.
+    std::size_t rows = 0;
+    for (auto it = header + 1; it != out.end() && !it->empty(); ++it) {
+      const std::string& r = *it;
+      if (r[0] == ' ') continue;
+      if (r[0] < 'a' || r[0] > 'z') break;
+      ++rows;
+      ASSERT_GE(r.size(), 80u) << r;
+      for (const std::size_t end : {26u, 36u, 47u, 58u, 69u, 79u})
+        EXPECT_TRUE(r[end - 1] != ' ' && r[end] == ' ') << end << "\n" << r;
+      for (const std::size_t end : {47u, 58u, 69u}) {
+        const std::size_t begin = r.rfind(' ', end - 1) + 1;
+        EXPECT_EQ(r.substr(begin, end - begin).find_first_not_of("0123456789"), std::string::npos)
+            << r;
+      }
+      EXPECT_EQ(r.substr(27, 9).find('.'), 5u) << r;
+    }
+    EXPECT_GE(rows, 9u) << o.out;
+    // The latencies' headings end where their columns of tenths do.
+    const auto latencies = std::find_if(header + 1, out.end(), [&](const std::string& line) {
+      return line.find("p50") != std::string::npos;
+    });
+    ASSERT_NE(latencies, out.end());
+    for (const auto& [heading, ends] : c.latency_headings)
+      EXPECT_EQ(ends_at(*latencies, heading), ends) << heading << "\n" << *latencies;
+    const std::string& mkdir_latency = latencies[1];
+    for (const std::size_t end : {26u, 48u, 81u, 92u})
+      EXPECT_EQ(mkdir_latency.substr(end - 2, 2)[0], '.') << mkdir_latency;
+    const std::string svg = read_file(dir.at("run.svg"));
+    if (c.ascii_picture) {
+      EXPECT_EQ(std::find_if(svg.begin(), svg.end(), [](char b) { return b & 0x80; }), svg.end())
+          << "a character beyond ASCII in the English picture";
+    }
+  }
 }
 
 TEST(Phases, TheSummaryIsWhatTheRecordsGive) {

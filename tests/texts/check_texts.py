@@ -1,11 +1,10 @@
 #!/usr/bin/env python3
 """Every text of a catalogue in both languages: a Chinese and an English text for each name the
-header declares, the same placeholders (%1, %2, ...) as often in both, English in ASCII (the
+header declares, the same placeholders (%1, %2, ...) in the same order in both, English in ASCII (the
 catalogues are compiled to GBK on Windows), and the same lines where a text has several.
 
 Usage: check_texts.py CATALOGUE.cpp... (each beside its header, NAME.h for NAME.cpp)
 With --chinese-as OLD.cpp (one catalogue): its Chinese texts are OLD.cpp's, byte for byte."""
-import collections
 import re
 import sys
 
@@ -64,7 +63,7 @@ def old_definitions(source):
 
 
 def placeholders(text):
-    return collections.Counter(re.findall(r"%\d", text))
+    return re.findall(r"%\d", text)
 
 
 def check(path, old=None):
@@ -88,8 +87,8 @@ def check(path, old=None):
             if not en.strip() and zh.strip():
                 problems.append(f"{where}: no English")
             if placeholders(zh) != placeholders(en):
-                problems.append(f"{where}: placeholders {dict(placeholders(zh))} in Chinese, "
-                                f"{dict(placeholders(en))} in English")
+                problems.append(f"{where}: placeholders {placeholders(zh)} in Chinese, "
+                                f"{placeholders(en)} in English")
             if any(ord(c) > 127 for c in en):
                 problems.append(f"{where}: English not in ASCII: {en!r}")
             if zh.count("\n") != en.count("\n"):
