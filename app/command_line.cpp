@@ -192,9 +192,15 @@ struct Words {
 
 std::string shown(std::string_view s) { return shown_start(s, fsys::text_encoding()); }
 
+// A usage error that the help answers, pointing to it.
+std::string helped(const std::string& line, std::string_view program) {
+  return line + message(text::see_help, {std::string(program)});
+}
+
 class Reader {
  public:
-  Reader(int argc, const char* const* argv) : argc_(argc), argv_(argv) {}
+  Reader(int argc, const char* const* argv, std::string_view program)
+      : argc_(argc), argv_(argv), program_(program) {}
 
   // The words, or the line that says what is wrong with them.
   std::optional<std::string> read(Words& w) {
@@ -228,7 +234,7 @@ class Reader {
         if (eq != std::string_view::npos) value = word.substr(eq + 1);
         return take(static_cast<Id>(id), value, w);
       }
-    return message(text::unexpected_argument, {shown(word.substr(0, eq))});
+    return helped(message(text::unexpected_argument, {shown(word.substr(0, eq))}), program_);
   }
 
   std::optional<std::string> short_options(std::string_view word, Words& w) {
@@ -236,7 +242,8 @@ class Reader {
       std::size_t id = 0;
       while (id < id_count && option_table[id].short_name != word[k]) ++id;
       if (id == id_count)
-        return message(text::unexpected_argument, {shown(std::string("-") + word[k])});
+        return helped(message(text::unexpected_argument, {shown(std::string("-") + word[k])}),
+                      program_);
       if (option_table[id].value_name == nullptr) {
         if (k + 1 < word.size() && word[k + 1] == '=')  // "-n=0": a value all the same
           return take(static_cast<Id>(id), word.substr(k + 2), w);
@@ -254,15 +261,18 @@ class Reader {
   std::optional<std::string> take(Id id, std::optional<std::string_view> value, Words& w) {
     const OptionRow& s = option_table[id];
     if (s.value_name == nullptr) {
-      if (value) return message(text::option_takes_no_value, {long_form(id), shown(*value)});
+      if (value)
+        return helped(message(text::option_takes_no_value, {long_form(id), shown(*value)}),
+                      program_);
       w.given[id] = true;
       return std::nullopt;
     }
     if (!value) {
       if (i_ + 1 < argc_) value = argv_[++i_];
     }
-    if (!value || value->empty()) return message(text::option_missing_value, {long_form(id)});
-    if (w.given[id]) return message(text::option_repeated, {long_form(id)});
+    if (!value || value->empty())
+      return helped(message(text::option_missing_value, {long_form(id)}), program_);
+    if (w.given[id]) return helped(message(text::option_repeated, {long_form(id)}), program_);
     w.given[id] = true;
     w.values[id] = *value;
     return std::nullopt;
@@ -270,6 +280,7 @@ class Reader {
 
   int argc_;
   const char* const* argv_;
+  std::string_view program_;  // whose help the line points to
   int i_ = 0;
 };
 
@@ -304,6 +315,7 @@ void write_help(std::ostream& out, std::string_view program) {
       << text::help_dialogue << '\n'
       << text::help_statuses << text::statuses << text::interrupt_note << '\n'
       << text::jobs_note << '\n'
+      << text::language_note << '\n'
       << text::help_examples << text::examples;
 }
 
@@ -322,7 +334,8 @@ std::span<const ValueRow> value_rows() { return value_table; }
 
 namespace {
 
-// Which options go together, before their values are read: the line that says what is wrong.
+// Which options go together, before their values are read: the line that says what is wrong
+// (the help says what goes with what).
 std::optional<std::string> combination_error(const Words& w) {
   const std::size_t given = w.positionals.size();
   if (given > 3) return message(text::unexpected_argument, {shown(w.positionals[3])});
@@ -447,10 +460,10 @@ const std::pair<Id, ValueReader> value_readers[] = {
 CommandLine parse_command_line(int argc, const char* const* argv, std::ostream& out,
                                std::ostream& err, std::string_view program) {
   Words w;
-  if (const auto wrong = Reader(argc, argv).read(w)) return usage_error(err, *wrong);
+  if (const auto wrong = Reader(argc, argv, program).read(w)) return usage_error(err, *wrong);
   // Shifting ranks is for the program that has them.
   if (w.given[rank_shift] && program != "wtree-mpi")
-    return usage_error(err, message(text::unexpected_argument, {"--rank-shift"}));
+    return usage_error(err, helped(message(text::unexpected_argument, {"--rank-shift"}), program));
   if (w.given[help]) {
     write_help(out, program);
     return {std::nullopt, answered(out, err)};
@@ -459,7 +472,7 @@ CommandLine parse_command_line(int argc, const char* const* argv, std::ostream& 
     out << "wtree " WTREE_VERSION "\n";
     return {std::nullopt, answered(out, err)};
   }
-  if (const auto wrong = combination_error(w)) return usage_error(err, *wrong);
+  if (const auto wrong = combination_error(w)) return usage_error(err, helped(*wrong, program));
 
   Options o;
   for (int i = 0; i < argc; ++i) o.command.emplace_back(argv[i]);
@@ -479,11 +492,12 @@ CommandLine parse_command_line(int argc, const char* const* argv, std::ostream& 
     if (w.given[id])
       if (const auto wrong = read(w.values[id], o)) return usage_error(err, *wrong);
   if (o.stall.abort && o.stall.after_s == 0)
-    return usage_error(err, std::string(text::stall_abort_unwatched));
+    return usage_error(err, helped(text::stall_abort_unwatched.get(), program));
   // What a file is like, without files, would do nothing.
   for (const Id needs_files : {file_size, sparse})
     if (w.given[needs_files] && !w.given[files])
-      return usage_error(err, message(text::needs_files, {long_form(needs_files)}));
+      return usage_error(err,
+                         helped(message(text::needs_files, {long_form(needs_files)}), program));
   if (const char* env = std::getenv("WTREE_JOBS"); !w.given[jobs] && env != nullptr && *env) {
     // The dialogue has no question for it: a variable reaches it from a script or a shortcut.
     const auto n = parse_jobs(env);
@@ -499,8 +513,10 @@ CommandLine parse_command_line(int argc, const char* const* argv, std::ostream& 
       const std::string &a = w.values[outputs[i]], &b = w.values[outputs[k]];
       if (!w.given[outputs[i]] || !w.given[outputs[k]]) continue;
       if (a == b || (a != "-" && b != "-" && place_of(a, here, fold) == place_of(b, here, fold)))
-        return usage_error(err, message(text::same_results_file,
-                                        {long_form(outputs[i]), long_form(outputs[k]), shown(b)}));
+        return usage_error(err,
+                           helped(message(text::same_results_file,
+                                          {long_form(outputs[i]), long_form(outputs[k]), shown(b)}),
+                                  program));
     }
   return {o, exit_success};
 }

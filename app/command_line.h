@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/internal/text.h"
 #include "tree/jobs.h"
 
 // What is done when a walk makes no progress (--stall-after, --stall-abort).
@@ -72,12 +73,12 @@ struct OptionRow {
   char short_name;  // 0: none
   const char* long_name;
   const char* value_name;  // nullptr: a switch
-  const char* help;
+  const Text& help;        // read in the language of the moment it is shown
 };
 std::span<const OptionRow> option_rows();
 struct ValueRow {
   const char* name;
-  const char* help;
+  const Text& help;
 };
 std::span<const ValueRow> value_rows();
 

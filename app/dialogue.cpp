@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "answers.h"
+#include "base/message.h"
 #include "console/console.h"
 #include "dfs.h"
 #include "exit_status.h"
@@ -70,7 +71,7 @@ std::optional<Plan> plan_from_values(Streams& io, const std::vector<std::string>
   if (!children) return std::nullopt;
   const std::string_view root = without_blanks(values[2]);
   if (root.empty()) {
-    io.refuse(std::string(text::root_empty));
+    io.refuse(text::root_empty.get() + message(text::see_help, {"wtree"}));
     return std::nullopt;
   }
   n1 = *children;

@@ -14,6 +14,9 @@ namespace {
 
 constexpr char source[] = "wtree " WTREE_VERSION;
 
+// groff's macros for the page's language: Chinese needs its line breaking; English, none.
+const char* macros() { return language::current() == language::Language::chinese ? "zh" : ""; }
+
 std::string option_tag(const OptionRow& o) {
   std::string tag;
   if (o.short_name != 0) tag += roff::bold(std::string("-") + o.short_name) + ", ";
@@ -41,7 +44,7 @@ void command_line(roff::Page& page) {
 }
 
 void write_wtree(std::ostream& out) {
-  roff::Page page(out, {"wtree", "1", source, text::man_manual, text::man_language});
+  roff::Page page(out, {"wtree", "1", source, text::man_manual, macros()});
   name_line(page, "wtree", text::man_summary);
   page.section(text::man_synopsis);
   page.lines(usage("wtree"));
@@ -52,6 +55,8 @@ void write_wtree(std::ostream& out) {
   command_line(page);
   page.section(text::man_exit_status);
   page.help_text(text::statuses);
+  page.section(text::man_environment);
+  page.help_text(text::language_note);
   page.section(text::man_examples);
   page.help_text(text::examples);
   page.section(text::man_see_also);
@@ -60,7 +65,7 @@ void write_wtree(std::ostream& out) {
 
 // wtree-mpi takes wtree's command line: its page says what is done otherwise.
 void write_wtree_mpi(std::ostream& out) {
-  roff::Page page(out, {"wtree-mpi", "1", source, text::man_manual, text::man_language});
+  roff::Page page(out, {"wtree-mpi", "1", source, text::man_manual, macros()});
   name_line(page, "wtree-mpi", text::mpi_summary);
   page.section(text::man_synopsis);
   page.lines(message(roff::escaped(text::mpi_synopsis), {usage("wtree-mpi")}));
@@ -70,6 +75,8 @@ void write_wtree_mpi(std::ostream& out) {
   page.section(text::man_exit_status);
   page.help_text(text::mpi_statuses);
   page.help_text(text::statuses);
+  page.section(text::man_environment);
+  page.help_text(text::language_note);
   page.section(text::man_examples);
   page.help_text(text::mpi_examples);
   page.section(text::man_see_also);

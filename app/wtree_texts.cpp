@@ -174,6 +174,14 @@ const Text jobs_note{
     "network (NFS, SMB shares, parallel file systems), --jobs 8 or 16 can be several times "
     "faster. The result is exactly the same as with one thread. When no arguments are "
     "given and wtree asks for them, it too uses the number of threads in WTREE_JOBS.\n"};
+const Text language_note{
+    "语言：默认为中文。LC_ALL、LC_MESSAGES、LANG 中第一个设了值的指定中文以外的语言时（如 "
+    "LANG=en_US.UTF-8，不必装有这个 locale）用英文；LANGUAGE（如 en:zh_CN）把别的语言排在中文"
+    "之前时也用英文（C 和 POSIX 下除外）。C、POSIX、C.UTF-8 和 zh_* 都用中文。\n",
+    "Language: Chinese by default; English when the first of LC_ALL, LC_MESSAGES and LANG that "
+    "is set names another language (such as LANG=en_US.UTF-8, whether or not that locale is "
+    "installed), or when LANGUAGE (such as en:zh_CN) puts another language before Chinese (not "
+    "in the C or POSIX locale). C, POSIX, C.UTF-8 and zh_* give Chinese.\n"};
 const Text help_examples{"示例：\n", "Examples:\n"};
 const Text examples{
     "  wtree 2 3 out/                           生成 out/ 和其中的 12 个目录\n"
@@ -196,21 +204,17 @@ const Text examples{
     "  wtree --phases make,check,remove --iterations 3 --json r.json 3 10 t/\n"
     "                                           time each of the three phases three times; "
     "write a table of rates and a JSON results file\n"};
-const Text unexpected_argument{"错误：无法识别的参数“%1”（用法见 wtree --help）",
-                               "error: unrecognized argument \"%1\" (see wtree --help)"};
-const Text option_takes_no_value{
-    "错误：选项“%1”不带值，这里给了“%2”（用法见 wtree --help）",
-    "error: option \"%1\" takes no value, but \"%2\" was given (see wtree --help)"};
-const Text option_missing_value{"错误：选项“%1”缺少值（用法见 wtree --help）",
-                                "error: option \"%1\" needs a value (see wtree --help)"};
-const Text option_repeated{"错误：选项“%1”只能给一次（用法见 wtree --help）",
-                           "error: option \"%1\" can be given only once (see wtree --help)"};
-const Text root_empty{"错误：输出位置（ROOT）是空的（用法见 wtree --help）",
-                      "error: the output location (ROOT) is empty (see wtree --help)"};
+const Text see_help{"（用法见 %1 --help）", " (see %1 --help)"};
+const Text unexpected_argument{"错误：无法识别的参数“%1”", "error: unrecognized argument \"%1\""};
+const Text option_takes_no_value{"错误：选项“%1”不带值，这里给了“%2”",
+                                 "error: option \"%1\" takes no value, but \"%2\" was given"};
+const Text option_missing_value{"错误：选项“%1”缺少值", "error: option \"%1\" needs a value"};
+const Text option_repeated{"错误：选项“%1”只能给一次",
+                           "error: option \"%1\" can be given only once"};
+const Text root_empty{"错误：输出位置（ROOT）是空的", "error: the output location (ROOT) is empty"};
 const Text positionals_incomplete{
-    "错误：LEVELS CHILDREN ROOT 要么三个都给，要么都不给，这里只给了 %1 个（用法见 wtree --help）",
-    "error: give all three of LEVELS CHILDREN ROOT or none of them; only %1 were given "
-    "(see wtree --help)"};
+    "错误：LEVELS CHILDREN ROOT 要么三个都给，要么都不给，这里只给了 %1 个",
+    "error: give all three of LEVELS CHILDREN ROOT or none of them; only %1 were given"};
 const Text files_name{"文件数（--files）", "number of files (--files)"};
 const Text file_size_invalid{
     "错误：文件大小（--file-size）无效：“%1”不是字节数（整数，可带后缀 K、M、G）",
@@ -340,16 +344,12 @@ const Text json_help{
     "与 --phases 同用：把命令行、计划、机器、文件系统和每个阶段每一遍的结果写成 JSON 文件",
     "With --phases: write the command line, plan, machine, file system and the results of every "
     "iteration of every phase to a JSON file"};
-const Text one_operation{
-    "错误：--check、--verify、--remove、--phases 只能给一个（用法见 wtree --help）",
-    "error: give only one of --check, --verify, --remove, --phases (see wtree --help)"};
-const Text needs_phases{"错误：选项“%1”要与 --phases 同用（用法见 wtree --help）",
-                        "error: option \"%1\" needs --phases (see wtree --help)"};
-const Text same_results_file{
-    "错误：选项“%1”和“%2”给了同一个文件 %3（用法见 wtree --help）",
-    "error: options \"%1\" and \"%2\" name the same file %3 (see wtree --help)"};
-const Text needs_files{"错误：选项“%1”要与 --files 同用（用法见 wtree --help）",
-                       "error: option \"%1\" needs --files (see wtree --help)"};
+const Text one_operation{"错误：--check、--verify、--remove、--phases 只能给一个",
+                         "error: give only one of --check, --verify, --remove, --phases"};
+const Text needs_phases{"错误：选项“%1”要与 --phases 同用", "error: option \"%1\" needs --phases"};
+const Text same_results_file{"错误：选项“%1”和“%2”给了同一个文件 %3",
+                             "error: options \"%1\" and \"%2\" name the same file %3"};
+const Text needs_files{"错误：选项“%1”要与 --files 同用", "error: option \"%1\" needs --files"};
 const Text rank_shift_invalid{
     "错误：进程偏移（--rank-shift）无效：“%1”不是非负整数",
     "error: invalid rank shift (--rank-shift): \"%1\" is not a non-negative integer"};
@@ -374,25 +374,23 @@ const Text before_phase_forced{
     "--before-phase 的命令在收到信号后 %1 秒内未结束，已被强行结束",
     "the --before-phase command did not exit within %1 seconds of its signal and was killed"};
 const Text phase_line_sync{"  同步 %1 秒", "  sync %1 s"};
-const Text needs_order{"错误：选项“%1”要与 --order 同用（用法见 wtree --help）",
-                       "error: option \"%1\" needs --order (see wtree --help)"};
+const Text needs_order{"错误：选项“%1”要与 --order 同用", "error: option \"%1\" needs --order"};
 const Text order_invalid{"错误：次序（--order）无效：“%1”应是 depth 或 random",
                          "error: invalid order (--order): \"%1\" must be depth or random"};
 const Text seed_invalid{
     "错误：种子（--seed）无效：“%1”不是 0 到 18446744073709551615 之间的整数",
     "error: invalid seed (--seed): \"%1\" is not an integer from 0 to 18446744073709551615"};
-const Text needs_live_csv{"错误：选项“%1”要与 --live-csv 同用（用法见 wtree --help）",
-                          "error: option \"%1\" needs --live-csv (see wtree --help)"};
+const Text needs_live_csv{"错误：选项“%1”要与 --live-csv 同用",
+                          "error: option \"%1\" needs --live-csv"};
 const Text live_interval_invalid{
     "错误：间隔（--live-interval）无效：“%1”不是 10 到 3600000 之间的毫秒数",
     "error: invalid interval (--live-interval): \"%1\" is not a number of milliseconds from 10 "
     "to 3600000"};
 const Text operation_needs_values{
-    "错误：检查、删除和计时阶段要在命令行给出 LEVELS CHILDREN ROOT（用法见 wtree --help）",
-    "error: checking, removing and timed phases need LEVELS CHILDREN ROOT on the command line "
-    "(see wtree --help)"};
-const Text dry_run_alone{"错误：--dry-run 只能用于生成或 --remove（用法见 wtree --help）",
-                         "error: --dry-run works only with making or --remove (see wtree --help)"};
+    "错误：检查、删除和计时阶段要在命令行给出 LEVELS CHILDREN ROOT",
+    "error: checking, removing and timed phases need LEVELS CHILDREN ROOT on the command line"};
+const Text dry_run_alone{"错误：--dry-run 只能用于生成或 --remove",
+                         "error: --dry-run works only with making or --remove"};
 const Text phases_invalid{
     "错误：阶段（--phases）无效：“%1”应是 make、stat、rename、check（或 verify）、remove 中的几个，"
     "用逗号分隔，按此顺序，各一次",
@@ -402,9 +400,8 @@ const Text stall_after_invalid{
     "错误：时间（--stall-after）无效：“%1”不是 0 到 86400 之间的秒数",
     "error: invalid time (--stall-after): \"%1\" is not a number of seconds from 0 to 86400"};
 const Text stall_abort_unwatched{
-    "错误：--stall-abort 要看进展，不能与 --stall-after 0 同用（用法见 wtree --help）",
-    "error: --stall-abort needs progress watched and cannot be used with --stall-after 0 (see "
-    "wtree --help)"};
+    "错误：--stall-abort 要看进展，不能与 --stall-after 0 同用",
+    "error: --stall-abort needs progress watched and cannot be used with --stall-after 0"};
 const Text stalled{
     "警告：%1 已有 %2 秒毫无进展（进程 %3，主机 %4），线程停在：%5",
     "warning: %1 has made no progress for %2 seconds (rank %3, host %4); threads stuck in: %5"};
@@ -561,13 +558,13 @@ const Text mpi_other_build{
     "together; the whole job has stopped"};
 
 const Text man_manual{"用户命令", "User Commands"};
-const Text man_language{"zh", "en"};
 const Text man_name{"名称", "NAME"};
 const Text man_synopsis{"概述", "SYNOPSIS"};
 const Text man_description{"描述", "DESCRIPTION"};
 const Text man_arguments{"参数", "ARGUMENTS"};
 const Text man_options{"选项", "OPTIONS"};
 const Text man_exit_status{"退出状态", "EXIT STATUS"};
+const Text man_environment{"环境变量", "ENVIRONMENT"};
 const Text man_examples{"示例", "EXAMPLES"};
 const Text man_see_also{"参见", "SEE ALSO"};
 const Text man_summary{

@@ -94,8 +94,12 @@ extern const Text help_statuses;
 extern const Text statuses;
 extern const Text interrupt_note;
 extern const Text jobs_note;
+// How the texts' language is chosen (the help and the manual pages).
+extern const Text language_note;
 extern const Text help_examples;
 extern const Text examples;
+// After a usage error that the help answers: %1 the program (wtree, wtree-mpi).
+extern const Text see_help;
 // %1 the argument.
 extern const Text unexpected_argument;
 // %1 the option (its long form); %2 the value given to a switch.
@@ -297,16 +301,16 @@ extern const Text nothing_done_ranks;
 // %1: the rank whose wtree-mpi is of another build than rank 0's (the ranks can't work together).
 extern const Text mpi_other_build;
 
-// The manual pages (wtree.1, wtree-mpi.1), laid out as the help is: the manual's name, groff's
-// macros for their language, the sections' titles, and what the name line says of wtree.
+// The manual pages (wtree.1, wtree-mpi.1), laid out as the help is: the manual's name, the
+// sections' titles, and what the name line says of wtree.
 extern const Text man_manual;
-extern const Text man_language;
 extern const Text man_name;
 extern const Text man_synopsis;
 extern const Text man_description;
 extern const Text man_arguments;
 extern const Text man_options;
 extern const Text man_exit_status;
+extern const Text man_environment;
 extern const Text man_examples;
 extern const Text man_see_also;
 extern const Text man_summary;

@@ -46,8 +46,8 @@ void command_items(roff::Page& page, const CLI::App& app) {
 }
 
 void write_page(std::ostream& out, const CLI::App& app) {
-  roff::Page page(
-      out, {"jami", "1", "jami " JAMI_VERSION, cli_text::man_manual, cli_text::man_language});
+  roff::Page page(out, {"jami", "1", "jami " JAMI_VERSION, cli_text::man_manual,
+                        language::current() == language::Language::chinese ? "zh" : ""});
   page.section(cli_text::man_name);
   page.lines("jami \\- " + roff::escaped(cli_text::man_summary));
   page.section(cli_text::man_synopsis);
@@ -70,6 +70,8 @@ void write_page(std::ostream& out, const CLI::App& app) {
   }
   page.section(cli_text::man_exit_status);
   page.help_text(cli_text::statuses);
+  page.section(cli_text::man_environment);
+  page.help_text(cli_text::language_note);
   page.section(cli_text::man_see_also);
   page.related({{"wtree", "1"}});
 }

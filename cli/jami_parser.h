@@ -13,16 +13,17 @@
 
 namespace jami_parser {
 
+// The texts are the catalogue's own, read in the language of the moment they are shown.
 struct Argument {
   const char* name;
-  const char* what;
+  const Text& what;
 };
 
 // A command: its name, its texts and its arguments.
 struct Command {
   const char* name;
-  const char* what;
-  const char* statuses;
+  const Text& what;
+  const Text& statuses;
   std::span<const Argument> arguments;
 };
 

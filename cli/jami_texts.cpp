@@ -44,6 +44,14 @@ const Text wrong_value{"选项的值不对", "invalid option value"};
 const Text unreadable{"无法识别的命令行", "unrecognized command line"};
 const Text failure{"出错: %1", "error: %1"};
 const Text help_statuses{"退出状态:", "Exit status:"};
+const Text language_note{
+    "语言: 默认为中文. LC_ALL, LC_MESSAGES, LANG 中第一个设了值的指定中文以外的语言时 (如 "
+    "LANG=en_US.UTF-8, 不必装有这个 locale) 用英文; LANGUAGE (如 en:zh_CN) 把别的语言排在中文"
+    "之前时也用英文 (C 和 POSIX 下除外). C, POSIX, C.UTF-8 和 zh_* 都用中文.\n",
+    "Language: Chinese by default; English when the first of LC_ALL, LC_MESSAGES and LANG that "
+    "is set names another language (such as LANG=en_US.UTF-8, whether or not that locale is "
+    "installed), or when LANGUAGE (such as en:zh_CN) puts another language before Chinese (not "
+    "in the C or POSIX locale). C, POSIX, C.UTF-8 and zh_* give Chinese.\n"};
 const Text statuses{
     "  encrypt, decrypt  0 已写入输出, 1 失败 (信息在标准错误上)\n"
     "  check             0 能解密, 1 不能解密或无法读取\n"
@@ -96,13 +104,13 @@ const Text phase_pass{"第 %1/%2 遍", "pass %1/%2"};
 const Text phase_writing{"写入", "writing"};
 
 const Text man_manual{"用户命令", "User Commands"};
-const Text man_language{"zh", "en"};
 const Text man_name{"名称", "NAME"};
 const Text man_synopsis{"概述", "SYNOPSIS"};
 const Text man_description{"描述", "DESCRIPTION"};
 const Text man_options{"选项", "OPTIONS"};
 const Text man_commands{"子命令", "COMMANDS"};
 const Text man_exit_status{"退出状态", "EXIT STATUS"};
+const Text man_environment{"环境变量", "ENVIRONMENT"};
 const Text man_see_also{"参见", "SEE ALSO"};
 const Text man_summary{
     "文本与文件的信封格式 (无密钥的混淆, 不能用来保密): 加密, 解密, 检查和自检",

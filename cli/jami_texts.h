@@ -39,6 +39,8 @@ extern const Text failure;  // %1 the reason (running out of memory)
 // The exit statuses: all commands' (the main help: a heading, then a line for each, as
 // "  check   0 ..."), then each command's.
 extern const Text help_statuses;
+// How the texts' language is chosen (the help and the manual page).
+extern const Text language_note;
 extern const Text statuses;
 extern const Text statuses_files;
 extern const Text statuses_check;
@@ -71,16 +73,16 @@ extern const Text phase_reading;
 extern const Text phase_pass;
 extern const Text phase_writing;
 
-// The manual page (jami.1): the manual's name, groff's macros for its language, the sections'
+// The manual page (jami.1): the manual's name, the sections'
 // titles, and what the name line says of jami.
 extern const Text man_manual;
-extern const Text man_language;
 extern const Text man_name;
 extern const Text man_synopsis;
 extern const Text man_description;
 extern const Text man_options;
 extern const Text man_commands;
 extern const Text man_exit_status;
+extern const Text man_environment;
 extern const Text man_see_also;
 extern const Text man_summary;
 

@@ -47,20 +47,30 @@ function(wtree_install)
 endfunction()
 
 # wtree_manual_page(PAGE GENERATOR COMPONENT [ARGS...]): the manual page PAGE.1 written at
-# build time by GENERATOR (given ARGS, then the page's path), and installed with COMPONENT
-# compressed as Debian's policy has manual pages (gzip -9n: no name or time, the same bytes
-# every build).
+# build time by GENERATOR (given ARGS, then the page's path) in each language: in English as
+# PAGE.1 (what man shows by default) and in Chinese as zh_CN/PAGE.1 (man -L zh_CN, and what man
+# shows in a zh_CN locale). Installed with COMPONENT in man1/ and zh_CN/man1/, compressed as
+# Debian's policy has manual pages (gzip -9n: no name or time, the same bytes every build).
 function(wtree_manual_page page generator component)
-  set(file ${CMAKE_CURRENT_BINARY_DIR}/${page}.1)
-  add_custom_command(OUTPUT ${file} ${file}.gz
-                     # In Chinese, the pages' language, whatever the builder's locale.
-                     COMMAND ${CMAKE_COMMAND} -E env --unset=LC_ALL --unset=LC_MESSAGES
-                             --unset=LANG --unset=LANGUAGE $<TARGET_FILE:${generator}> ${ARGN}
-                             ${file}
-                     COMMAND gzip -9nkf ${file}
+  set(english ${CMAKE_CURRENT_BINARY_DIR}/${page}.1)
+  set(chinese ${CMAKE_CURRENT_BINARY_DIR}/zh_CN/${page}.1)
+  # Each in its language, whatever the builder's locale.
+  set(unset --unset=LC_ALL --unset=LC_MESSAGES --unset=LANG --unset=LANGUAGE)
+  add_custom_command(OUTPUT ${english} ${english}.gz
+                     COMMAND ${CMAKE_COMMAND} -E env ${unset} LANG=en_US.UTF-8
+                             $<TARGET_FILE:${generator}> ${ARGN} ${english}
+                     COMMAND gzip -9nkf ${english}
                      DEPENDS ${generator} COMMENT "Writing the manual page ${page}.1" VERBATIM)
-  add_custom_target(${page}_page ALL DEPENDS ${file}.gz)
-  wtree_install(FILES ${file}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${component})
+  add_custom_command(OUTPUT ${chinese} ${chinese}.gz
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/zh_CN
+                     COMMAND ${CMAKE_COMMAND} -E env ${unset}
+                             $<TARGET_FILE:${generator}> ${ARGN} ${chinese}
+                     COMMAND gzip -9nkf ${chinese}
+                     DEPENDS ${generator} COMMENT "Writing the manual page zh_CN/${page}.1" VERBATIM)
+  add_custom_target(${page}_page ALL DEPENDS ${english}.gz ${chinese}.gz)
+  wtree_install(FILES ${english}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${component})
+  wtree_install(FILES ${chinese}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/zh_CN/man1
+                COMPONENT ${component})
 endfunction()
 
 # wtree_install_headers(): the public headers of the library in this folder, internal/ left out.

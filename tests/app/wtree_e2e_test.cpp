@@ -140,6 +140,19 @@ TEST(WtreeE2e, TheLocaleChoosesTheLanguage) {
     EXPECT_EQ(usage.status, 2) << c.what;
     EXPECT_EQ(usage.err.rfind(native(c.english ? "error: " : "错误："), 0), 0u)
         << c.what << usage.err;
+    // One that names the word and points to the help; the help, which says how to switch.
+    argv.resize(program.argv.size());
+    argv.push_back("--bogus");
+    EXPECT_EQ(run_program(argv, "", dir.path(), options).err,
+              native(c.english ? "error: unrecognized argument \"--bogus\" (see wtree --help)\n"
+                               : "错误：无法识别的参数“--bogus”（用法见 wtree --help）\n"))
+        << c.what;
+    argv.back() = "--help";
+    const Outcome help = run_program(argv, "", dir.path(), options);
+    EXPECT_EQ(help.status, 0) << c.what;
+    for (const char* said : {c.english ? "Usage: wtree" : "用法：wtree",
+                             c.english ? "Language: Chinese by default;" : "语言：默认为中文。"})
+      EXPECT_NE(help.out.find(native(said)), std::string::npos) << c.what << help.out;
   }
 }
 

@@ -70,13 +70,17 @@ TEST(WtreeMpi, ThreeRanksMakeTheTreeAndReportOfOneProcess) {
     EXPECT_EQ(single.status, c.status) << c.what << single.err;
     EXPECT_EQ(mpi.status, c.status) << c.what << mpi.err;
     EXPECT_EQ(steady(mpi.out), steady(single.out)) << c.what;
-    // mpirun adds its own lines when ranks end with a failure; the report is there once.
-    if (single.err.empty()) {
+    // mpirun adds its own lines when ranks end with a failure; the report is there once, a
+    // usage error pointing to wtree-mpi's own help.
+    std::string report = single.err;
+    if (const auto help = report.find("wtree --help"); help != std::string::npos)
+      report.replace(help, 5, "wtree-mpi");
+    if (report.empty()) {
       EXPECT_EQ(mpi.err, "") << c.what;
     } else {
-      const auto at = mpi.err.find(single.err);
+      const auto at = mpi.err.find(report);
       EXPECT_NE(at, std::string::npos) << c.what << "\n" << mpi.err;
-      EXPECT_EQ(mpi.err.find(single.err, at + 1), std::string::npos) << c.what << mpi.err;
+      EXPECT_EQ(mpi.err.find(report, at + 1), std::string::npos) << c.what << mpi.err;
     }
     EXPECT_EQ(list_tree(shared.path()), list_tree(alone.path())) << c.what;
   }
@@ -289,6 +293,35 @@ TEST(WtreeMpi, ARankShiftLooksAtAnotherRanksShare) {
     for (const auto& w : results["records"][0]["workers"])
       counts.at(w["rank"].get<std::size_t>()) += w["count"].get<std::uint64_t>();
     EXPECT_EQ(counts, c.counts) << c.shift;
+  }
+}
+
+// A usage error in each language points to wtree-mpi's help, not wtree's, and names the word;
+// the table of a timed run names the ranks.
+TEST(WtreeMpi, SpeaksTheUsersLanguageAndPointsToItsOwnHelp) {
+  const struct {
+    const char* lang;
+    const char* error;  // for --bogus
+    const char* ranks;  // in the table's title
+  } cases[] = {
+      {"", "错误：无法识别的参数“--bogus”（用法见 wtree-mpi --help）\n", "；MPI 进程：2"},
+      {"en_US.UTF-8", "error: unrecognized argument \"--bogus\" (see wtree-mpi --help)\n",
+       "; ranks: 2"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    RunOptions user;
+    if (*c.lang) user.locale = {{"LANG", c.lang}};
+    std::vector<std::string> argv = mpi_argv("1");
+    argv.push_back("--bogus");
+    const Outcome wrong = run_program(argv, "", dir.path(), user);
+    EXPECT_EQ(wrong.status, 2) << c.lang;
+    EXPECT_EQ(wrong.err.substr(0, wrong.err.find('\n') + 1), c.error) << wrong.err;
+    argv = mpi_argv("2");
+    argv.insert(argv.end(), {"--phases", "make,remove", "2", "3", "t/"});
+    const Outcome timed = run_program(argv, "", dir.path(), user);
+    EXPECT_EQ(timed.status, 0) << timed.err;
+    EXPECT_NE(timed.out.find(c.ranks), std::string::npos) << timed.out;
   }
 }
 

@@ -217,6 +217,42 @@ TEST(JamiE2e, HelpVersionAndUsageErrors) {
   EXPECT_TRUE(list_tree(dir.path()).empty());
 }
 
+// The language follows the user's locale (whether or not it is installed): the help with the
+// note on switching, a usage error naming the word, the self-test's lines.
+TEST(JamiE2e, TheLocaleChoosesTheLanguage) {
+  const struct {
+    const char* lang;
+    std::vector<std::string> help, error, selftest;
+  } cases[] = {
+      {"C.UTF-8",
+       {"用法: jami", "语言: 默认为中文."},
+       {"用法错误: 没有这个子命令: bogus\n"},
+       {"=== 测试加密解密功能 ===\n", "测试1 - 基本字符串: 通过\n"}},
+      {"en_US.UTF-8",
+       {"Usage: jami", "Language: Chinese by default;"},
+       {"usage error: no such subcommand: bogus\n"},
+       {"=== Testing encryption and decryption ===\n", "Test 1 - basic string: passed\n"}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    RunOptions user;
+    user.locale = {{"LANG", c.lang}};
+    const auto ran = [&](const std::string& word) {
+      std::vector<std::string> argv = program.argv;
+      argv.push_back(word);
+      return run_program(argv, "", dir.path(), user);
+    };
+    const Outcome help = ran("--help"), error = ran("bogus"), selftest = ran("selftest");
+    for (const std::string& said : c.help)
+      EXPECT_NE(help.out.find(native(said)), std::string::npos) << c.lang << help.out;
+    EXPECT_EQ(error.status, 2) << c.lang;
+    EXPECT_TRUE(error.err.starts_with(native(c.error[0]))) << c.lang << error.err;
+    EXPECT_EQ(selftest.status, 0) << c.lang;
+    for (const std::string& said : c.selftest)
+      EXPECT_NE(selftest.out.find(native(said)), std::string::npos) << c.lang << selftest.out;
+  }
+}
+
 // "--" ends the options wherever it stands: every word after it is an argument, a name that
 // starts with '-' too; before the command, the command is the first word after it.
 TEST(JamiE2e, DashDashEndsTheOptions) {

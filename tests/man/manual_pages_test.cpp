@@ -1,9 +1,10 @@
 // The manual pages against the programs: every option, value, command and argument that a
 // program reads, as its option table or its parser knows them, is listed in its page as man
 // shows it and in its --help, each with its help's words; and a page shows its texts as they
-// were written.
+// were written; each page in its language (zh: Chinese, en: English), as the help in that
+// language, with the note that says how to switch.
 //
-// Usage: manual_pages_test MAN WTREE WTREE.1 JAMI JAMI.1 [MPIRUN WTREE-MPI WTREE-MPI.1]
+// Usage: manual_pages_test zh|en MAN WTREE WTREE.1 JAMI JAMI.1 [MPIRUN WTREE-MPI WTREE-MPI.1]
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <set>
 
 #include "app/command_line.h"
+#include "app/wtree_texts.h"
 #include "cli/jami_parser.h"
 #include "man/roff.h"
 #include "tests/support/process.h"
@@ -20,6 +22,7 @@
 namespace {
 
 std::string man, wtree, wtree_page, jami, jami_page, mpirun, wtree_mpi, wtree_mpi_page;
+RunOptions in_language;  // the programs' helps in the pages' language
 
 // A page as man shows it, every paragraph on one line (MANWIDTH, set in main).
 std::string rendered(const std::string& page) {
@@ -67,15 +70,16 @@ struct Program {
   std::vector<std::string> argv;
   std::string page;
   std::vector<Help> helps;
+  const char* language_note;  // in the page and the program's --help
 };
 
 // wtree's (and wtree-mpi's) from the table the command line is read with.
 std::vector<Known> wtree_known() {
   std::vector<Known> known;
-  for (const ValueRow& v : value_rows()) known.push_back({v.name, v.help});
+  for (const ValueRow& v : value_rows()) known.push_back({v.name, v.help.get()});
   for (const OptionRow& o : option_rows()) {
-    known.push_back({std::string("--") + o.long_name, o.help});
-    if (o.short_name != 0) known.push_back({std::string("-") + o.short_name, o.help});
+    known.push_back({std::string("--") + o.long_name, o.help.get()});
+    if (o.short_name != 0) known.push_back({std::string("-") + o.short_name, o.help.get()});
   }
   return known;
 }
@@ -112,14 +116,14 @@ std::vector<Help> jami_helps() {
 
 std::vector<Program> programs() {
   std::vector<Program> all = {
-      {{wtree}, wtree_page, {{{"--help"}, wtree_known()}}},
-      {{jami}, jami_page, jami_helps()},
+      {{wtree}, wtree_page, {{{"--help"}, wtree_known()}}, text::language_note},
+      {{jami}, jami_page, jami_helps(), cli_text::language_note},
   };
   if (!mpirun.empty()) {
     std::vector<std::string> argv{mpirun, "-n", "1"};
     if (geteuid() == 0) argv.push_back("--allow-run-as-root");
     argv.push_back(wtree_mpi);
-    all.push_back({argv, wtree_mpi_page, {{{"--help"}, wtree_known()}}});
+    all.push_back({argv, wtree_mpi_page, {{{"--help"}, wtree_known()}}, text::language_note});
   }
   return all;
 }
@@ -128,11 +132,16 @@ TEST(ManualPages, ListWhatEachProgramReadsAsItsHelpDoes) {
   for (const Program& p : programs()) {
     const std::string page = rendered(p.page);
     const std::set<std::string> in_page = listed(page);
+    const std::string note = std::string(p.language_note).substr(0, 60);
+    EXPECT_NE(page.find(note), std::string::npos) << p.page << " lacks: " << note;
     for (const Help& h : p.helps) {
       std::vector<std::string> argv = p.argv;
       argv.insert(argv.end(), h.args.begin(), h.args.end());
       TempDir dir;
-      const Outcome help = run_program(argv, "", dir.path());
+      const Outcome help = run_program(argv, "", dir.path(), in_language);
+      if (h.args.size() == 1) {
+        EXPECT_NE(help.out.find(note), std::string::npos) << p.page << "'s help lacks: " << note;
+      }
       EXPECT_EQ(help.status, 0) << p.page << ' ' << h.args[0] << help.err;
       const std::set<std::string> in_help = listed(help.out);
       for (const Known& k : h.lists) {
@@ -181,14 +190,20 @@ TEST(ManualPages, ShowTextAsWritten) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  if (argc != 6 && argc != 9) {
+  if ((argc != 7 && argc != 10) || (argv[1] != std::string("zh") && argv[1] != std::string("en"))) {
     std::fprintf(stderr,
-                 "usage: manual_pages_test MAN WTREE WTREE.1 JAMI JAMI.1 "
+                 "usage: manual_pages_test zh|en MAN WTREE WTREE.1 JAMI JAMI.1 "
                  "[MPIRUN WTREE-MPI WTREE-MPI.1]\n");
     return 2;
   }
-  man = argv[1], wtree = argv[2], wtree_page = argv[3], jami = argv[4], jami_page = argv[5];
-  if (argc == 9) mpirun = argv[6], wtree_mpi = argv[7], wtree_mpi_page = argv[8];
+  // The texts this test compares with, and the programs' helps, in the pages' language.
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"}) unsetenv(name);
+  if (argv[1] == std::string("en")) {
+    setenv("LANG", "en_US.UTF-8", 1);
+    in_language.locale = {{"LANG", "en_US.UTF-8"}};
+  }
+  man = argv[2], wtree = argv[3], wtree_page = argv[4], jami = argv[5], jami_page = argv[6];
+  if (argc == 10) mpirun = argv[7], wtree_mpi = argv[8], wtree_mpi_page = argv[9];
   // Pages in UTF-8, whatever the user's settings; wide enough for a paragraph a line.
   setenv("MANWIDTH", "1000", 1);
   unsetenv("MANOPT");
