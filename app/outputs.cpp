@@ -57,8 +57,10 @@ std::vector<std::string> table_title(const Options& options, const Plan& plan,
                              {std::to_string(plan.levels), std::to_string(plan.children),
                               shown_start(options.label, fsys::text_encoding())});
   if (plan.files > 0) {
-    tree +=
-        message(text::table_title_files, {std::to_string(plan.files), size_shown(plan.file_size)});
+    tree += plan.file_size == 0
+                ? message(text::table_title_empty_files, {std::to_string(plan.files)})
+                : message(text::table_title_files,
+                          {std::to_string(plan.files), size_shown(plan.file_size)});
     if (plan.sparse) tree += text::table_title_sparse;
   }
   std::string phases;

@@ -193,8 +193,8 @@ namespace {
 
 // The columns: names on the left, numbers on the right, each column in one format (seconds to
 // the millisecond, rates as whole operations a second, MiB/s and microseconds to the tenth).
-constexpr std::size_t phase_w = 7, op_w = 7, count_w = 10, seconds_w = 9, rate_w = 10, spread_w = 9,
-                      mib_w = 8, value_w = 10, table_w = 100;
+constexpr std::size_t phase_w = 7, op_w = 7, count_w = 10, seconds_w = 9, rate_w = 10,
+                      spread_w = 10, mib_w = 8, value_w = 10, table_w = 100;
 
 // A row's note after its numbers, or under them when the row would pass the table's width.
 void end_row(std::ostream& out, std::string row, const std::string& note) {

@@ -474,6 +474,7 @@ const Text interrupted_remove{
 const Text table_title{"%1 × %2", "%1 x %2"};
 const Text table_title_label{"%3：%1 × %2", "%3: %1 x %2"};
 const Text table_title_files{"，每个叶子目录 %1 个 %2 的文件", ", %1 files of %2 in each leaf"};
+const Text table_title_empty_files{"，每个叶子目录 %1 个空文件", ", %1 empty files in each leaf"};
 const Text table_title_sparse{"（稀疏）", " (sparse)"};
 const Text table_title_run{"%1，%2 遍；线程：%3；文件系统：%4",
                            "%1; iterations: %2; jobs: %3; file system: %4"};

@@ -230,12 +230,13 @@ extern const Text interrupted_remove;
 // %1, %2 as for the others; %3: the operation or phase that was done whole before the stop
 extern const Text interrupted_after;
 // The phases' table. Its title, two lines: the tree (%1 levels, %2 children; %3 the label),
-// with its files (%1 how many a leaf, %2 their size) and whether sparse; then the run (%1 the
-// phases, %2 iterations, %3 the jobs: a number, or auto with %1 the widths chosen, %4 the file
+// with its files (%1 how many a leaf, %2 their size; or empty) and whether sparse; then the run (%1
+// the phases, %2 iterations, %3 the jobs: a number, or auto with %1 the widths chosen, %4 the file
 // system's type, or unknown), with the ranks when there are several (%1).
 extern const Text table_title;
 extern const Text table_title_label;
 extern const Text table_title_files;
+extern const Text table_title_empty_files;
 extern const Text table_title_sparse;
 extern const Text table_title_run;
 extern const Text table_title_auto;

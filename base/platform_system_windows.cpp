@@ -36,6 +36,18 @@ HANDLE open_volume(std::string_view path) {
   return CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE, share_all, nullptr,
                      OPEN_EXISTING, 0, nullptr);
 }
+// The file system's name of the volume at `volume` (its root, "C:\\"), asked of a handle to
+// that root: by name, Windows (and wine, which then reads the raw device for a label and warns
+// on standard error where it may not) would look for the volume's label and serial as well.
+bool volume_file_system(const std::wstring& volume, wchar_t (&name)[MAX_PATH + 1]) {
+  const HANDLE h = CreateFileW(volume.c_str(), FILE_READ_ATTRIBUTES, share_all, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const bool known =
+      GetVolumeInformationByHandleW(h, nullptr, 0, nullptr, nullptr, nullptr, name, MAX_PATH + 1);
+  CloseHandle(h);
+  return known;
+}
 }  // namespace
 
 SystemError sync_file_system(std::string_view path) {
@@ -63,9 +75,7 @@ std::optional<FileSystemKind> file_system_kind(std::string_view path) {
   if (!GetVolumePathNameW(target.c_str(), volume.data(), static_cast<DWORD>(volume.size())))
     return std::nullopt;
   wchar_t name[MAX_PATH + 1] = {};
-  if (!GetVolumeInformationW(volume.c_str(), nullptr, 0, nullptr, nullptr, nullptr, name,
-                             MAX_PATH + 1))
-    return std::nullopt;
+  if (!volume_file_system(volume, name)) return std::nullopt;
   DWORD sectors_per_cluster = 0, bytes_per_sector = 0, free_clusters = 0, clusters = 0;
   FileSystemKind k{narrow(name), 0};
   if (GetDiskFreeSpaceW(volume.c_str(), &sectors_per_cluster, &bytes_per_sector, &free_clusters,
@@ -134,8 +144,7 @@ std::optional<std::uint64_t> largest_file(std::string_view path) {
     return std::nullopt;
   wchar_t name[MAX_PATH + 1] = {};
   DWORD sectors_per_cluster = 0, bytes_per_sector = 0, free_clusters = 0, clusters = 0;
-  if (!GetVolumeInformationW(volume.c_str(), nullptr, 0, nullptr, nullptr, nullptr, name,
-                             MAX_PATH + 1) ||
+  if (!volume_file_system(volume, name) ||
       !GetDiskFreeSpaceW(volume.c_str(), &sectors_per_cluster, &bytes_per_sector, &free_clusters,
                          &clusters))
     return std::nullopt;

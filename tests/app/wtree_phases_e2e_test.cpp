@@ -126,9 +126,9 @@ TEST(Phases, TheTableFitsAReportInEachLanguage) {
         {"最少次/秒", 47},
         {"平均次/秒", 58},
         {"最多次/秒", 69},
-        {"标准差", 79},
-        {"MiB/秒", 88},
-        {"备注", 93}},
+        {"标准差", 80},
+        {"MiB/秒", 89},
+        {"备注", 94}},
        {{"最小 微秒", 26}, {"p50 微秒", 48}, {"p99.9 微秒", 81}, {"最大 微秒", 92}},
        {"2 × 3，每个叶子目录 2 个 1 KiB 的文件", "make,stat,rename,verify,remove，2 遍", "线程：2",
         "文件系统："},
@@ -141,9 +141,9 @@ TEST(Phases, TheTableFitsAReportInEachLanguage) {
         {"Min ops/s", 47},
         {"Mean ops/s", 58},
         {"Max ops/s", 69},
-        {"Stddev", 79},
-        {"MiB/s", 88},
-        {"Note", 93}},
+        {"Stddev", 80},
+        {"MiB/s", 89},
+        {"Note", 94}},
        {{"Min us", 26}, {"p50 us", 48}, {"p99.9 us", 81}, {"Max us", 92}},
        {"2 x 3, 2 files of 1 KiB in each leaf", "make,stat,rename,verify,remove; iterations: 2",
         "jobs: 2", "file system: "},
@@ -187,7 +187,7 @@ TEST(Phases, TheTableFitsAReportInEachLanguage) {
       if (r[0] < 'a' || r[0] > 'z') break;
       ++rows;
       ASSERT_GE(r.size(), 80u) << r;
-      for (const std::size_t end : {26u, 36u, 47u, 58u, 69u, 79u})
+      for (const std::size_t end : {26u, 36u, 47u, 58u, 69u, 80u})
         EXPECT_TRUE(r[end - 1] != ' ' && r[end] == ' ') << end << "\n" << r;
       for (const std::size_t end : {47u, 58u, 69u}) {
         const std::size_t begin = r.rfind(' ', end - 1) + 1;

@@ -42,6 +42,7 @@ renders() {
 }
 for page in wtree jami; do
   renders "$work/prefix/share/man/man1/$page.1.gz" "${page^^}"
+  renders "$work/prefix/share/man/zh_CN/man1/$page.1.gz" "${page^^}"
 done
 
 # The .debs: wtree, and wtree-mpi apart from it (wtree does not depend on Open MPI).
@@ -50,14 +51,16 @@ deb="$(ls "$native"/packages/wtree_*.deb)"
 contents="$(dpkg-deb -c "$deb")"
 for f in ./usr/bin/wtree ./usr/bin/jami ./usr/include/wtree/console/console.h \
   ./usr/include/wtree/cipher/jami.h ./usr/lib/cmake/wtree/wtreeConfig.cmake \
-  ./usr/share/doc/wtree/README.md ./usr/share/man/man1/wtree.1.gz ./usr/share/man/man1/jami.1.gz; do
+  ./usr/share/doc/wtree/README.md ./usr/share/man/man1/wtree.1.gz ./usr/share/man/man1/jami.1.gz \
+  ./usr/share/man/zh_CN/man1/wtree.1.gz ./usr/share/man/zh_CN/man1/jami.1.gz; do
   grep -q " $f\$" <<<"$contents" || fail "$deb lacks $f"
 done
 if grep -q "wtree-mpi" <<<"$contents"; then fail "$deb holds wtree-mpi"; fi
 if dpkg-deb -f "$deb" Depends | grep -qi mpi; then fail "$deb depends on MPI"; fi
 if [ -f "$native/app/wtree-mpi" ]; then
   mpi_deb="$(ls "$native"/packages/wtree-mpi_*.deb)"
-  for f in ./usr/bin/wtree-mpi ./usr/share/man/man1/wtree-mpi.1.gz; do
+  for f in ./usr/bin/wtree-mpi ./usr/share/man/man1/wtree-mpi.1.gz \
+    ./usr/share/man/zh_CN/man1/wtree-mpi.1.gz; do
     grep -q " $f\$" <<<"$(dpkg-deb -c "$mpi_deb")" || fail "$mpi_deb lacks $f"
   done
   dpkg-deb -x "$mpi_deb" "$work/mpi_deb"
@@ -74,6 +77,11 @@ done
 found="$(MANPATH="$work/deb/usr/share/man" LC_ALL=C.UTF-8 man wtree 2>"$work/man.err")" ||
   fail "man wtree: $(cat "$work/man.err")"
 grep -q "^WTREE(1)" <<<"$found" || fail "man wtree does not show the packaged page"
+# In English by default, in Chinese with -L zh_CN.
+grep -q "^SYNOPSIS" <<<"$found" || fail "man wtree is not the English page"
+found="$(MANPATH="$work/deb/usr/share/man" LC_ALL=C.UTF-8 man -L zh_CN wtree 2>"$work/man.err")" ||
+  fail "man -L zh_CN wtree: $(cat "$work/man.err")"
+grep -q "^概述" <<<"$found" || fail "man -L zh_CN wtree is not the Chinese page"
 
 # The .zip of the Windows programs.
 if [ -n "$windows" ]; then
