@@ -290,15 +290,19 @@ CommandLine usage_error(std::ostream& err, const std::string& line) {
 }
 
 // --help: the usage, the arguments and options in two columns (the first is ASCII, so padding
-// lines it up in either encoding), then the dialogue, the statuses and examples.
+// lines it up in either encoding), then the dialogue, the statuses and examples; wtree-mpi's
+// its own head, statuses and examples, as its manual page has them.
 void write_help(std::ostream& out, std::string_view program) {
+  const bool mpi = program == "wtree-mpi";
   const auto row = [&out](std::string left, const char* what) {
     constexpr std::size_t column = 22;
     left.insert(0, "  ");
     left.resize(std::max(column, left.size() + 2), ' ');
     out << left << what << '\n';
   };
-  out << text::description << "\n\n"
+  out << (mpi ? message(text::mpi_help_head, {text::mpi_summary.get()})
+              : std::string(text::description))
+      << "\n\n"
       << message(text::help_usage, {message(text::usage_line, {program})}) << "\n\n";
   out << text::help_arguments << '\n';
   for (const ValueRow& v : value_rows()) row(v.name, v.help);
@@ -311,12 +315,16 @@ void write_help(std::ostream& out, std::string_view program) {
     if (s.value_name != nullptr) (left += ' ') += s.value_name;
     row(left, s.help);
   }
+  out << '\n';
+  if (!mpi) out << text::help_dialogue << '\n';
+  out << text::help_statuses;
+  if (mpi) out << text::mpi_statuses;
+  out << text::statuses;
+  if (!mpi) out << text::interrupt_note;  // under mpirun, Ctrl-C ends every rank at once
   out << '\n'
-      << text::help_dialogue << '\n'
-      << text::help_statuses << text::statuses << text::interrupt_note << '\n'
       << text::jobs_note << '\n'
       << text::language_note << '\n'
-      << text::help_examples << text::examples;
+      << text::help_examples << (mpi ? text::mpi_examples : text::examples);
 }
 
 // An answer written to standard output: 0, or 1 after a line that says why it did not arrive.

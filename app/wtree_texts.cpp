@@ -575,6 +575,7 @@ const Text mpi_summary{
     "由 MPI 作业的各个进程分担，生成一棵完整的目录树，检查、删除它或给各个阶段计时",
     "make a complete tree of directories, check or remove it, or time its phases, shared among "
     "the ranks of an MPI job"};
+const Text mpi_help_head{"wtree-mpi：%1", "wtree-mpi: %1"};
 const Text mpi_synopsis{"mpirun [mpirun 的选项] %1", "mpirun [mpirun options] %1"};
 const Text mpi_description{
     "wtree-mpi 做 wtree 做的事（生成、检查、校验、删除一棵树，或给各个阶段计时），但由一个 MPI "

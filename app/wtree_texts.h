@@ -318,6 +318,8 @@ extern const Text man_summary;
 // wtree-mpi's page: the name line; the usage (%1: wtree-mpi's usage line); what it does beside
 // wtree's work; its exit status before wtree's; examples.
 extern const Text mpi_summary;
+// wtree-mpi's --help begins with it: %1 the summary.
+extern const Text mpi_help_head;
 extern const Text mpi_synopsis;
 extern const Text mpi_description;
 extern const Text mpi_statuses;
