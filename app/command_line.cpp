@@ -10,6 +10,7 @@
 #include "base/message.h"
 #include "base/system_error.h"
 #include "exit_status.h"
+#include "phases.h"
 #include "result_places.h"
 #include "shown.h"
 #include "wtree_texts.h"
@@ -142,39 +143,50 @@ const ValueRow value_table[] = {
 
 // A phase's name on the command line.
 std::optional<Operation> phase_named(std::string_view name) {
-  if (name == "make") return Operation::make;
-  if (name == "stat") return Operation::stat;
-  if (name == "rename") return Operation::rename;
-  if (name == "check") return Operation::check;
-  if (name == "verify") return Operation::verify;
-  if (name == "remove") return Operation::remove;
+  for (std::size_t k = 0; k < operations; ++k)
+    if (name == phase_name(static_cast<Operation>(k))) return static_cast<Operation>(k);
   return std::nullopt;
 }
 
-// "make,stat,rename,check,remove": any of them, each once, in that order (verify in check's
-// place).
+// The places a phase takes in a run's order, first and last: make takes mkdir's and create's,
+// verify check's and read's, remove unlink's and rmdir's.
+std::pair<int, int> phase_places(Operation op) {
+  switch (op) {
+    case Operation::mkdir:
+      return {0, 0};
+    case Operation::create:
+      return {1, 1};
+    case Operation::make:
+      return {0, 1};
+    case Operation::stat:
+      return {2, 2};
+    case Operation::rename:
+      return {3, 3};
+    case Operation::check:
+      return {4, 4};
+    case Operation::verify:
+      return {4, 5};
+    case Operation::read:
+      return {5, 5};
+    case Operation::unlink:
+      return {6, 6};
+    case Operation::rmdir:
+      return {7, 7};
+    case Operation::remove:
+      return {6, 7};
+  }
+  return {8, 8};
+}
+
+// "make,stat,rename,check,remove" or "mkdir,create,stat,read,unlink,rmdir": any of them, each
+// once, in the order of their places.
 std::optional<std::vector<Operation>> parse_phases(std::string_view text) {
   std::vector<Operation> list;
-  const auto rank = [](Operation op) {
-    switch (op) {
-      case Operation::make:
-        return 0;
-      case Operation::stat:
-        return 1;
-      case Operation::rename:
-        return 2;
-      case Operation::check:
-      case Operation::verify:
-        return 3;
-      case Operation::remove:
-        return 4;
-    }
-    return 5;
-  };
   for (std::size_t at = 0; at <= text.size();) {
     const std::size_t comma = std::min(text.find(',', at), text.size());
     const auto op = phase_named(text.substr(at, comma - at));
-    if (!op || (!list.empty() && rank(*op) <= rank(list.back()))) return std::nullopt;
+    if (!op || (!list.empty() && phase_places(*op).first <= phase_places(list.back()).second))
+      return std::nullopt;
     list.push_back(*op);
     at = comma + 1;
   }

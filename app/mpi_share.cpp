@@ -101,8 +101,9 @@ void walk_share(const Job& job, TreeSink& sink, int rank, int ranks, std::ostrea
   // Looking at what is there (not making or removing it), a rank takes the share of the rank
   // `shift` after it, so that no client reads what it wrote itself.
   const Operation op = job.op;
+  if (walks_nothing(job.plan, op)) return;  // the same on every rank: none waits for another
   const bool looks = op == Operation::check || op == Operation::verify || op == Operation::stat ||
-                     op == Operation::rename;
+                     op == Operation::rename || op == Operation::read;
   const auto r = (static_cast<std::uint32_t>(rank) + (looks ? job.shift : 0)) % n;
   if (job.alone) {
     if (rank == 0) walk_tree_jobs(job.plan, op, sink, job.jobs, job.order);

@@ -12,21 +12,39 @@
 #include "wtree_texts.h"
 
 const char* phase_name(Operation op) {
-  switch (op) {
-    case Operation::make:
-      return "make";
-    case Operation::check:
-      return "check";
-    case Operation::verify:
-      return "verify";
-    case Operation::remove:
-      return "remove";
+  static const char* const names[operations] = {"make", "check",  "verify", "remove",
+                                                "stat", "rename", "mkdir",  "create",
+                                                "read", "unlink", "rmdir"};
+  return names[static_cast<std::size_t>(op)];
+}
+
+std::optional<Op> phase_kind(Operation phase) {
+  switch (phase) {
+    case Operation::mkdir:
+      return Op::mkdir;
+    case Operation::create:
+      return Op::create;
     case Operation::stat:
-      return "stat";
+      return Op::stat;
+    case Operation::read:
+      return Op::read;
     case Operation::rename:
-      return "rename";
+      return Op::rename;
+    case Operation::unlink:
+      return Op::unlink;
+    case Operation::rmdir:
+      return Op::rmdir;
+    default:
+      return std::nullopt;
   }
-  return "";
+}
+
+Rate kind_rate(Operation phase, Op op, const OpStats& s, double seconds, std::size_t workers) {
+  if (phase_kind(phase) == op) return {seconds, false};
+  if (s.latency.count() == 0) return {s.count == 0 ? std::optional<double>(0) : std::nullopt, true};
+  return {static_cast<double>(s.latency.sum()) / 1e9 /
+              static_cast<double>(std::max<std::size_t>(workers, 1)),
+          true};
 }
 
 namespace {
@@ -139,13 +157,17 @@ std::string phase_line(const PhaseRecord& r, std::uint32_t iterations) {
   std::string line = message(text::phase_line, {phase_name(r.phase), std::to_string(r.iteration),
                                                 std::to_string(iterations), fixed(r.seconds, 3)});
   each_op(r.report.meter, [&](Op op, const OpStats& s) {
+    const Rate rate = kind_rate(r.phase, op, s, r.seconds, r.report.workers.size());
+    const auto shown = [](std::optional<double> v, int decimals) {
+      return !v ? std::string("-") : decimals < 0 ? compact(*v) : fixed(*v, decimals);
+    };
     line += "  ";
-    line += message(text::phase_line_op,
-                    {op_name(op), std::to_string(s.count),
-                     compact(per_second(static_cast<double>(s.count), r.seconds))});
+    line += message(text::phase_line_op, {op_name(op), std::to_string(s.count),
+                                          shown(rate.of(static_cast<double>(s.count)), -1)});
     if (moves_bytes(op))
-      line += message(text::phase_line_bytes,
-                      {fixed(per_second(static_cast<double>(s.bytes) / mib, r.seconds), 1)});
+      line +=
+          message(text::phase_line_bytes, {shown(rate.of(static_cast<double>(s.bytes) / mib), 1)});
+    if (rate.busy) line += text::phase_line_busy;
     const std::string n = note(op, s, 1);
     if (!n.empty()) line += message(text::phase_line_note, {n});
   });
@@ -185,7 +207,13 @@ void PhaseSummary::add(const PhaseRecord& r) {
     Cell& c = cells_[p][static_cast<std::size_t>(op)];
     c.totals.merge(s);
     c.seconds.add(r.seconds);
-    c.rate.add(per_second(static_cast<double>(s.count), r.seconds));
+    const Rate rate = kind_rate(r.phase, op, s, r.seconds, r.report.workers.size());
+    c.busy = c.busy || rate.busy;
+    if (rate.seconds) {
+      c.rate.add(*rate.of(static_cast<double>(s.count)));
+      c.rated_seconds += *rate.seconds;
+      c.rated_bytes += s.bytes;
+    }
   });
 }
 
@@ -222,21 +250,21 @@ void PhaseSummary::write_rates(std::ostream& out, const std::vector<Operation>& 
       const Cell& c = cell(phase, op);
       if (c.seconds.n == 0) continue;
       std::string data;  // over all iterations: their bytes over their seconds
-      if (moves_bytes(op))
-        data = fixed(per_second(static_cast<double>(c.totals.bytes) / mib,
-                                c.seconds.mean * static_cast<double>(c.seconds.n)),
-                     1);
-      // One iteration has no spread to speak of.
+      if (moves_bytes(op) && c.rate.n != 0)
+        data = fixed(per_second(static_cast<double>(c.rated_bytes) / mib, c.rated_seconds), 1);
+      // One iteration has no spread to speak of; calls not timed, no busy time to rate by.
+      const auto rate = [&](double v) { return c.rate.n != 0 ? fixed(v, 0) : std::string("-"); };
       const std::string spread = c.rate.n > 1 ? fixed(c.rate.stddev(), 0) : "-";
+      std::string n = note(op, c.totals, records);
+      if (c.busy) n = n.empty() ? std::string(text::note_busy) : text::note_busy.get() + (" " + n);
       end_row(out,
               left(phase_name(phase), phase_w) + ' ' + left(op_name(op), op_w) + ' ' +
                   right(fixed(static_cast<double>(c.totals.count) / records, 0), count_w) + ' ' +
                   right(fixed(c.seconds.mean, 3), seconds_w) + ' ' +
-                  right(fixed(c.rate.least, 0), rate_w) + ' ' +
-                  right(fixed(c.rate.mean, 0), rate_w) + ' ' +
-                  right(fixed(c.rate.most, 0), rate_w) + ' ' + right(spread, spread_w) + ' ' +
+                  right(rate(c.rate.least), rate_w) + ' ' + right(rate(c.rate.mean), rate_w) + ' ' +
+                  right(rate(c.rate.most), rate_w) + ' ' + right(spread, spread_w) + ' ' +
                   right(data, mib_w),
-              note(op, c.totals, records));
+              n);
     }
   }
   out << text::table_legend << '\n';

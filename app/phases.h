@@ -63,7 +63,13 @@ class PhaseSummary {
   };
   struct Cell {
     OpStats totals;  // counts and latencies of every iteration
-    Spread seconds, rate;
+    Spread seconds;  // of the phase, in the iterations the kind happened in
+    Spread rate;     // of the iterations whose rate is known (kind_rate)
+    // What the rates were over: the seconds and the bytes of those iterations; whether any
+    // was over the kind's own busy time.
+    double rated_seconds = 0;
+    std::uint64_t rated_bytes = 0;
+    bool busy = false;
   };
   const Cell& cell(Operation phase, Op op) const {
     return cells_[static_cast<std::size_t>(phase)][static_cast<std::size_t>(op)];

@@ -83,10 +83,13 @@ std::string number(double v) {
 std::string csv_rows(const PhaseRecord& r, std::string_view label) {
   std::string rows;
   each_op(r.report.meter, [&](Op op, const OpStats& s) {
+    // A rate over the kind's busy time that is not known (its calls untimed): an empty field.
+    const Rate rate = kind_rate(r.phase, op, s, r.seconds, r.report.workers.size());
+    const auto known = [](std::optional<double> v) { return v ? number(*v) : std::string(); };
     rows += csv_field(label) + ',' + phase_name(r.phase) + ',' + std::to_string(r.iteration) + ',' +
             op_name(op) + ',' + std::to_string(s.count) + ',' + std::to_string(s.bytes) + ',' +
-            number(r.seconds) + ',' + number(per_second(static_cast<double>(s.count), r.seconds)) +
-            ',' + number(per_second(static_cast<double>(s.bytes) / mib, r.seconds)) + ',' +
+            number(r.seconds) + ',' + known(rate.of(static_cast<double>(s.count))) + ',' +
+            known(rate.of(static_cast<double>(s.bytes) / mib)) + ',' +
             number(us(s.latency.quantile(0.5))) + ',' + number(us(s.latency.quantile(0.99))) + ',' +
             number(us(s.latency.max())) + ',' + iso_time(r.start) + '\n';
   });

@@ -29,7 +29,7 @@ nlohmann::ordered_json latency_json(const Histogram& h) {
           {"max", us(h.max())}};
 }
 
-nlohmann::ordered_json operation_json(Op op, const OpStats& s, double seconds) {
+nlohmann::ordered_json operation_json(const PhaseRecord& r, Op op, const OpStats& s) {
   nlohmann::ordered_json j;
   j["count"] = s.count;
   if (op == Op::mkdir || op == Op::create) j["found"] = s.found;
@@ -39,9 +39,13 @@ nlohmann::ordered_json operation_json(Op op, const OpStats& s, double seconds) {
   }
   if (op == Op::list) j["entries"] = s.entries;
   if (moves_bytes(op)) j["bytes"] = s.bytes;
-  j["per_second"] = per_second(static_cast<double>(s.count), seconds);
-  if (moves_bytes(op))
-    j["mib_per_second"] = per_second(static_cast<double>(s.bytes) / mib, seconds);
+  const Rate rate = kind_rate(r.phase, op, s, r.seconds, r.report.workers.size());
+  const auto known = [](std::optional<double> v) {
+    return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr);
+  };
+  j["per_second"] = known(rate.of(static_cast<double>(s.count)));
+  if (moves_bytes(op)) j["mib_per_second"] = known(rate.of(static_cast<double>(s.bytes) / mib));
+  j["rate_over"] = rate.busy ? "busy" : "phase";
   j["latency_us"] = latency_json(s.latency);
   return j;
 }
@@ -111,7 +115,7 @@ std::optional<std::string> ResultsFile::begin(const Options& options, const Plan
 void ResultsFile::add(const PhaseRecord& r) {
   nlohmann::ordered_json ops = nlohmann::ordered_json::object();
   each_op(r.report.meter,
-          [&](Op op, const OpStats& s) { ops[op_name(op)] = operation_json(op, s, r.seconds); });
+          [&](Op op, const OpStats& s) { ops[op_name(op)] = operation_json(r, op, s); });
   nlohmann::ordered_json workers = nlohmann::ordered_json::array();
   for (const WorkerTime& w : r.report.workers)
     workers.push_back({{"rank", w.rank},

@@ -49,14 +49,20 @@ struct PhasesRun {
 };
 
 // The line after Ctrl-C in a phase of `op`, and the line of its failures.
+bool makes(Operation op) {
+  return op == Operation::make || op == Operation::mkdir || op == Operation::create;
+}
+bool removes(Operation op) {
+  return op == Operation::remove || op == Operation::unlink || op == Operation::rmdir;
+}
 const char* interrupted_format(Operation op) {
-  return op == Operation::make     ? text::interrupted_files
-         : op == Operation::remove ? text::interrupted_remove
-                                   : text::interrupted_check;
+  return makes(op)     ? text::interrupted_files
+         : removes(op) ? text::interrupted_remove
+                       : text::interrupted_check;
 }
 const char* failed_format(Operation op) {
-  return op == Operation::make     ? text::not_made_files
-         : op == Operation::remove ? text::not_removed
+  return makes(op)                 ? text::not_made_files
+         : removes(op)             ? text::not_removed
          : op == Operation::rename ? text::not_renamed
                                    : text::not_whole;
 }
@@ -172,8 +178,11 @@ class Run {
              std::to_string(options_.iterations);
     LiveCounts* live = outputs_.live();
     if (live != nullptr) live->begin(phase_name(op), iteration == 0 ? 1 : iteration);
-    Progress progress(size.items(), err_is_terminal(), io_.err,
-                      size.files != 0 ? text::progress_files.get() : nullptr, name, live);
+    // What the walk deals with: without the files, for mkdir and rmdir.
+    const auto [walked, as] = walk_of(plan, op);
+    const TreeSize part = walked.files == plan.files ? size : measure(walked);
+    Progress progress(part.items(), err_is_terminal(), io_.err,
+                      part.files != 0 ? text::progress_files.get() : nullptr, name, live);
     TreeSink sink(progress.ticker(), options_.time_calls);
     sink.count_extra(options_.verbose);
     if (!stall_) stall_.emplace(options_.stall, io_.err, 0, options_.host_name);
@@ -181,9 +190,9 @@ class Run {
         name.empty() ? phase_name(op) : name, [&progress] { return progress.done(); },
         [&progress] { progress.stop(); });
     if (walk_)
-      walk_(plan, op, sink, options_.jobs);
+      walk_(walked, as, sink, options_.jobs);
     else
-      walk_tree_jobs(plan, op, sink, options_.jobs, options_.order);
+      walk_tree_jobs(walked, as, sink, options_.jobs, options_.order);
     w.stalled = stall_->end();
     progress.clear();
     outputs_.walk_ended();
@@ -309,7 +318,7 @@ class Run {
   // What phases need that can be judged before any work: room for the tree when they make
   // it, and what the cache options ask of the system. The status to refuse with, or nothing.
   std::optional<int> judge_phases(const Plan& plan, const TreeSize& size) {
-    if (options_.phases.front() == Operation::make) {
+    if (makes(options_.phases.front())) {
       const Fit fit = judge(plan, size);
       if (fit.refusal) return io_.refuse(refusal_text(*fit.refusal, size));
     }
@@ -327,7 +336,8 @@ class Run {
     // and keeps what was measured, between phases and in --before-phase's command too.
     catch_interrupts();
     if (const auto refused = judge_phases(plan, size)) return *refused;
-    if (const auto ended = begin_work(plan, options_.phases.front())) return *ended;
+    if (const auto ended = begin_work(plan, walk_of(plan, options_.phases.front()).op))
+      return *ended;
     PhasesRun run;
     for (std::uint32_t i = 1; i <= options_.iterations && run.going(); ++i) {
       run.phases_whole = 0;

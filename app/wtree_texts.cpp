@@ -270,10 +270,16 @@ const Text remove_help{
 const Text phases_help{
     "依次运行这些阶段并计时，如 make,stat,rename,check,remove（任选，按此顺序；stat 逐个查看条目，"
     "rename 把每个叶子改名再改回；verify 代替 check 时也读数据），"
+    "或像元数据基准那样一个阶段只做一种操作：mkdir,create,stat,read,unlink,rmdir（mkdir 只建目录，"
+    "create 在已有的叶子目录里建文件，read 读回每个文件并比对，unlink 只删文件，rmdir 只删目录），"
     "最后输出一张表：每个阶段的条目数、字节数、秒数和速率（最低、平均、最高）",
     "run these phases in turn and time them, e.g. make,stat,rename,check,remove (any of "
     "them, in this order; stat looks at the entries one by one, rename renames each leaf and "
     "back; verify in place of check also reads the data), "
+    "or one kind of operation a phase, as metadata benchmarks time them: "
+    "mkdir,create,stat,read,unlink,rmdir (mkdir makes the directories only, create the files "
+    "in the leaves that are there, read reads every file back and compares it, unlink removes "
+    "the files only, rmdir the directories only), "
     "then print a table: each phase's entries, bytes, seconds and rate (lowest, mean, "
     "highest)"};
 const Text iterations_help{"与 --phases 同用：各阶段依次重复 N 遍（默认 1）",
@@ -286,8 +292,8 @@ const Text seed_help{
     "with --order random: the seed of the random order (default 0; the same seed gives the "
     "same order)"};
 const Text rank_shift_help{
-    "只用于 wtree-mpi：检查、校验、stat 和 rename 时，第 r 个进程处理第 r+N 个进程生成的子树",
-    "wtree-mpi only: for check, verify, stat and rename, process r works on the subtrees "
+    "只用于 wtree-mpi：检查、校验、stat、rename 和 read 时，第 r 个进程处理第 r+N 个进程生成的子树",
+    "wtree-mpi only: for check, verify, stat, rename and read, process r works on the subtrees "
     "that process r+N made"};
 const Text sync_help{
     "与 --phases 同用：每个阶段之后把文件系统写回磁盘（另计时间）",
@@ -392,10 +398,12 @@ const Text operation_needs_values{
 const Text dry_run_alone{"错误：--dry-run 只能用于生成或 --remove",
                          "error: --dry-run works only with making or --remove"};
 const Text phases_invalid{
-    "错误：阶段（--phases）无效：“%1”应是 make、stat、rename、check（或 verify）、remove 中的几个，"
-    "用逗号分隔，按此顺序，各一次",
-    "error: invalid phases (--phases): \"%1\" must be some of make, stat, rename, check (or "
-    "verify), remove, separated by commas, in this order, each at most once"};
+    "错误：阶段（--phases）无效：“%1”应是 mkdir、create（或合为 make）、stat、rename、check（或 "
+    "verify）、"
+    "read、unlink、rmdir（或合为 remove）中的几个，用逗号分隔，按此顺序，各一次",
+    "error: invalid phases (--phases): \"%1\" must be some of mkdir, create (or both as make), "
+    "stat, rename, check (or verify), read, unlink, rmdir (or both as remove), separated by "
+    "commas, in this order, each at most once"};
 const Text stall_after_invalid{
     "错误：时间（--stall-after）无效：“%1”不是 0 到 86400 之间的秒数",
     "error: invalid time (--stall-after): \"%1\" is not a number of seconds from 0 to 86400"};
@@ -493,9 +501,12 @@ const Text table_mib{"MiB/秒", "MiB/s"};
 const Text table_note{"备注", "Note"};
 const Text table_legend{
     "（用时：各遍平均；次/秒：各遍的最少、平均、最多；标准差：次/秒的，只有一遍时为 -；\n"
+    " 忙时：这种操作的次/秒按它自己的调用时间（除以线程数）算，不按阶段的用时；\n"
     " 次数和备注：每遍平均；MiB/秒：所有遍合计）",
     "(Time: mean of iterations; ops/s: min, mean, max of iterations; Stddev: of ops/s, - for one\n"
-    " iteration; Count, Note: mean per iteration; MiB/s: overall)"};
+    " iteration; busy: the kind's ops/s over its own calls' time (over the threads), not the "
+    "phase's;\n"
+    " Count, Note: mean per iteration; MiB/s: overall)"};
 const Text latency_head{"延迟（所有遍的每次调用）", "Latency (every call of all iterations)"};
 const Text latency_min{"最小 微秒", "Min us"};
 const Text latency_mean{"平均 微秒", "Mean us"};
@@ -515,9 +526,11 @@ const Text note_put_back{"放回 %1", "put back %1"};
 const Text note_missing{"不在 %1", "missing %1"};
 const Text note_left{"留下 %1", "left %1"};
 const Text note_entries{"条目 %1", "entries %1"};
+const Text note_busy{"忙时", "busy"};
 const Text phase_line{"%1 %2/%3：%4 秒", "%1 %2/%3: %4 s"};
 const Text phase_line_op{"%1 %2 %3/秒", "%1 %2 %3/s"};
 const Text phase_line_bytes{" %1 MiB/秒", " %1 MiB/s"};
+const Text phase_line_busy{"（忙时）", " (busy)"};
 const Text phase_line_note{"（%1）", " (%1)"};
 const Text phase_line_interrupted{"  已中断", "  interrupted"};
 const Text phase_line_failed{"  有失败", "  with failures"};
@@ -590,7 +603,7 @@ const Text mpi_description{
     "开始任何工作之前，进程 0 在那里留下一个标记文件 .wtree-mpi-<32 个十六进制数字>.mark，"
     "其他进程读取它；有进程看不到时，说明是哪个进程、哪台主机和原因，每个进程都以状态 1 "
     "结束，什么也不做。所有进程读过之后，标记在第一次遍历之前删除。\n"
-    "--rank-shift N 只用于 wtree-mpi：检查、校验、stat 和 rename 时，第 r 个进程处理第 r+N "
+    "--rank-shift N 只用于 wtree-mpi：检查、校验、stat、rename 和 read 时，第 r 个进程处理第 r+N "
     "个进程（按进程数取模）生成的子树，这样没有哪台主机读的是它自己刚写的内容。\n",
     "wtree-mpi does what wtree does (makes, checks, verifies or removes a tree, or times its "
     "phases), but shares the work among the ranks of an MPI job, on one host or on many, each "
@@ -608,7 +621,8 @@ const Text mpi_description{
     "a message names the rank, its host and the reason, and every rank exits with status 1 "
     "without doing anything. Once all ranks have read it, the mark is removed before the first "
     "walk.\n"
-    "--rank-shift N is for wtree-mpi only: when checking, verifying, and in stat and rename, rank "
+    "--rank-shift N is for wtree-mpi only: when checking, verifying, and in stat, rename and read, "
+    "rank "
     "r works on the subtrees made by rank r+N (modulo the number of ranks), so that no host "
     "reads what it has just written itself.\n"};
 const Text mpi_statuses{

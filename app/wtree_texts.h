@@ -274,12 +274,16 @@ extern const Text note_put_back;  // renaming: entries put back under their own 
 extern const Text note_missing;
 extern const Text note_left;
 extern const Text note_entries;
+// A row whose rates are over the kind's own busy time.
+extern const Text note_busy;
 // The line as a phase ends: %1 the phase, %2 the iteration, %3 of how many, %4 seconds; then
 // each kind of operation (%1 its name, %2 how many, %3 a second), its MiB a second and what
 // it found; a phase stopped or failed says so.
 extern const Text phase_line;
 extern const Text phase_line_op;
 extern const Text phase_line_bytes;
+// After a kind's rate over its own busy time (not the phase's).
+extern const Text phase_line_busy;
 extern const Text phase_line_note;
 extern const Text phase_line_interrupted;
 extern const Text phase_line_failed;

@@ -323,7 +323,10 @@ void walk_subtrees(const Plan& plan, Operation op, TreeSink& sink, std::uint32_t
     return;
   }
   if (op == Operation::remove) sink.deepest_first();
-  const std::string data = op == Operation::make || op == Operation::verify ? file_data(plan) : "";
+  const std::string data = op == Operation::make || op == Operation::verify ||
+                                   op == Operation::create || op == Operation::read
+                               ? file_data(plan)
+                               : "";
   share_pieces(sink, jobs, split.subtrees, rank, ranks, [&](TreeSink& part, std::uint64_t n) {
     if (std::binary_search(skip.begin(), skip.end(), n)) return true;
     std::vector<std::int64_t> at;
@@ -352,8 +355,10 @@ void look_in_random_order(const Plan& plan, TreeSink& sink, std::uint32_t jobs, 
   });
 }
 
-void walk_tree_jobs(const Plan& plan, Operation op, TreeSink& sink, std::uint32_t jobs,
+void walk_tree_jobs(const Plan& given, Operation asked, TreeSink& sink, std::uint32_t jobs,
                     const Order& order) {
+  const auto [plan, op] = walk_of(given, asked);
+  if (walks_nothing(plan, op)) return;
   if (op == Operation::stat && order.random)
     return look_in_random_order(plan, sink, jobs, order.seed);
   const Split split = split_tree(plan, level_jobs(jobs));

@@ -7,7 +7,7 @@
 #include "base/internal/saturating.h"
 
 const char* op_name(Op op) {
-  static const char* const names[op_kinds] = {"mkdir", "create", "write",  "list", "stat",
+  static const char* const names[op_kinds] = {"mkdir", "create", "open",   "list", "stat",
                                               "read",  "rename", "unlink", "rmdir"};
   return names[static_cast<std::size_t>(op)];
 }

@@ -70,13 +70,15 @@ TreeRoot::~TreeRoot() {
 
 void TreeRoot::failed(const Plan& plan, Operation op, TreeSink& sink, std::uint64_t directories,
                       std::uint64_t files) const {
-  if (op == Operation::remove && (opened_.missing || opened_.other)) {
-    sink.not_there(directories, files);
+  // The phases of files alone deal with no directory.
+  const bool files_alone =
+      op == Operation::create || op == Operation::read || op == Operation::unlink;
+  const bool removes = op == Operation::remove || op == Operation::unlink;
+  if (removes && (opened_.missing || opened_.other)) {
+    sink.not_there(files_alone ? 0 : directories, files);
   } else {
-    if (op == Operation::remove) {
-      sink.left(Op::rmdir, directories);
-      sink.left(Op::unlink, files);
-    }
+    if (op == Operation::remove) sink.left(Op::rmdir, directories);
+    if (removes) sink.left(Op::unlink, files);
     // The first of what could not be: the root alone, or its first child.
     std::string first = plan.root;
     std::vector<std::int64_t> at;
@@ -86,7 +88,7 @@ void TreeRoot::failed(const Plan& plan, Operation op, TreeSink& sink, std::uint6
       first += fsys::separator();
       at.push_back(1);
     }
-    sink.failed(first, opened_.error, directories, files, at);
+    sink.failed(first, opened_.error, files_alone ? 0 : directories, files, at);
   }
   sink.done(add_sat(directories, files));
 }

@@ -120,16 +120,20 @@ bool Walker::reach_top() {
     // leads it elsewhere.
     const fsys::Opened o =
         descent_.enter(path_.size(), checking() ? fsys::Use::listing : fsys::Use::anchor);
+    if (counts_openings()) {
+      took(Op::open, t);
+      if (!o.error) sink_.did(Op::open);
+    }
     if (o.error) {
       const std::uint64_t directories = directories_from(base) - 1, files_below = files_from(base);
-      if (op_ == Operation::remove && (o.missing || o.other)) {
-        sink_.not_there(directories, files_below);  // the walk of its level reports a link there
+      const bool removes = op_ == Operation::remove || op_ == Operation::unlink;
+      if (removes && (o.missing || o.other)) {
+        // The walk of its level reports a link there.
+        sink_.not_there(files_alone() ? 0 : directories, files_below);
       } else {
-        if (op_ == Operation::remove) {
-          sink_.left(Op::rmdir, directories);
-          sink_.left(Op::unlink, files_below);
-        }
-        failed(o.error, directories, files_below);
+        if (op_ == Operation::remove) sink_.left(Op::rmdir, directories);
+        if (removes) sink_.left(Op::unlink, files_below);
+        failed(o.error, files_alone() ? 0 : directories, files_below);
       }
       sink_.done(add_sat(directories, files_below));
       return false;
@@ -194,18 +198,59 @@ Walker::Visit Walker::enter(std::size_t end, std::size_t depth, std::int64_t ind
       return enter_to_stat(end, depth, inner);
     case Operation::rename:
       return enter_to_rename(end, depth, inner);
+    case Operation::create:
+    case Operation::read:
+    case Operation::unlink:
+      return enter_to_reach(end, depth, inner);
+    case Operation::mkdir:  // walked as make and remove (walk_of)
+    case Operation::rmdir:
+      break;
   }
   return Visit::stop;
 }
 
 Walker::Visit Walker::enter_to_stat(std::size_t end, std::size_t depth, bool inner) {
-  // A directory gone into is looked at by its opening (which no link passes); any other by one
-  // look by name in its open parent.
+  // Every directory is looked at by one status call by name in its open parent (which follows
+  // no link); one the walk goes into is then opened, an opening of its own.
   const auto t = start();
-  const SystemError e = make_sure_of(end, depth, inner);
+  const fsys::Status st = fsys::status(descent_.dir(), descent_.relative(end));
   took(Op::stat, t);
+  if (!st.error) sink_.did(Op::stat);
+  if (const auto w = wrong_directory(st)) return fail_subtree(w->error, depth);
+  if (goes_into(depth, inner))
+    if (const SystemError e = open_to_go_down(end)) return fail_subtree(e, depth);
+  sink_.checked_directory();
+  return Visit::go_on;
+}
+
+SystemError Walker::open_to_go_down(std::size_t end) {
+  const auto t = start();
+  const fsys::Opened o = descent_.enter(end, fsys::Use::anchor);
+  took(Op::open, t);
+  if (!o.error) sink_.did(Op::open);
+  return o.error;
+}
+
+Walker::Visit Walker::enter_to_reach(std::size_t end, std::size_t depth, bool inner) {
+  // The directories are there already (made by a phase before): opened to reach the files,
+  // or, with nothing of the walk below them, looked at by name.
+  SystemError e;
+  if (goes_into(depth, inner)) {
+    e = open_to_go_down(end);
+  } else {
+    const auto t = start();
+    const fsys::Status st = fsys::status(descent_.dir(), descent_.relative(end));
+    took(Op::stat, t);
+    if (!st.error) sink_.did(Op::stat);
+    if (const auto w = wrong_directory(st)) e = w->error;
+  }
+  if (e && op_ == Operation::unlink && e.code == ENOENT) {
+    // Removing files: those of a directory that is not there are not there either.
+    sink_.not_there(0, files_from(depth));
+    return sink_.done(add_sat(directories_from(depth), files_from(depth))) ? Visit::passed
+                                                                           : Visit::stop;
+  }
   if (e) return fail_subtree(e, depth);
-  sink_.did(Op::stat);
   sink_.checked_directory();
   return Visit::go_on;
 }
@@ -271,7 +316,9 @@ Walker::Visit Walker::fail_subtree(SystemError e, std::size_t depth) {
     directories = add_sat(1, directories_below(left, plan_.children));
     files_below = times_sat(leaves_below(left, plan_.children), files());
   }
-  failed(e, directories, files_below);
+  // A phase of files alone fails the files; the directories were not its to deal with.
+  if (op_ == Operation::unlink) sink_.left(Op::unlink, files_below);
+  failed(e, files_alone() ? 0 : directories, files_below);
   return sink_.done(add_sat(directories, files_below)) ? Visit::passed : Visit::stop;
 }
 
@@ -456,8 +503,24 @@ void Walker::failed(SystemError e, std::uint64_t directories, std::uint64_t file
   sink_.failed(path_, e, directories, files_below, at(file), problem);
 }
 
-void walk_tree(const Plan& plan, Operation op, TreeSink& sink,
+WalkOf walk_of(const Plan& plan, Operation op) {
+  if (op != Operation::mkdir && op != Operation::rmdir) return {plan, op};
+  Plan directories = plan;
+  directories.files = 0;
+  directories.file_size = 0;
+  directories.sparse = false;
+  return {directories, op == Operation::mkdir ? Operation::make : Operation::remove};
+}
+
+bool walks_nothing(const Plan& plan, Operation op) {
+  return plan.files <= 0 &&
+         (op == Operation::create || op == Operation::read || op == Operation::unlink);
+}
+
+void walk_tree(const Plan& given, Operation asked, TreeSink& sink,
                std::span<const std::int64_t> prefix) {
+  const auto [plan, op] = walk_of(given, asked);
+  if (walks_nothing(plan, op)) return;
   // No children, or a subtree as deep as the tree: nothing at all, not even the root.
   if (plan.levels != 0 &&
       (plan.children <= 0 || prefix.size() >= static_cast<std::size_t>(plan.levels)))

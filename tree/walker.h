@@ -138,6 +138,21 @@ class Walker {
   Visit enter_to_remove(std::size_t end, std::size_t depth, bool inner);
   Visit enter_to_stat(std::size_t end, std::size_t depth, bool inner);
   Visit enter_to_rename(std::size_t end, std::size_t depth, bool inner);
+  // create, read, unlink: the directory on the way to the files, which a phase before made.
+  Visit enter_to_reach(std::size_t end, std::size_t depth, bool inner);
+  // Goes into the directory path_[0, end), an opening counted as such.
+  SystemError open_to_go_down(std::size_t end);
+  // Whether the walk deals with files alone (create, read, unlink): the directories are not
+  // its to make, check or remove, and are not counted in its failures. Whether it counts its
+  // openings of directories: in the phases that go down to look
+  // or to deal with files, where they are calls of their own beside the phase's kind.
+  bool files_alone() const {
+    return op_ == Operation::create || op_ == Operation::read || op_ == Operation::unlink;
+  }
+  bool counts_openings() const {
+    return op_ == Operation::stat || op_ == Operation::create || op_ == Operation::read ||
+           op_ == Operation::unlink;
+  }
   // Renames the leaf or file at the end of the path (file number `file`, 0 for a leaf) to its
   // name with ".r" and back, putting back first one that a killed run left renamed (counted as
   // the rename's `found`). Only an entry of the planned kind is renamed or put back; false when

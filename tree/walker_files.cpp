@@ -1,5 +1,5 @@
 // The walk's files: their data, and each file of a leaf made, checked, verified, looked at,
-// renamed or removed.
+// renamed, read or removed.
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -47,6 +47,18 @@ bool Walker::leaf_files(std::size_t end) {
       case Operation::rename:
         if (rename_and_back(i)) sink_.checked_file();
         break;
+      case Operation::create:
+        make_file(i, stop);
+        break;
+      case Operation::read:
+        verify_file(i, descent_.relative(path_.size()), stop);
+        break;
+      case Operation::unlink:
+        remove_file(i);
+        break;
+      case Operation::mkdir:  // walked as make and remove, without files (walk_of)
+      case Operation::rmdir:
+        break;
     }
     if (stop || !sink_.done(1)) return false;
   }
@@ -61,11 +73,10 @@ void Walker::make_file(std::int64_t i, bool& stop) {
     w = fsys::make_file(
         descent_.dir(), descent_.relative(path_.size()), plan_.file_size, plan_.sparse, data_,
         {[](void* sink) { return static_cast<TreeSink*>(sink)->stop_now(); }, &sink_});
-  // A file's create, writes and close are one call: its latency is the create's and, when
-  // data was written, the write's.
+  // A file's create, writes and close are one call, timed as one: the create, with the bytes
+  // it wrote.
   const bool wrote = !w.error && !w.cut_short && !w.found && !plan_.sparse && plan_.file_size;
   took(Op::create, t);
-  if (wrote) took(Op::write, t);
   if (w.error) {
     failed(w.error, 0, 1, i);
   } else if (w.cut_short) {
@@ -75,8 +86,7 @@ void Walker::make_file(std::int64_t i, bool& stop) {
     if (w.found) {
       sink_.found(Op::create);
     } else {
-      sink_.did(Op::create);
-      if (wrote) sink_.did(Op::write, 1, plan_.file_size);
+      sink_.did(Op::create, 1, wrote ? plan_.file_size : 0);
     }
   }
 }

@@ -84,6 +84,26 @@ TEST(CommandLine, TakesOptionsAndTheThreeValues) {
   EXPECT_EQ(phased.command.options->iterations, 3u);
   EXPECT_EQ(phased.command.options->json, "r.json");
 
+  // The phases of one kind, in their order, alone or beside the whole ones that do not cover
+  // them.
+  const struct {
+    const char* list;
+    std::vector<Operation> phases;
+  } lists[] = {
+      {"mkdir,create,stat,read,unlink,rmdir",
+       {Operation::mkdir, Operation::create, Operation::stat, Operation::read, Operation::unlink,
+        Operation::rmdir}},
+      {"make,check,read,remove",
+       {Operation::make, Operation::check, Operation::read, Operation::remove}},
+      {"mkdir,rename,rmdir", {Operation::mkdir, Operation::rename, Operation::rmdir}},
+      {"create,unlink", {Operation::create, Operation::unlink}},
+  };
+  for (const auto& l : lists) {
+    const Parsed p = parse({"--phases", l.list, "2", "3", "r"});
+    ASSERT_TRUE(p.command.options) << l.list << p.err;
+    EXPECT_EQ(p.command.options->phases, l.phases) << l.list;
+  }
+
   const Parsed only_options = parse({"--files", "2"});  // the dialogue, with files
   ASSERT_TRUE(only_options.command.options);
   EXPECT_TRUE(only_options.command.options->values.empty());
@@ -134,6 +154,12 @@ TEST(CommandLine, UsageErrorsAreOneLine) {
       {{"--phases", "remove,make", "2", "3", "r"}, "错误：阶段（--phases）无效：“remove,make”"},
       {{"--phases", "make,make", "2", "3", "r"}, "错误：阶段（--phases）无效：“make,make”"},
       {{"--phases", "check,verify", "2", "3", "r"}, "错误：阶段（--phases）无效：“check,verify”"},
+      // A whole phase and one of the kinds it does, or the kinds out of their order.
+      {{"--phases", "make,create", "2", "3", "r"}, "错误：阶段（--phases）无效：“make,create”"},
+      {{"--phases", "create,mkdir", "2", "3", "r"}, "错误：阶段（--phases）无效：“create,mkdir”"},
+      {{"--phases", "verify,read", "2", "3", "r"}, "错误：阶段（--phases）无效：“verify,read”"},
+      {{"--phases", "unlink,remove", "2", "3", "r"}, "错误：阶段（--phases）无效：“unlink,remove”"},
+      {{"--phases", "rmdir,unlink", "2", "3", "r"}, "错误：阶段（--phases）无效：“rmdir,unlink”"},
       {{"--phases", "make", "--iterations", "0", "2", "3", "r"},
        "错误：遍数（--iterations）无效：“0”"},
       {{"--stall-after", "-1", "2", "3", "r"}, "错误：时间（--stall-after）无效：“-1”"},

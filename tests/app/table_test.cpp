@@ -27,40 +27,49 @@ std::size_t columns(const std::string& line) {
 #endif
 }
 
+// A record of `phase` at the far ends: ten-digit counts; calls of a microsecond but one of a
+// minute and more (99999999.0 us), so that a kind rated over its own busy time is rated at
+// about 2e5 a second; MiB/s of the kind named for the phase near 100,000.
 PhaseRecord extreme(Operation phase, std::uint32_t iteration, double seconds) {
   PhaseRecord r{};
   r.phase = phase;
   r.iteration = iteration;
   r.seconds = seconds;
   r.report.workers = {{0, 0, 1, seconds}, {0, 1, 1, seconds / 2}};
-  const auto add = [&](Op op, std::uint64_t count) {
+  const auto add = [&](Op op, std::uint64_t count) -> OpStats& {
     OpStats& s = r.report.meter[op];
     s.count = count;
-    s.latency.add(1000);
-    s.latency.add(99'999'999'000);  // a call of a minute and more: 99999999.0 us
+    s.latency.add(99'999'999'000);
+    if (count > 1) {
+      s.latency.add_bucket(Histogram::bucket_of(1000), count - 1);
+      s.latency.add_totals((count - 1) * 1000, 1000, 1000);
+    }
+    return s;
   };
+  constexpr std::uint64_t most = 9'999'999'999;
   switch (phase) {
-    case Operation::make:
-      add(Op::mkdir, 9'999'999'999);
-      r.report.meter[Op::mkdir].found = 9'999'999'999;
-      add(Op::write, 9'999'999'999);
-      r.report.meter[Op::write].bytes =
-          static_cast<std::uint64_t>(99'999.0 * 1024 * 1024 * seconds);  // 99999.0 MiB/s
+    case Operation::mkdir:
+      add(Op::mkdir, most).found = most;
+      break;
+    case Operation::create:
+      add(Op::create, most).bytes = static_cast<std::uint64_t>(99'999.0 * 1024 * 1024 * seconds);
+      add(Op::open, most);
+      break;
+    case Operation::read:
+      add(Op::read, most).bytes = static_cast<std::uint64_t>(99'999.0 * 1024 * 1024 * seconds);
       break;
     case Operation::verify:
-      add(Op::list, 9'999'999'999);
-      r.report.meter[Op::list].entries = 9'999'999'999;
+      add(Op::list, most).entries = most;
       add(Op::read, 1);
       break;
-    case Operation::remove:
-      add(Op::unlink, 9'999'999'999);
-      r.report.meter[Op::unlink].missing = 9'999'999'999;
-      r.report.meter[Op::unlink].left = 9'999'999'999;
+    case Operation::remove: {
+      OpStats& unlink = add(Op::unlink, most);
+      unlink.missing = unlink.left = most;
       add(Op::rmdir, 0);
       break;
+    }
     default:
-      add(Op::rename, 9'999'999'999);
-      r.report.meter[Op::rename].found = 9'999'999'999;
+      add(Op::rename, most).found = most;
   }
   return r;
 }
@@ -76,8 +85,8 @@ std::vector<std::string> table_lines(const PhaseSummary& summary,
 }
 
 TEST(Table, TheLongestValuesStayInTheirColumns) {
-  const std::vector<Operation> order{Operation::make, Operation::rename, Operation::verify,
-                                     Operation::remove};
+  const std::vector<Operation> order{Operation::mkdir,  Operation::create, Operation::rename,
+                                     Operation::verify, Operation::read,   Operation::remove};
   PhaseSummary summary;
   for (const Operation phase : order) {
     // One iteration of a second (a rate of ten digits) and one of a day and more.
@@ -102,7 +111,7 @@ TEST(Table, TheLongestValuesStayInTheirColumns) {
       EXPECT_TRUE(line[end - 1] != ' ' && (line.size() == end || line[end] == ' ')) << end << "\n"
                                                                                     << line;
   }
-  EXPECT_EQ(rows, 7u);   // mkdir, write, rename, list, read, unlink, rmdir
+  EXPECT_EQ(rows, 9u);   // mkdir, create, open, rename, list, read, read, unlink, rmdir
   EXPECT_GE(notes, 1u);  // removing's three notes do not fit beside their row
   // The latencies: a minute's call to the tenth of a microsecond, within its column.
   const auto latency = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "tests/support/process.h"
@@ -294,6 +295,43 @@ TEST(WtreeMpi, ARankShiftLooksAtAnotherRanksShare) {
       counts.at(w["rank"].get<std::size_t>()) += w["count"].get<std::uint64_t>();
     EXPECT_EQ(counts, c.counts) << c.shift;
   }
+}
+
+// The phases of one kind shared among three ranks count what one process counts, kind by
+// kind, and leave what it leaves (the root alone).
+TEST(WtreeMpi, PhasesOfOneKindCountAsOneProcess) {
+  const std::vector<std::string> args{"--phases",    "mkdir,create,stat,read,unlink,rmdir",
+                                      "--json",      "r.json",
+                                      "--files",     "2",
+                                      "--file-size", "1K",
+                                      "3",           "6",
+                                      "t/"};
+  const auto counts = [](const std::string& json) {
+    std::map<std::string, std::uint64_t> c;
+    const auto results = nlohmann::json::parse(json);
+    for (const auto& r : results["records"]) {
+      const std::string phase = r["phase"];
+      for (const auto& [kind, op] : r["operations"].items()) {
+        // The openings and looks on the way down depend on where the tree is split.
+        if (kind == "open" || (kind == "stat" && phase != "stat")) continue;
+        c[phase + " " + kind] += op["count"].get<std::uint64_t>();
+      }
+    }
+    return c;
+  };
+  TempDir alone, shared;
+  std::vector<std::string> one{wtree}, many = mpi_argv("3");
+  one.insert(one.end(), args.begin(), args.end());
+  many.insert(many.end(), args.begin(), args.end());
+  ASSERT_EQ(run_program(one, "", alone.path()).status, 0);
+  const Outcome mpi = run_program(many, "", shared.path());
+  ASSERT_EQ(mpi.status, 0) << mpi.err;
+  const auto single = counts(read_file(alone.at("r.json")));
+  EXPECT_EQ(counts(read_file(shared.at("r.json"))), single);
+  EXPECT_EQ(single.at("mkdir mkdir"), 258u);  // 6 + 36 + 216
+  EXPECT_EQ(single.at("read read"), 432u);
+  EXPECT_EQ(single.at("stat stat"), 258u + 432);
+  EXPECT_EQ(list_tree(shared.path()), list_tree(alone.path()));
 }
 
 // A usage error in each language points to wtree-mpi's help, not wtree's, and names the word;

@@ -75,10 +75,10 @@ TEST(Phases, CountTheWorkDoneNotThePlan) {
   EXPECT_EQ(first["mkdir"]["count"], 0);
   EXPECT_EQ(first["mkdir"]["found"], 12);
   EXPECT_EQ(first["create"]["found"], 18);
-  EXPECT_FALSE(first.contains("write"));                    // nothing written at all
+  EXPECT_EQ(first["create"]["bytes"], 0);                   // nothing written at all
   const auto& again = results["records"][3]["operations"];  // made anew after the removal
   EXPECT_EQ(again["mkdir"]["count"], 12);
-  EXPECT_EQ(again["write"]["bytes"], 18 * 1024);
+  EXPECT_EQ(again["create"]["bytes"], 18 * 1024);
   for (const auto& r : results["records"]) {
     EXPECT_EQ(r["status"], "done") << r;
     EXPECT_FALSE(r["workers"].empty()) << r;
@@ -212,6 +212,60 @@ TEST(Phases, TheTableFitsAReportInEachLanguage) {
       EXPECT_EQ(std::find_if(svg.begin(), svg.end(), [](char b) { return b & 0x80; }), svg.end())
           << "a character beyond ASCII in the English picture";
     }
+  }
+}
+
+// One kind a phase, as metadata benchmarks time them: each phase does its kind alone (with the
+// openings and looks on its way down beside it, rated over their own busy time), whatever
+// else the plan holds, so the mkdir phase with files in the plan counts what it counts
+// without; the phases together leave the root alone, as make and remove do.
+TEST(Phases, OneKindAPhase) {
+  const struct {
+    const char* files;
+    std::map<std::string, std::map<std::string, std::uint64_t>> counts;  // phase: kind: count
+  } cases[] = {
+      {"2",
+       {{"mkdir", {{"mkdir", 12}}},
+        {"create", {{"create", 18}, {"open", 12}}},
+        {"stat", {{"stat", 30}, {"open", 12}}},
+        {"read", {{"read", 18}, {"open", 12}}},
+        {"unlink", {{"unlink", 18}, {"open", 12}}},
+        {"rmdir", {{"rmdir", 12}}}}},
+      {"0",
+       {{"mkdir", {{"mkdir", 12}}},
+        {"stat", {{"stat", 12}, {"open", 3}}},
+        {"rmdir", {{"rmdir", 12}}}}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const Outcome o = run_args({"--phases", "mkdir,create,stat,read,unlink,rmdir", "--json",
+                                "r.json", "--files", c.files, "--file-size", "1K", "2", "3", "t/"},
+                               dir.path());
+    ASSERT_EQ(o.status, 0) << c.files << o.err;
+    const auto results = nlohmann::json::parse(read_file(dir.at("r.json")));
+    std::map<std::string, std::map<std::string, std::uint64_t>> counts;
+    for (const auto& r : results["records"]) {
+      const std::string phase = r["phase"];
+      for (const auto& [kind, op] : r["operations"].items()) {
+        if (op["count"] == 0) continue;
+        counts[phase][kind] = op["count"].get<std::uint64_t>();
+        // The phase's own kind over the phase's time, the others over their busy time.
+        EXPECT_EQ(op["rate_over"], kind == phase ? "phase" : "busy") << phase << " " << kind;
+        if (kind == phase) {
+          EXPECT_NEAR(op["per_second"].get<double>(),
+                      op["count"].get<double>() / r["seconds"].get<double>(),
+                      op["per_second"].get<double>() * 1e-9)
+              << phase;
+        }
+      }
+      if (std::string(c.files) != "0" && (phase == "create" || phase == "read")) {
+        EXPECT_EQ(r["operations"][phase]["bytes"], 18 * 1024) << phase;
+      }
+    }
+    EXPECT_EQ(counts, c.counts) << c.files;
+    EXPECT_EQ(std::filesystem::directory_iterator(dir.at("t")),
+              std::filesystem::directory_iterator())
+        << "the root alone is left";
   }
 }
 

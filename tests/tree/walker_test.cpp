@@ -315,6 +315,67 @@ TEST_F(TreeOperations, CheckingReportsWhatIsMissingOrWrongFirstInDepthFirstOrder
   }
 }
 
+// The phases of one kind: mkdir then create make what make makes, unlink then rmdir remove what
+// remove removes (the root stays); read finds what verifying finds in the files; each fails the
+// files alone where a directory is not there, and rmdir leaves a directory that holds files.
+TEST_F(TreeOperations, PhasesOfOneKindDoWhatTheWholeOnesDo) {
+  const auto made = std::make_pair(fs().dirs, fs().sizes);
+  for (const std::uint32_t jobs : {1u, 4u}) {
+    fake_fs::reset();
+    fs().dirs = {"r"};
+    EXPECT_EQ(run(Operation::mkdir, jobs).failures.count, 0u) << jobs;
+    EXPECT_TRUE(fs().sizes.empty()) << jobs;  // no file yet
+    EXPECT_EQ(run(Operation::create, jobs).failures.files, 0u) << jobs;
+    EXPECT_EQ(std::make_pair(fs().dirs, fs().sizes), made) << jobs;
+    EXPECT_EQ(run(Operation::unlink, jobs).failures.files, 0u) << jobs;
+    EXPECT_TRUE(fs().sizes.empty()) << jobs;
+    EXPECT_EQ(fs().dirs, made.first) << jobs;  // the directories stay
+    EXPECT_EQ(run(Operation::rmdir, jobs).failures.count, 0u) << jobs;
+    EXPECT_EQ(fs().dirs, std::set<std::string>{"r"}) << jobs;
+  }
+  const struct {
+    const char* what;
+    void (*change)(fake_fs::State&);
+    Operation op;
+    std::uint64_t directories, files;  // failed
+    std::string first;
+    int error;
+    Problem::Kind problem;
+  } cases[] = {
+      {"reading a changed byte", [](fake_fs::State& s) { s.contents["r/w2/w2/w2/f1"][7] ^= 1; },
+       Operation::read, 0, 1, "r/w2\\w2\\w2\\f1", 0, Problem::wrong_data},
+      {"reading a file of another size",
+       [](fake_fs::State& s) {
+         s.sizes["r/w1/w2/w3/f2"] = 9;
+         s.contents["r/w1/w2/w3/f2"].resize(9);
+       },
+       Operation::read, 0, 1, "r/w1\\w2\\w3\\f2", 0, Problem::wrong_size},
+      {"reading where a directory is missing: its files",
+       [](fake_fs::State& s) { erase_below(s, "r/w2/w3"); }, Operation::read, 0, 6, "r/w2\\w3\\",
+       fake_fs::no_entry, Problem::by_system},
+      {"creating where a leaf is missing: its files",
+       [](fake_fs::State& s) { erase_below(s, "r/w3/w1/w2"); }, Operation::create, 0, 2,
+       "r/w3\\w1\\w2\\", fake_fs::no_entry, Problem::by_system},
+      {"removing the directories with a file still in a leaf",
+       [](fake_fs::State& s) {
+         s.sizes = {{"r/w1/w1/w1/f1", 10}};
+       },
+       Operation::rmdir, 3, 0, "r/w1\\w1\\w1\\", fake_fs::not_empty, Problem::by_system},
+  };
+  for (const auto& c : cases) {
+    for (const std::uint32_t jobs : {1u, 4u}) {
+      SetUp();
+      c.change(fs());
+      const Outcome o = run(c.op, jobs);
+      EXPECT_EQ(o.failures.count, c.directories) << c.what << jobs;
+      EXPECT_EQ(o.failures.files, c.files) << c.what << jobs;
+      EXPECT_EQ(o.failures.first_path, c.first) << c.what << jobs;
+      EXPECT_EQ(o.failures.first_error.code, c.error) << c.what << jobs;
+      EXPECT_EQ(o.failures.first_problem.kind, c.problem) << c.what << jobs;
+    }
+  }
+}
+
 TEST_F(TreeOperations, CheckingReadsEachDirectoryOnceAndLooksAtFilesAlone) {
   run(Operation::check);
   const auto count = [](const char* call) {
@@ -419,7 +480,8 @@ namespace {
 using namespace tree_test;
 
 // What each walk counts, by kind of operation: done, found, not there, left, bytes; the same
-// with one job or four.
+// with one job or four. A file's create and writes are one call, counted as its create with the
+// bytes it wrote; the phases of one kind do that kind alone.
 TEST_F(Tree, EveryKindOfOperationIsCounted) {
   const Plan plan{2, 3, "r/", 2, 10};  // 12 directories, 18 files
   Plan sparse = plan;
@@ -428,44 +490,52 @@ TEST_F(Tree, EveryKindOfOperationIsCounted) {
     Op op;
     std::uint64_t count, found, missing, left, bytes;
   };
+  const auto whole = [](fake_fs::State&) { make_plan({2, 3, "r/", 2, 10}); };
+  const auto directories = [](fake_fs::State&) { make_plan({2, 3, "r/", 0, 0}); };
   const struct {
     const char* what;
     Plan plan;
     Operation operation;
     void (*before)(fake_fs::State&);
     std::vector<Want> want;
+    std::uint64_t items;  // what the workers dealt with
   } cases[] = {
       {"making a fresh tree",
        plan,
        Operation::make,
        [](fake_fs::State&) {},
-       {{Op::mkdir, 12, 0, 0, 0, 0}, {Op::create, 18, 0, 0, 0, 0}, {Op::write, 18, 0, 0, 0, 180}}},
+       {{Op::mkdir, 12, 0, 0, 0, 0}, {Op::create, 18, 0, 0, 0, 180}},
+       30},
       {"making it again: all found, nothing written",
        plan,
        Operation::make,
-       [](fake_fs::State&) {
-         make_plan({2, 3, "r/", 2, 10});
-       },
-       {{Op::mkdir, 0, 12, 0, 0, 0}, {Op::create, 0, 18, 0, 0, 0}, {Op::write, 0, 0, 0, 0, 0}}},
+       whole,
+       {{Op::mkdir, 0, 12, 0, 0, 0}, {Op::create, 0, 18, 0, 0, 0}},
+       30},
       {"sparse files: created, not written",
        sparse,
        Operation::make,
        [](fake_fs::State&) {},
-       {{Op::create, 18, 0, 0, 0, 0}, {Op::write, 0, 0, 0, 0, 0}}},
+       {{Op::create, 18, 0, 0, 0, 0}},
+       30},
       {"checking",
        plan,
        Operation::check,
-       [](fake_fs::State&) {
-         make_plan({2, 3, "r/", 2, 10});
-       },
-       {{Op::list, 13, 0, 0, 0, 0}, {Op::stat, 18, 0, 0, 0, 0}, {Op::read, 0, 0, 0, 0, 0}}},
+       whole,
+       {{Op::list, 13, 0, 0, 0, 0}, {Op::stat, 18, 0, 0, 0, 0}, {Op::read, 0, 0, 0, 0, 0}},
+       30},
       {"verifying",
        plan,
        Operation::verify,
-       [](fake_fs::State&) {
-         make_plan({2, 3, "r/", 2, 10});
-       },
-       {{Op::stat, 0, 0, 0, 0, 0}, {Op::read, 18, 0, 0, 0, 180}}},
+       whole,
+       {{Op::stat, 0, 0, 0, 0, 0}, {Op::read, 18, 0, 0, 0, 180}},
+       30},
+      {"looking at every entry: a status call each, directories opened to go down",
+       plan,
+       Operation::stat,
+       whole,
+       {{Op::stat, 30, 0, 0, 0, 0}, {Op::open, 12, 0, 0, 0, 0}, {Op::list, 0, 0, 0, 0, 0}},
+       30},
       {"removing with a part gone and a foreign file",
        plan,
        Operation::remove,
@@ -474,7 +544,47 @@ TEST_F(Tree, EveryKindOfOperationIsCounted) {
          erase_below(s, "r/w1");
          s.files.insert("r/w2/w3/keep");
        },
-       {{Op::rmdir, 6, 0, 4, 2, 0}, {Op::unlink, 12, 0, 6, 0, 0}}},
+       {{Op::rmdir, 6, 0, 4, 2, 0}, {Op::unlink, 12, 0, 6, 0, 0}},
+       30},
+      {"mkdir: the directories alone",
+       plan,
+       Operation::mkdir,
+       [](fake_fs::State&) {},
+       {{Op::mkdir, 12, 0, 0, 0, 0}, {Op::create, 0, 0, 0, 0, 0}},
+       12},
+      {"create: the files, in the leaves there",
+       plan,
+       Operation::create,
+       directories,
+       {{Op::create, 18, 0, 0, 0, 180}, {Op::mkdir, 0, 0, 0, 0, 0}},
+       30},
+      {"read: every file, whole",
+       plan,
+       Operation::read,
+       whole,
+       {{Op::read, 18, 0, 0, 0, 180}, {Op::list, 0, 0, 0, 0, 0}},
+       30},
+      {"unlink: the files alone, one part gone",
+       plan,
+       Operation::unlink,
+       [](fake_fs::State& s) {
+         make_plan({2, 3, "r/", 2, 10});
+         erase_below(s, "r/w1");
+       },
+       {{Op::unlink, 12, 0, 6, 0, 0}, {Op::rmdir, 0, 0, 0, 0, 0}},
+       30},
+      {"rmdir: the directories alone",
+       plan,
+       Operation::rmdir,
+       directories,
+       {{Op::rmdir, 12, 0, 0, 0, 0}, {Op::unlink, 0, 0, 0, 0, 0}},
+       12},
+      {"rmdir with the files still there: every directory left",
+       plan,
+       Operation::rmdir,
+       whole,
+       {{Op::rmdir, 0, 0, 0, 12, 0}, {Op::unlink, 0, 0, 0, 0, 0}},
+       12},
   };
   for (const auto& c : cases) {
     for (const std::uint32_t jobs : {1u, 4u}) {
@@ -500,7 +610,7 @@ TEST_F(Tree, EveryKindOfOperationIsCounted) {
       // One entry for each thread that worked, their items adding up to the tree's.
       std::uint64_t items = 0;
       for (const WorkerTime& w : sink.report().workers) items += w.items;
-      EXPECT_EQ(items, 30u) << c.what << " jobs " << jobs;
+      EXPECT_EQ(items, c.items) << c.what << " jobs " << jobs;
       EXPECT_GE(sink.report().workers.size(), 1u) << c.what;
     }
   }

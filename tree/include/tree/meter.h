@@ -9,10 +9,11 @@
 #include <limits>
 #include <memory>
 
-// The kinds of operation a walk performs, one system call (or one file's create, writes and
-// close) each. `stat` is a look at an entry: a status call by name, or, for a directory the
-// walk goes into, the opening that goes into it (which tells as much, and no link passes).
-enum class Op : std::uint8_t { mkdir, create, write, list, stat, read, rename, unlink, rmdir };
+// The kinds of operation a walk performs, one system call each, or one file's create, writes
+// and close together (`create`, with the bytes it wrote). `stat` is a status call by name;
+// `open` the opening of a directory that a walk goes into (no link passes it); `list` the
+// opening and reading of a directory's entries.
+enum class Op : std::uint8_t { mkdir, create, open, list, stat, read, rename, unlink, rmdir };
 inline constexpr std::size_t op_kinds = 9;
 const char* op_name(Op op);
 

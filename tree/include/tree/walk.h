@@ -10,9 +10,35 @@
 
 // What a walk does to the planned tree: make it, check that it is there whole (verify: its
 // files' bytes too), or remove it, deepest first; look at every entry alone (stat), or rename
-// every leaf (or, with files, every file) to a sibling name and back (rename).
-enum class Operation { make, check, verify, remove, stat, rename };
-inline constexpr std::size_t operations = 6;
+// every leaf (or, with files, every file) to a sibling name and back (rename). Or one kind of
+// operation alone, as metadata benchmarks time them: make the directories only (mkdir), make
+// the files in leaves that are there (create), read every file back (read), remove the files
+// only (unlink), or remove the directories only, deepest first (rmdir).
+enum class Operation {
+  make,
+  check,
+  verify,
+  remove,
+  stat,
+  rename,
+  mkdir,
+  create,
+  read,
+  unlink,
+  rmdir
+};
+inline constexpr std::size_t operations = 11;
+
+// What a walk for `op` is: mkdir is a make and rmdir a remove of the tree without its files;
+// every other operation is itself.
+struct WalkOf {
+  Plan plan;
+  Operation op;
+};
+WalkOf walk_of(const Plan& plan, Operation op);
+// Whether a walk for `op` has nothing to do: a phase of files (create, read, unlink) in a tree
+// without files.
+bool walks_nothing(const Plan& plan, Operation op);
 
 // Walks the tree of `plan` for `op`, reporting to `sink`.
 //
