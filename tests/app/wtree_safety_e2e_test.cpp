@@ -182,6 +182,9 @@ TEST(NeverOutsideTheTree, AMountPointBelowTheRootIsNeverCrossed) {
                                                   {"--phases", "stat"},
                                                   {"--phases", "stat", "--order", "random"},
                                                   {"--phases", "rename"},
+                                                  {"--phases", "create"},
+                                                  {"--phases", "read"},
+                                                  {"--phases", "unlink"},
                                                   {"--remove"}};
   std::vector<std::vector<std::string>> launchers{{}};
 #ifdef NO_OPENAT2

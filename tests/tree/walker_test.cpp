@@ -442,7 +442,9 @@ TEST_F(TreeOperations, RemovingTakesThePlansNamesDeepestFirstAndLeavesTheRest) {
 // tree's own names outside it: no operation, with any number of jobs, acts through it.
 TEST_F(TreeOperations, NoOperationGoesThroughALinkAtAnyDepth) {
   for (const char* link : {"r/w1", "r/w2/w3", "r/w3/w2/w1"}) {
-    for (const Operation op : {Operation::make, Operation::check, Operation::remove}) {
+    for (const Operation op :
+         {Operation::make, Operation::check, Operation::remove, Operation::stat, Operation::create,
+          Operation::read, Operation::unlink, Operation::rmdir}) {
       for (const std::uint32_t jobs : {1u, 2u, 4u}) {
         SetUp();
         // The outside copy: the names below the link, with files of another size.
@@ -466,7 +468,9 @@ TEST_F(TreeOperations, NoOperationGoesThroughALinkAtAnyDepth) {
                                  " jobs " + std::to_string(jobs);
         EXPECT_EQ(outside(), before) << what;
         EXPECT_EQ(fs().followed, Calls{}) << what;
-        EXPECT_GT(o.failures.count, 0u) << what;  // the link is reported, never passed over
+        // The link is reported (with the files below it, by the phases of files), never
+        // passed over.
+        EXPECT_GT(o.failures.count + o.failures.files, 0u) << what;
         EXPECT_EQ(fs().links.count(link), 1u) << what;
       }
     }
