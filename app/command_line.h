@@ -47,8 +47,10 @@ struct Options {
   std::uint32_t jobs = 1;  // threads that make the tree, 1 to max_jobs; auto_jobs: chosen
   // Whether the dialogue may size, title and colour the console; not in a batch job (MPI).
   bool console_effects = true;
-  // Where it runs, for a results file: filled by the program, not the command line.
-  std::string system_name, host_name;
+  // Where it runs, for a results file: filled by the program, not the command line; with
+  // wtree-mpi, each rank's host too.
+  std::string system_name, kernel_release, host_name;
+  std::vector<std::string> rank_hosts;
   std::uint32_t ranks = 1;
   std::uint32_t rank_shift = 0;  // wtree-mpi: whose share a rank looks at (rank + shift)
   StallOptions stall;            // what is done when a walk makes no progress

@@ -29,8 +29,8 @@ LiveCounts::Sample LiveCounts::sample() const {
 }
 
 LiveCsv::LiveCsv(AppendedFile* file, Picture* picture, const LiveCounts& counts,
-                 std::chrono::milliseconds interval)
-    : file_(file), picture_(picture), counts_(counts), interval_(interval) {
+                 std::chrono::milliseconds interval, std::string run)
+    : file_(file), picture_(picture), run_(std::move(run)), counts_(counts), interval_(interval) {
   thread_ = std::thread([this] {
     std::unique_lock lock(mutex_);
     while (!wake_.wait_for(lock, interval_, [this] { return stop_; })) write_sample();
@@ -68,13 +68,11 @@ void LiveCsv::write_sample() {
         same_phase && last_.bytes[k] <= s.bytes[k] ? last_.bytes[k] : 0;
     const double rate = span > 0 ? static_cast<double>(s.counts[k] - before) / span : 0.0;
     sample.rate[k] = rate;
-    char line[256];
-    std::snprintf(
-        line, sizeof line, "%.3f,%s,%u,%s,%llu,%llu,%.6g,%.6g\n", elapsed, s.phase.c_str(),
-        s.iteration, op_name(static_cast<Op>(k)), static_cast<unsigned long long>(s.counts[k]),
-        static_cast<unsigned long long>(s.bytes[k]), rate,
-        span > 0 ? static_cast<double>(s.bytes[k] - bytes_before) / 1048576.0 / span : 0.0);
-    rows += line;
+    const double mib_rate =
+        span > 0 ? static_cast<double>(s.bytes[k] - bytes_before) / 1048576.0 / span : 0.0;
+    rows += run_ + ',' + csv_number(elapsed) + ',' + s.phase + ',' + std::to_string(s.iteration) +
+            ',' + op_name(static_cast<Op>(k)) + ',' + std::to_string(s.counts[k]) + ',' +
+            std::to_string(s.bytes[k]) + ',' + csv_number(rate) + ',' + csv_number(mib_rate) + '\n';
   }
   if (file_ != nullptr) file_->append(rows);
   if (picture_ != nullptr && !s.phase.empty()) picture_->add(sample);

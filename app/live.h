@@ -42,15 +42,19 @@ class LiveCounts {
 class Picture;
 
 // Samples the counts every `interval`: writes to `file` (when given) one row a kind of
-// operation that happened: the seconds since the run began, the phase and iteration, the count
-// and bytes so far in the phase, and the rates over the interval; and gives `picture` (when
-// given) each sample. From construction to destruction, which takes a last sample.
+// operation that happened: the run's fields, the seconds since the run began, the phase and
+// iteration, the count and bytes so far in the phase, and the rates over the interval; and gives
+// `picture` (when given) each sample. From construction to destruction, which takes a last sample.
 class LiveCsv {
  public:
-  static constexpr std::string_view header =
-      "seconds,phase,iteration,operation,count,bytes,per_second,mib_per_second\n";
+  // After the run's fields (run_fields), which begin every row.
+  static std::string header() {
+    return run_columns() +
+           ",seconds,phase,iteration,operation,count,bytes,per_second,"
+           "mib_per_second\n";
+  }
   LiveCsv(AppendedFile* file, Picture* picture, const LiveCounts& counts,
-          std::chrono::milliseconds interval);
+          std::chrono::milliseconds interval, std::string run);
   ~LiveCsv();
   LiveCsv(const LiveCsv&) = delete;
   LiveCsv& operator=(const LiveCsv&) = delete;
@@ -62,6 +66,7 @@ class LiveCsv {
 
   AppendedFile* file_;
   Picture* picture_;
+  const std::string run_;  // the run's fields
   const LiveCounts& counts_;
   const std::chrono::milliseconds interval_;
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();

@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
   CommandLine command = parse_command_line(argc, argv, std::cout, std::cerr);
   if (command.options) {
     command.options->system_name = session::system_name();
+    command.options->kernel_release = session::kernel_release();
     command.options->host_name = session::host_name();
     status = run_wtree(*command.options, std::cin, std::cout, std::cerr);
   } else

@@ -11,9 +11,11 @@
 #include <mpi.h>
 
 #include <clocale>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "command_line.h"
 #include "console/console.h"
@@ -23,6 +25,7 @@
 #include "phases.h"
 #include "progress.h"
 #include "run.h"
+#include "session.h"
 #include "stall.h"
 #include "tree/sink.h"
 
@@ -33,7 +36,7 @@ namespace {
 // a timed phase) it sends the job; when there is no more (and no walk at all after a usage
 // error, a refusal, a dry run, --help, or the guard's refusal), the end. A walk ends with every
 // rank's report gathered on rank 0, so a phase's time there runs to the end of its last rank.
-int lead(int argc, char** argv, int ranks) {
+int lead(int argc, char** argv, int ranks, const std::vector<std::string>& hosts) {
   int status = exit_usage;
   bool alone = false;  // the guard found no root: rank 0 walks alone
   CommandLine command = parse_command_line(argc, argv, std::cout, std::cerr, "wtree-mpi");
@@ -41,6 +44,10 @@ int lead(int argc, char** argv, int ranks) {
     // A batch job: Open MPI may hand rank 0 a terminal, but the output is the job's log.
     command.options->console_effects = false;
     command.options->ranks = static_cast<std::uint32_t>(ranks);
+    command.options->system_name = session::system_name();
+    command.options->kernel_release = session::kernel_release();
+    command.options->host_name = hosts.empty() ? session::host_name() : hosts[0];
+    command.options->rank_hosts = hosts;
     const Options& options = *command.options;
     const auto walk = [&](const Plan& plan, Operation op, TreeSink& sink, std::uint32_t jobs) {
       const Job job{plan,
@@ -114,9 +121,22 @@ int main(int argc, char** argv) {
   int rank = 0, ranks = 1;
   MPI_Comm_rank(MPI_COMM_WORLD, &rank);
   MPI_Comm_size(MPI_COMM_WORLD, &ranks);
+  // Each rank's host, for rank 0's results.
+  char host[MPI_MAX_PROCESSOR_NAME] = {};
+  int length = 0;
+  MPI_Get_processor_name(host, &length);
+  std::vector<char> names(rank == 0 ? static_cast<std::size_t>(ranks) * MPI_MAX_PROCESSOR_NAME : 1);
+  MPI_Gather(host, MPI_MAX_PROCESSOR_NAME, MPI_CHAR, names.data(), MPI_MAX_PROCESSOR_NAME, MPI_CHAR,
+             0, MPI_COMM_WORLD);
+  std::vector<std::string> hosts;
+  if (rank == 0)
+    for (int k = 0; k < ranks; ++k) {
+      const char* name = names.data() + static_cast<std::size_t>(k) * MPI_MAX_PROCESSOR_NAME;
+      hosts.emplace_back(name, strnlen(name, MPI_MAX_PROCESSOR_NAME));
+    }
   int status = exit_success;
   if (rank == 0)
-    status = lead(argc, argv, ranks);
+    status = lead(argc, argv, ranks, hosts);
   else
     follow(rank, ranks);
   // The exit status is rank 0's, the same on every rank.

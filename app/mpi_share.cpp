@@ -49,8 +49,18 @@ struct Share {
   std::uint32_t r, n;  // whose share this rank takes, of how many
   Split split;
 
+  // This process's processor time from the start of its share: rank 0's is measured by the
+  // walk that called it.
+  fsys::Cpu begun = fsys::process_cpu();
+
   TreeSink& own() { return rank == 0 ? sink : mine; }
-  void gather() { gather_reports(mine, sink, rank, ranks, err); }
+  void gather() {
+    if (rank != 0) {
+      const fsys::Cpu now = fsys::process_cpu();
+      mine.used_cpu({now.user_ns - begun.user_ns, now.system_ns - begun.system_ns});
+    }
+    gather_reports(mine, sink, rank, ranks, err);
+  }
 
   // Deepest first: every rank its subtrees, then, once all are done, rank 0 the levels.
   void remove() {

@@ -1,5 +1,7 @@
 #include "outputs.h"
 
+#include <array>
+#include <chrono>
 #include <thread>
 
 #include "base/message.h"
@@ -11,7 +13,8 @@
 
 struct Outputs::Files {
   Plan plan;
-  RunPlace place;  // where the run happens, for the table's title and the results file
+  RunPlace place;          // where the run happens, for the table's title and the results file
+  std::string run_fields;  // the same, as the CSV rows begin
   PhaseSummary summary;
   std::optional<ResultsFile> results;  // --json
   AppendedFile csv;                    // --csv
@@ -26,14 +29,40 @@ struct Outputs::Files {
 
 namespace {
 
-// Where the run happens, for the results file: the file system of the tree, or of the nearest
-// directory above it that exists.
+// A run's identity: 32 hex digits from the system's random source (should it fail, from the
+// clock), so that the rows of many runs in one file group by run without a label.
+std::string run_identity() {
+  std::array<unsigned char, 16> bytes{};
+  if (fsys::random_bytes(bytes)) {
+    auto t =
+        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    for (unsigned char& b : bytes) {
+      t = t * 6364136223846793005u + 1442695040888963407u;
+      b = static_cast<unsigned char>(t >> 56);
+    }
+  }
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string id;
+  for (const unsigned char b : bytes) (id += digits[b >> 4]) += digits[b & 15];
+  return id;
+}
+
+// What the run is and where it happens, for the results files: the file system of the tree,
+// or of the nearest directory above it that exists.
 RunPlace run_place(const Options& options, const Plan& plan) {
-  RunPlace place{options.system_name, options.host_name, std::thread::hardware_concurrency(), "", 0,
-                 options.ranks};
+  RunPlace place;
+  place.run = run_identity();
+  place.system = options.system_name;
+  place.kernel = options.kernel_release;
+  place.host = options.host_name;
+  place.cores = std::thread::hardware_concurrency();
+  place.ranks = options.ranks;
+  place.rank_hosts = options.rank_hosts;
   if (const auto kind = fsys::file_system_kind(nearest_existing(plan))) {
     place.file_system = kind->name;
     place.block_size = kind->block_size;
+    place.source = kind->source;
+    place.options = kind->options;
   }
   return place;
 }
@@ -96,6 +125,7 @@ std::optional<std::string> Outputs::open(const Plan& plan) {
   Files& f = *files_;
   f.plan = plan;
   f.place = run_place(options_, plan);
+  f.run_fields = run_fields(options_, plan, f.place);
   if (auto wrong = results_in_tree(options_, plan)) return wrong;
   if (!options_.svg.empty()) {
     f.svg_file = fsys::begin_replacement(options_.svg);
@@ -104,9 +134,9 @@ std::optional<std::string> Outputs::open(const Plan& plan) {
     f.picture.emplace();
   }
   if (!options_.csv.empty())
-    if (auto wrong = f.csv.open(options_.csv, csv_header)) return wrong;
+    if (auto wrong = f.csv.open(options_.csv, csv_header())) return wrong;
   if (!options_.live_csv.empty())
-    if (auto wrong = f.live_file.open(options_.live_csv, LiveCsv::header, true)) return wrong;
+    if (auto wrong = f.live_file.open(options_.live_csv, LiveCsv::header(), true)) return wrong;
   // Last, as it writes its head at once (to standard output too).
   if (!options_.json.empty()) {
     f.results.emplace(options_.json, io_.out);
@@ -115,7 +145,7 @@ std::optional<std::string> Outputs::open(const Plan& plan) {
   if (!options_.live_csv.empty() || f.picture)
     f.live_csv.emplace(options_.live_csv.empty() ? nullptr : &f.live_file,
                        f.picture ? &*f.picture : nullptr, f.live,
-                       std::chrono::milliseconds(options_.live_interval_ms));
+                       std::chrono::milliseconds(options_.live_interval_ms), f.run_fields);
   return std::nullopt;
 }
 
@@ -136,7 +166,7 @@ void Outputs::record(const PhaseRecord& r) {
   said() << phase_line(r, options_.iterations) << '\n';
   f.summary.add(r);
   if (f.results) f.results->add(r);
-  f.csv.append(csv_rows(r, options_.label));
+  f.csv.append(csv_rows(r, f.run_fields));
 }
 
 std::optional<std::string> Outputs::close(const std::optional<RunEnd>& end) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <ostream>
 
 #include "base/message.h"
@@ -185,10 +186,16 @@ void PhaseSummary::Spread::add(double v) {
   const double delta = v - mean;
   mean += delta / static_cast<double>(n);
   m2 += delta * (v - mean);
+  values.add(static_cast<std::uint64_t>(std::llround(std::max(v, 0.0) * scale)));
 }
 
-double PhaseSummary::Spread::stddev() const {
-  return n > 1 ? std::sqrt(m2 / static_cast<double>(n - 1)) : 0;
+std::optional<double> PhaseSummary::Spread::stddev() const {
+  if (n < 2) return std::nullopt;
+  return std::sqrt(m2 / static_cast<double>(n - 1));
+}
+
+double PhaseSummary::Spread::median() const {
+  return static_cast<double>(values.quantile(0.5)) / scale;
 }
 
 void PhaseSummary::add(const PhaseRecord& r) {
@@ -199,6 +206,18 @@ void PhaseSummary::add(const PhaseRecord& r) {
   last_done_[p].add(last);
   workers_[p] = std::max(workers_[p], r.report.workers.size());
   width_[p] = std::max(width_[p], r.report.width);
+  const double user = static_cast<double>(r.report.cpu.user_ns) / 1e9,
+               system = static_cast<double>(r.report.cpu.system_ns) / 1e9;
+  user_[p].add(user);
+  system_[p].add(system);
+  percent_[p].add(per_second((user + system) * 100, r.seconds));
+  std::map<std::uint32_t, double> ends;  // each rank's last thread
+  for (const WorkerTime& w : r.report.workers) ends[w.rank] = std::max(ends[w.rank], w.seconds);
+  if (ends.size() > 1) {
+    const auto [fastest, slowest] = std::minmax_element(
+        ends.begin(), ends.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (fastest->second > 0) imbalance_[p].add(slowest->second / fastest->second);
+  }
   if (r.report.width != 0) {
     chosen_.first = chosen_.first == 0 ? r.report.width : std::min(chosen_.first, r.report.width);
     chosen_.second = std::max(chosen_.second, r.report.width);
@@ -254,7 +273,7 @@ void PhaseSummary::write_rates(std::ostream& out, const std::vector<Operation>& 
         data = fixed(per_second(static_cast<double>(c.rated_bytes) / mib, c.rated_seconds), 1);
       // One iteration has no spread to speak of; calls not timed, no busy time to rate by.
       const auto rate = [&](double v) { return c.rate.n != 0 ? fixed(v, 0) : std::string("-"); };
-      const std::string spread = c.rate.n > 1 ? fixed(c.rate.stddev(), 0) : "-";
+      const std::string spread = c.rate.stddev() ? fixed(*c.rate.stddev(), 0) : "-";
       std::string n = note(op, c.totals, records);
       if (c.busy) n = n.empty() ? std::string(text::note_busy) : text::note_busy.get() + (" " + n);
       end_row(out,
@@ -293,18 +312,29 @@ void PhaseSummary::write_latencies(std::ostream& out, const std::vector<Operatio
 }
 
 void PhaseSummary::write_balance(std::ostream& out, const std::vector<Operation>& order) const {
-  constexpr std::size_t done_w = 13;
+  constexpr std::size_t done_w = 13, cpu_w = 9, percent_w = 7, chosen_w = 8;
+  const bool ranks =
+      std::any_of(imbalance_.begin(), imbalance_.end(), [](const Spread& s) { return s.n != 0; });
   out << text::balance_head << '\n'
       << left(text::table_phase, phase_w) << ' ' << right(text::balance_workers, count_w) << ' '
       << right(text::balance_first, done_w) << ' ' << right(text::balance_last, done_w) << ' '
-      << text::balance_chosen << '\n';
+      << right(text::balance_user, cpu_w) << ' ' << right(text::balance_system, cpu_w) << ' '
+      << right(text::balance_cpu, percent_w) << ' ' << right(text::balance_chosen, chosen_w);
+  if (ranks) out << ' ' << right(text::balance_imbalance, cpu_w);
+  out << '\n';
   for (const Operation phase : order) {
     const auto p = static_cast<std::size_t>(phase);
     if (records_[p] == 0) continue;
     out << left(phase_name(phase), phase_w) << ' ' << right(std::to_string(workers_[p]), count_w)
         << ' ' << right(fixed(first_done_[p].mean, 3), done_w) << ' '
         << right(fixed(last_done_[p].mean, 3), done_w) << ' '
-        << (width_[p] != 0 ? std::to_string(width_[p]) : std::string()) << '\n';
+        << right(fixed(user_[p].mean, 3), cpu_w) << ' ' << right(fixed(system_[p].mean, 3), cpu_w)
+        << ' ' << right(fixed(percent_[p].mean, 0), percent_w) << ' '
+        << right(width_[p] != 0 ? std::to_string(width_[p]) : std::string(), chosen_w);
+    if (ranks)
+      out << ' '
+          << right(imbalance_[p].n != 0 ? fixed(imbalance_[p].mean, 2) : std::string(), cpu_w);
+    out << '\n';
   }
 }
 

@@ -55,16 +55,24 @@ class PhaseSummary {
   // The same as JSON text: per phase and kind, the spread of the seconds and of per_second.
   std::string json(const std::vector<Operation>& order) const;
 
+  // Values over the iterations: how many, least, mean, most, the standard deviation (none for
+  // one value: it is undefined), and the median, read from a histogram of the values in units
+  // of 1/`scale` (within 0.8 %, so that memory stays flat at any number of iterations).
   struct Spread {
+    Spread() = default;
+    explicit Spread(double to_units) : scale(to_units) {}
     std::uint64_t n = 0;
     double mean = 0, m2 = 0, least = 0, most = 0;
+    double scale = 1;
+    Histogram values;
     void add(double v);
-    double stddev() const;
+    std::optional<double> stddev() const;
+    double median() const;
   };
   struct Cell {
-    OpStats totals;  // counts and latencies of every iteration
-    Spread seconds;  // of the phase, in the iterations the kind happened in
-    Spread rate;     // of the iterations whose rate is known (kind_rate)
+    OpStats totals;       // counts and latencies of every iteration
+    Spread seconds{1e6};  // of the phase, in the iterations the kind happened in (in us)
+    Spread rate;          // of the iterations whose rate is known (kind_rate)
     // What the rates were over: the seconds and the bytes of those iterations; whether any
     // was over the kind's own busy time.
     double rated_seconds = 0;
@@ -88,6 +96,10 @@ class PhaseSummary {
   std::array<Spread, operations> first_done_{}, last_done_{};
   std::array<std::size_t, operations> workers_{};
   std::array<std::uint32_t, operations> width_{};  // --jobs auto: the widest chosen
+  // The processor time of the phase's processes (user, system seconds, their sum over the
+  // phase's time in percent), and with several
+  // ranks, the slowest rank's time over the fastest's.
+  std::array<Spread, operations> user_{}, system_{}, percent_{}, imbalance_{};
   std::pair<std::uint32_t, std::uint32_t> chosen_{};
 };
 

@@ -18,6 +18,11 @@ std::string system_name() {
   return ::uname(&u) == 0 ? u.sysname : "";
 }
 
+std::string kernel_release() {
+  struct utsname u;
+  return ::uname(&u) == 0 ? u.release : "";
+}
+
 std::string host_name() {
   char name[256] = {};
   if (::gethostname(name, sizeof name - 1) != 0) return "";

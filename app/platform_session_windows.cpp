@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <ostream>
+#include <string>
 
 #include "session.h"
 #include "wtree_texts.h"
@@ -56,6 +57,21 @@ void end(std::ostream& out, bool pause) {
 namespace session {
 
 std::string system_name() { return "Windows"; }
+
+std::string kernel_release() {
+  // GetVersionEx answers what the program's manifest claims; the kernel's own call tells the
+  // truth.
+  using GetVersion = LONG(WINAPI*)(OSVERSIONINFOW*);
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  const auto get = ntdll ? reinterpret_cast<GetVersion>(
+                               reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")))
+                         : nullptr;
+  OSVERSIONINFOW v{};
+  v.dwOSVersionInfoSize = sizeof v;
+  if (get == nullptr || get(&v) != 0) return "";
+  return std::to_string(v.dwMajorVersion) + '.' + std::to_string(v.dwMinorVersion) + '.' +
+         std::to_string(v.dwBuildNumber);
+}
 
 std::string host_name() {
   char name[MAX_COMPUTERNAME_LENGTH + 1] = {};

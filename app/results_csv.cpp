@@ -1,9 +1,13 @@
 #include "results_csv.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "base/message.h"
 #include "figures.h"
+#include "revision.h"
 #include "shown.h"
 #include "wtree_texts.h"
 
@@ -72,26 +76,64 @@ std::string csv_field(std::string_view text) {
   return q + '"';
 }
 
-std::string number(double v) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%.6g", v);
-  return b;
-}
-
 }  // namespace
 
-std::string csv_rows(const PhaseRecord& r, std::string_view label) {
+std::string csv_number(double v) {
+  if (!std::isfinite(v)) return "";
+  char b[400];  // the longest plain double: 309 digits, a point and 17 decimals
+  const auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed);
+  return r.ec == std::errc() ? std::string(b, r.ptr) : std::string();
+}
+
+std::string run_columns() {
+  return "format,run,label,version,revision,host,system,kernel,file_system,fs_source,fs_options,"
+         "jobs,ranks,levels,children,files,file_size,sparse";
+}
+
+std::string run_fields(const Options& options, const Plan& plan, const RunPlace& place) {
+  const std::string jobs = options.jobs == auto_jobs ? "auto" : std::to_string(options.jobs);
+  std::string f;
+  for (const std::string& field :
+       {std::to_string(results_format), place.run, csv_field(options.label),
+        std::string(WTREE_VERSION), std::string(wtree_revision), csv_field(place.host),
+        csv_field(place.system), csv_field(place.kernel), csv_field(place.file_system),
+        csv_field(place.source), csv_field(place.options), jobs, std::to_string(place.ranks),
+        std::to_string(plan.levels), std::to_string(plan.children),
+        std::to_string(std::max(plan.files, 0)), std::to_string(plan.file_size),
+        std::string(plan.sparse ? "1" : "0")})
+    (f += f.empty() ? "" : ",") += field;
+  return f;
+}
+
+std::string csv_header() {
+  return run_columns() +
+         ",phase,iteration,operation,status,count,bytes,seconds,per_second,rate_over,"
+         "mib_per_second,jobs_chosen,cpu_user_seconds,cpu_system_seconds,cpu_percent,p50_us,"
+         "p90_us,p99_us,p99_9_us,p99_99_us,max_us,start\n";
+}
+
+std::string csv_rows(const PhaseRecord& r, std::string_view run) {
+  static constexpr const char* statuses[] = {"done", "failed", "interrupted"};
+  const double user = static_cast<double>(r.report.cpu.user_ns) / 1e9,
+               system = static_cast<double>(r.report.cpu.system_ns) / 1e9;
   std::string rows;
   each_op(r.report.meter, [&](Op op, const OpStats& s) {
     // A rate over the kind's busy time that is not known (its calls untimed): an empty field.
     const Rate rate = kind_rate(r.phase, op, s, r.seconds, r.report.workers.size());
-    const auto known = [](std::optional<double> v) { return v ? number(*v) : std::string(); };
-    rows += csv_field(label) + ',' + phase_name(r.phase) + ',' + std::to_string(r.iteration) + ',' +
-            op_name(op) + ',' + std::to_string(s.count) + ',' + std::to_string(s.bytes) + ',' +
-            number(r.seconds) + ',' + known(rate.of(static_cast<double>(s.count))) + ',' +
+    const auto known = [](std::optional<double> v) { return v ? csv_number(*v) : std::string(); };
+    const Histogram& h = s.latency;
+    const auto micros = [&](double q) { return csv_number(us(h.quantile(q))); };
+    rows += std::string(run) + ',' + phase_name(r.phase) + ',' + std::to_string(r.iteration) + ',' +
+            op_name(op) + ',' + statuses[static_cast<int>(r.status)] + ',' +
+            std::to_string(s.count) + ',' + std::to_string(s.bytes) + ',' + csv_number(r.seconds) +
+            ',' + known(rate.of(static_cast<double>(s.count))) + ',' +
+            (rate.busy ? "busy" : "phase") + ',' +
             known(rate.of(static_cast<double>(s.bytes) / mib)) + ',' +
-            number(us(s.latency.quantile(0.5))) + ',' + number(us(s.latency.quantile(0.99))) + ',' +
-            number(us(s.latency.max())) + ',' + iso_time(r.start) + '\n';
+            (r.report.width != 0 ? std::to_string(r.report.width) : std::string()) + ',' +
+            csv_number(user) + ',' + csv_number(system) + ',' +
+            csv_number(per_second((user + system) * 100, r.seconds)) + ',' + micros(0.5) + ',' +
+            micros(0.9) + ',' + micros(0.99) + ',' + micros(0.999) + ',' + micros(0.9999) + ',' +
+            csv_number(us(h.max())) + ',' + iso_time(r.start) + '\n';
   });
   return rows;
 }

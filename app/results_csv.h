@@ -8,6 +8,7 @@
 
 #include "base/internal/results_files.h"
 #include "phases.h"
+#include "results_json.h"
 
 // A file that rows are appended to: opened (made when missing) before any work; a header row
 // when it is new or empty. Each row is one write, so that runs appending to one file at once
@@ -32,8 +33,18 @@ class AppendedFile {
   SystemError error_;
 };
 
-// The rows of the --csv file for one record: one a kind of operation that happened.
-inline constexpr std::string_view csv_header =
-    "label,phase,iteration,operation,count,bytes,seconds,per_second,mib_per_second,p50_us,"
-    "p99_us,max_us,start\n";
-std::string csv_rows(const PhaseRecord& r, std::string_view label);
+// A number as CSV fields hold it: the shortest decimals that read back as the same double, in
+// plain notation (no exponent).
+std::string csv_number(double v);
+
+// What a run is and where, the first columns of every row of both CSV files, so that rows
+// group by run, host and file system without the command line: the format, the run's identity,
+// the label, the version and revision, the host, system and kernel, the file system's type,
+// source and options, the jobs asked and the ranks, the plan.
+std::string run_columns();
+std::string run_fields(const Options& options, const Plan& plan, const RunPlace& place);
+
+// The rows of the --csv file for one record: one a kind of operation that happened, after the
+// run's fields (`run`, from run_fields).
+std::string csv_header();
+std::string csv_rows(const PhaseRecord& r, std::string_view run);

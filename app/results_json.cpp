@@ -5,6 +5,7 @@
 
 #include "base/message.h"
 #include "figures.h"
+#include "revision.h"
 #include "shown.h"
 #include "wtree_texts.h"
 
@@ -22,11 +23,51 @@ const char* status_name(PhaseRecord::Status s) {
   return "";
 }
 
+// Every call's latency, in microseconds: count, extremes, mean, percentiles, and the
+// histogram's buckets ([least ns, most ns, calls], those with calls), which merge exactly by
+// adding the calls of equal buckets, as fio's and HdrHistogram's logs do.
 nlohmann::ordered_json latency_json(const Histogram& h) {
-  return {{"min", us(h.min())},          {"mean", h.mean() / 1000.0},
-          {"p50", us(h.quantile(0.5))},  {"p90", us(h.quantile(0.9))},
-          {"p99", us(h.quantile(0.99))}, {"p99_9", us(h.quantile(0.999))},
-          {"max", us(h.max())}};
+  nlohmann::ordered_json buckets = nlohmann::ordered_json::array();
+  h.each_bucket([&](std::size_t index, std::uint64_t n) {
+    const std::uint64_t low = Histogram::bucket_low(index);
+    buckets.push_back({low, low + Histogram::bucket_width(index) - 1, n});
+  });
+  return {{"count", h.count()},
+          {"min", us(h.min())},
+          {"mean", h.mean() / 1000.0},
+          {"p50", us(h.quantile(0.5))},
+          {"p90", us(h.quantile(0.9))},
+          {"p99", us(h.quantile(0.99))},
+          {"p99_9", us(h.quantile(0.999))},
+          {"p99_99", us(h.quantile(0.9999))},
+          {"max", us(h.max())},
+          {"buckets", std::move(buckets)}};
+}
+
+// The processor time of a record: user and system seconds, and their sum over its wall time.
+nlohmann::ordered_json cpu_json(const PhaseRecord& r) {
+  const double user = static_cast<double>(r.report.cpu.user_ns) / 1e9,
+               system = static_cast<double>(r.report.cpu.system_ns) / 1e9;
+  return {{"user_seconds", user},
+          {"system_seconds", system},
+          {"percent", per_second((user + system) * 100, r.seconds)}};
+}
+
+// wtree-mpi: each rank's part of a record: its host, what its threads dealt with, when its
+// last one ended.
+nlohmann::ordered_json ranks_json(const PhaseRecord& r, const std::vector<std::string>& hosts) {
+  std::vector<std::uint64_t> items(hosts.size());
+  std::vector<double> seconds(hosts.size());
+  for (const WorkerTime& w : r.report.workers)
+    if (w.rank < hosts.size()) {
+      items[w.rank] += w.items;
+      seconds[w.rank] = std::max(seconds[w.rank], w.seconds);
+    }
+  nlohmann::ordered_json ranks = nlohmann::ordered_json::array();
+  for (std::size_t k = 0; k < hosts.size(); ++k)
+    ranks.push_back(
+        {{"rank", k}, {"host", hosts[k]}, {"count", items[k]}, {"seconds", seconds[k]}});
+  return ranks;
 }
 
 nlohmann::ordered_json operation_json(const PhaseRecord& r, Op op, const OpStats& s) {
@@ -60,16 +101,24 @@ std::string dump(const nlohmann::ordered_json& j, int indent = -1) {
 std::string PhaseSummary::json(const std::vector<Operation>& order) const {
   nlohmann::ordered_json j = nlohmann::ordered_json::object();
   const auto spread = [](const Spread& s) {
-    return nlohmann::ordered_json{
-        {"least", s.least}, {"mean", s.mean}, {"most", s.most}, {"stddev", s.stddev()}};
+    const auto deviation = s.stddev();
+    return nlohmann::ordered_json{{"least", s.least},
+                                  {"mean", s.mean},
+                                  {"median", s.median()},
+                                  {"most", s.most},
+                                  {"stddev", deviation ? nlohmann::ordered_json(*deviation)
+                                                       : nlohmann::ordered_json(nullptr)}};
   };
   for (const Operation phase : order) {
     nlohmann::ordered_json ops = nlohmann::ordered_json::object();
     for (std::size_t k = 0; k < op_kinds; ++k) {
       const Cell& c = cell(phase, static_cast<Op>(k));
       if (c.seconds.n == 0) continue;
-      ops[op_name(static_cast<Op>(k))] = {
-          {"records", c.seconds.n}, {"seconds", spread(c.seconds)}, {"per_second", spread(c.rate)}};
+      ops[op_name(static_cast<Op>(k))] = {{"records", c.seconds.n},
+                                          {"seconds", spread(c.seconds)},
+                                          {"per_second", spread(c.rate)},
+                                          {"rate_over", c.busy ? "busy" : "phase"},
+                                          {"latency_us", latency_json(c.totals.latency)}};
     }
     if (!ops.empty()) j[phase_name(phase)] = std::move(ops);
   }
@@ -91,20 +140,31 @@ std::optional<std::string> ResultsFile::begin(const Options& options, const Plan
   }
   using nlohmann::ordered_json;
   ordered_json j;
+  j["format"] = results_format;
+  j["run"] = place.run;
   j["version"] = WTREE_VERSION;
+  j["revision"] = std::string(wtree_revision);
   j["label"] = options.label;
   j["command"] = options.command;
   j["start"] = iso_time(std::chrono::system_clock::now());
   j["plan"] = {{"levels", plan.levels}, {"children", plan.children},   {"root", plan.root},
                {"files", plan.files},   {"file_size", plan.file_size}, {"sparse", plan.sparse}};
-  j["machine"] = {{"system", place.system}, {"host", place.host}, {"cores", place.cores}};
-  j["file_system"] = {{"type", place.file_system}, {"block_size", place.block_size}};
+  j["machine"] = {{"system", place.system},
+                  {"kernel", place.kernel},
+                  {"host", place.host},
+                  {"cores", place.cores}};
+  j["file_system"] = {{"type", place.file_system},
+                      {"source", place.source},
+                      {"options", place.options},
+                      {"block_size", place.block_size}};
   if (options.jobs == auto_jobs)
     j["jobs"] = "auto";
   else
     j["jobs"] = options.jobs;
   j["ranks"] = place.ranks;
+  j["rank_hosts"] = place.rank_hosts;
   j["iterations"] = options.iterations;
+  hosts_ = place.rank_hosts;
   std::string head = dump(j, 2);
   head.pop_back();  // the closing brace: the records follow
   head.pop_back();  // and the line end before it
@@ -124,11 +184,18 @@ void ResultsFile::add(const PhaseRecord& r) {
                        {"seconds", w.seconds},
                        {"per_second", per_second(static_cast<double>(w.items), w.seconds)}});
   const auto [first, last] = first_and_last_done(r);
-  nlohmann::ordered_json j = {{"phase", phase_name(r.phase)}, {"iteration", r.iteration},
-                              {"start", iso_time(r.start)},   {"end", iso_time(r.end)},
-                              {"seconds", r.seconds},         {"status", status_name(r.status)},
-                              {"operations", std::move(ops)}, {"workers", std::move(workers)},
-                              {"first_done", first},          {"last_done", last}};
+  nlohmann::ordered_json j = {{"phase", phase_name(r.phase)},
+                              {"iteration", r.iteration},
+                              {"start", iso_time(r.start)},
+                              {"end", iso_time(r.end)},
+                              {"seconds", r.seconds},
+                              {"status", status_name(r.status)},
+                              {"operations", std::move(ops)},
+                              {"workers", std::move(workers)},
+                              {"first_done", first},
+                              {"last_done", last},
+                              {"cpu", cpu_json(r)}};
+  if (hosts_.size() > 1) j["ranks"] = ranks_json(r, hosts_);
   if (r.report.width != 0) j["jobs_chosen"] = r.report.width;
   if (r.sync_seconds) j["sync_seconds"] = *r.sync_seconds;
   write((first_ ? "\n    " : ",\n    ") + dump(j));

@@ -13,15 +13,21 @@
 #include "phases.h"
 #include "tree/plan.h"
 
-// Where a run happens, for the results file.
+// What a run is and where it happens, for the results files: the same in all of one run's.
 struct RunPlace {
+  std::string run;          // its identity: 32 random hex digits, in every file and row
   std::string system;       // "Linux", "Windows", ...
-  std::string host;         // the machine's name
+  std::string kernel;       // its release
+  std::string host;         // the machine's name (rank 0's)
   unsigned cores = 0;       // as the system reports them
-  std::string file_system;  // its kind, where the system says
+  std::string file_system;  // its kind with its subtype ("fuse.sshfs"), where the system says
   std::uint64_t block_size = 0;
+  std::string source, options;  // what it is mounted from, and how
   std::uint32_t ranks = 1;
+  std::vector<std::string> rank_hosts;  // wtree-mpi: each rank's host, by rank
 };
+// The version of the results files' layout: their fields are listed in docs/results.md.
+inline constexpr int results_format = 2;
 
 // How a run of phases ended, for its results: every iteration done, a failure, or stopped by
 // a signal (its name: "SIGINT", "SIGTERM", "SIGHUP"); and how many iterations were done whole.
@@ -61,4 +67,5 @@ class ResultsFile {
   fsys::Replacement file_;
   SystemError error_;  // the first write that failed
   bool first_ = true;
+  std::vector<std::string> hosts_;  // wtree-mpi: each rank's, for each record's ranks
 };

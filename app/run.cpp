@@ -9,6 +9,7 @@
 
 #include "base/internal/saturating.h"
 #include "base/internal/spawn.h"
+#include "base/internal/system_facts.h"
 #include "base/message.h"
 #include "command_line.h"
 #include "console/console.h"
@@ -189,10 +190,14 @@ class Run {
     stall_->begin(
         name.empty() ? phase_name(op) : name, [&progress] { return progress.done(); },
         [&progress] { progress.stop(); });
+    // This process's processor time in the walk (other ranks add theirs to their reports).
+    const fsys::Cpu cpu = fsys::process_cpu();
     if (walk_)
       walk_(walked, as, sink, options_.jobs);
     else
       walk_tree_jobs(walked, as, sink, options_.jobs, options_.order);
+    const fsys::Cpu now = fsys::process_cpu();
+    sink.used_cpu({now.user_ns - cpu.user_ns, now.system_ns - cpu.system_ns});
     w.stalled = stall_->end();
     progress.clear();
     outputs_.walk_ended();

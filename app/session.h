@@ -16,8 +16,10 @@ void begin();
 // `pause`: false when nothing is to be waited for (Ctrl-C).
 void end(std::ostream& out, bool pause);
 
-// The system's name ("Linux", "Windows") and this machine's, for a results file.
+// The system's name ("Linux", "Windows"), its kernel's release ("6.1.0-18-amd64", "10.0.19045")
+// and this machine's name, for the results files.
 std::string system_name();
+std::string kernel_release();
 std::string host_name();
 
 }  // namespace session

@@ -229,7 +229,7 @@ const Text jobs_env_invalid{
     "error: invalid environment variable WTREE_JOBS: \"%1\" is neither an integer from 1 to "
     "256 nor auto"};
 const Text width_chosen{"（--jobs auto 选了 %1 个线程）", " (--jobs auto chose %1 threads)"};
-const Text balance_chosen{"自动选定", "chosen"};
+const Text balance_chosen{"自动选定", "Chosen"};
 const Text file_size_out_of_range{
     "错误：文件大小（--file-size）无效：“%1”超过 18446744073709551615 字节",
     "error: invalid file size (--file-size): \"%1\" is more than 18446744073709551615 bytes"};
@@ -515,12 +515,16 @@ const Text latency_p90{"p90 微秒", "p90 us"};
 const Text latency_p99{"p99 微秒", "p99 us"};
 const Text latency_p99_9{"p99.9 微秒", "p99.9 us"};
 const Text latency_max{"最大 微秒", "Max us"};
-const Text balance_head{"线程（和 MPI 进程）何时做完，从阶段开始算，各遍平均",
-                        "When the threads (and MPI ranks) finished, from the phase's start, mean "
-                        "of iterations"};
+const Text balance_head{"线程（和 MPI 进程）何时做完，从阶段开始算；处理器时间；各遍平均",
+                        "When the threads (and MPI ranks) finished, from the phase's start; "
+                        "CPU time; mean of iterations"};
 const Text balance_workers{"线程数", "Threads"};
 const Text balance_first{"最早做完 秒", "First done s"};
 const Text balance_last{"最晚做完 秒", "Last done s"};
+const Text balance_user{"用户 秒", "User s"};
+const Text balance_system{"系统 秒", "System s"};
+const Text balance_cpu{"CPU %", "CPU %"};
+const Text balance_imbalance{"最慢/最快", "Imbalance"};
 const Text note_found{"已存在 %1", "found %1"};
 const Text note_put_back{"放回 %1", "put back %1"};
 const Text note_missing{"不在 %1", "missing %1"};

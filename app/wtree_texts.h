@@ -268,6 +268,13 @@ extern const Text balance_head;
 extern const Text balance_workers;
 extern const Text balance_first;
 extern const Text balance_last;
+// The processor time of the phase's processes (all threads, added over the ranks): user and
+// system seconds, and their sum over the phase's time; with ranks, the slowest rank's time over
+// the fastest's.
+extern const Text balance_user;
+extern const Text balance_system;
+extern const Text balance_cpu;
+extern const Text balance_imbalance;
 // What a kind of operation found beside what it did: %1 how many.
 extern const Text note_found;
 extern const Text note_put_back;  // renaming: entries put back under their own name first

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #ifdef __linux__
 #include <linux/openat2.h>
@@ -19,10 +20,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "base/internal/fs.h"
 #include "base/internal/saturating.h"
@@ -79,12 +82,84 @@ SystemError drop_caches() {
 #endif
 }
 
+#ifdef __linux__
+namespace {
+
+// A field of the mount table, its escapes (\040 for a space, \011, \012, \134) undone.
+std::string unescaped(std::string_view field) {
+  std::string out;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3') {
+      out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
+                               (field[i + 3] - '0'));
+      i += 3;
+    } else {
+      out += field[i];
+    }
+  }
+  return out;
+}
+
+// What the mount table (/proc/self/mountinfo) says of the mount that holds `path`: its type
+// with its subtype ("fuse.sshfs"), its source and its options (the mount's, then the file
+// system's). The mount is the one whose id statx gives, or else the last one mounted on the
+// longest mount point above the path.
+void mount_of(const char* path, FileSystemKind& k) {
+  std::uint64_t id = 0;
+#ifdef STATX_MNT_ID
+  struct statx sx;
+  if (::statx(AT_FDCWD, path, 0, STATX_MNT_ID, &sx) == 0 && (sx.stx_mask & STATX_MNT_ID) != 0)
+    id = sx.stx_mnt_id;
+#endif
+  char real[PATH_MAX];
+  if (::realpath(path, real) == nullptr) return;
+  const std::string_view where = real;
+  std::FILE* table = std::fopen("/proc/self/mountinfo", "re");
+  if (table == nullptr) return;
+  std::size_t best = 0;
+  char* line = nullptr;
+  std::size_t room = 0;
+  while (::getline(&line, &room, table) > 0) {
+    std::vector<std::string_view> f;
+    for (std::string_view rest = line; !rest.empty();) {
+      const std::size_t space = rest.find_first_of(" \n");
+      if (space != 0) f.push_back(rest.substr(0, space));
+      if (space == std::string_view::npos) break;
+      rest.remove_prefix(space + 1);
+    }
+    const auto dash = std::find(f.begin(), f.end(), "-");
+    if (f.size() < 6 || dash == f.end() || f.end() - dash < 4) continue;
+    const std::string point = unescaped(f[4]);
+    const bool above = where.substr(0, point.size()) == point &&
+                       (point == "/" || where.size() == point.size() || where[point.size()] == '/');
+    const bool chosen = id != 0 ? std::to_string(id) == f[0] : above && point.size() >= best;
+    if (!chosen) continue;
+    best = point.size();
+    k.name = std::string(dash[1]);
+    k.source = unescaped(dash[2]);
+    k.options = std::string(f[5]);
+    for (std::string_view rest = dash[3]; !rest.empty();) {
+      const std::string_view o = rest.substr(0, rest.find(','));
+      const std::string own = "," + k.options + ",";
+      if (own.find("," + std::string(o) + ",") == std::string::npos) (k.options += ',') += o;
+      rest.remove_prefix(std::min(rest.size(), o.size() + 1));
+    }
+    if (id != 0) break;
+  }
+  std::free(line);
+  std::fclose(table);
+}
+
+}  // namespace
+#endif
+
 std::optional<FileSystemKind> file_system_kind(std::string_view path) {
   const Native p(path.empty() ? std::string_view(".") : path);
 #ifdef __linux__
   struct statfs s;
   if (::statfs(p.c_str(), &s) != 0) return std::nullopt;
-  // The magic numbers of linux/magic.h for the file systems trees are usually made on.
+  // The magic numbers of linux/magic.h for the file systems trees are usually made on, for
+  // when the mount table can't be read.
   static const struct {
     unsigned long magic;
     const char* name;
@@ -99,6 +174,7 @@ std::optional<FileSystemKind> file_system_kind(std::string_view path) {
   k.name = hex;
   for (const auto& n : names)
     if (n.magic == static_cast<unsigned long>(s.f_type)) k.name = n.name;
+  mount_of(p.c_str(), k);
   return k;
 #else
   struct statvfs s;
@@ -181,6 +257,16 @@ std::optional<std::uint64_t> largest_file(std::string_view path) {
   if (bits <= 1) return std::nullopt;
   if (bits >= 64) return static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
   return (std::uint64_t{1} << (bits - 1)) - 1;
+}
+
+Cpu process_cpu() {
+  struct rusage u {};
+  if (::getrusage(RUSAGE_SELF, &u) != 0) return {};
+  const auto ns = [](const struct timeval& t) {
+    return static_cast<std::uint64_t>(t.tv_sec) * 1'000'000'000u +
+           static_cast<std::uint64_t>(t.tv_usec) * 1000u;
+  };
+  return {ns(u.ru_utime), ns(u.ru_stime)};
 }
 
 SystemError random_bytes(std::span<unsigned char> bytes) {

@@ -77,7 +77,7 @@ std::optional<FileSystemKind> file_system_kind(std::string_view path) {
   wchar_t name[MAX_PATH + 1] = {};
   if (!volume_file_system(volume, name)) return std::nullopt;
   DWORD sectors_per_cluster = 0, bytes_per_sector = 0, free_clusters = 0, clusters = 0;
-  FileSystemKind k{narrow(name), 0};
+  FileSystemKind k{narrow(name), 0, narrow(volume.c_str()), ""};
   if (GetDiskFreeSpaceW(volume.c_str(), &sectors_per_cluster, &bytes_per_sector, &free_clusters,
                         &clusters))
     k.block_size = std::uint64_t{sectors_per_cluster} * bytes_per_sector;
@@ -153,6 +153,16 @@ std::optional<std::uint64_t> largest_file(std::string_view path) {
   if (kind == L"NTFS") return std::uint64_t{4294967295u} * sectors_per_cluster * bytes_per_sector;
   if (kind == L"FAT32" || kind == L"FAT") return 4294967295u;
   return std::nullopt;
+}
+
+Cpu process_cpu() {
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return {};
+  // In units of 100 ns.
+  const auto ns = [](const FILETIME& t) {
+    return ((std::uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime) * 100u;
+  };
+  return {ns(user), ns(kernel)};
 }
 
 SystemError random_bytes(std::span<unsigned char> bytes) {

@@ -56,7 +56,7 @@ void add_worker(std::vector<WorkerTime>& workers, const WorkerTime& w) {
 
 // The first number of the bytes: which encoding they are in. Changed with any change of the
 // fields, so that ranks of different builds refuse each other's reports.
-constexpr std::uint64_t encoding = 0x7774'7265'6501'0001;  // "wtree", 1.1
+constexpr std::uint64_t encoding = 0x7774'7265'6501'0002;  // "wtree", 1.2
 
 void put(Packed& p, const Histogram& h) {
   std::uint64_t buckets = 0;
@@ -126,6 +126,8 @@ void Report::merge(const Report& other, bool deepest_first) {
   meter.merge(other.meter);
   for (const WorkerTime& w : other.workers) add_worker(workers, w);
   width = std::max(width, other.width);
+  add(cpu.user_ns, other.cpu.user_ns);
+  add(cpu.system_ns, other.cpu.system_ns);
 }
 
 void Report::of_rank(std::uint32_t rank) {
@@ -150,6 +152,8 @@ std::vector<char> encode(const Report& r) {
     p.put_double(w.seconds);
   }
   p.put(r.width);
+  p.put(r.cpu.user_ns);
+  p.put(r.cpu.system_ns);
   return std::move(p.bytes());
 }
 
@@ -172,6 +176,8 @@ std::optional<Report> decode(std::span<const char> bytes) {
     w.seconds = p.double_number();
   }
   r.width = static_cast<std::uint32_t>(p.number());
+  r.cpu.user_ns = p.number();
+  r.cpu.system_ns = p.number();
   if (!p.whole()) return std::nullopt;
   return r;
 }

@@ -332,6 +332,23 @@ TEST(WtreeMpi, PhasesOfOneKindCountAsOneProcess) {
   EXPECT_EQ(single.at("read read"), 432u);
   EXPECT_EQ(single.at("stat stat"), 258u + 432);
   EXPECT_EQ(list_tree(shared.path()), list_tree(alone.path()));
+  // Where it ran: the system and rank 0's host, each rank's host, and in every record each
+  // rank's part; the table's balance with the slowest rank over the fastest.
+  const auto results = nlohmann::json::parse(read_file(shared.at("r.json")));
+  EXPECT_NE(results["machine"]["system"], "");
+  EXPECT_NE(results["machine"]["host"], "");
+  ASSERT_EQ(results["rank_hosts"].size(), 3u);
+  for (const auto& host : results["rank_hosts"]) EXPECT_NE(host, "");
+  for (const auto& r : results["records"]) {
+    ASSERT_EQ(r["ranks"].size(), 3u) << r["phase"];
+    std::uint64_t count = 0;
+    for (const auto& rank : r["ranks"]) count += rank["count"].get<std::uint64_t>();
+    std::uint64_t by_workers = 0;
+    for (const auto& w : r["workers"]) by_workers += w["count"].get<std::uint64_t>();
+    EXPECT_EQ(count, by_workers) << r["phase"];
+    EXPECT_EQ(r["ranks"][1]["host"], results["rank_hosts"][1]);
+  }
+  EXPECT_NE(mpi.out.find("最慢/最快"), std::string::npos) << mpi.out;
 }
 
 // A usage error in each language points to wtree-mpi's help, not wtree's, and names the word;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "console/display_width.h"
@@ -48,6 +49,26 @@ std::vector<std::string> lines(const std::string& text) {
     all.push_back(line);
   }
   return all;
+}
+
+// The fields of a CSV row, quoted ones (RFC 4180) unquoted.
+std::vector<std::string> csv_fields(const std::string& row) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    const char c = row[i];
+    if (quoted && c == '"' && i + 1 < row.size() && row[i + 1] == '"') {
+      fields.back() += '"';
+      ++i;
+    } else if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ',' && !quoted) {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  return fields;
 }
 
 // Columns a line of the program's output takes on a terminal, by the toolkit's measure.
@@ -269,6 +290,67 @@ TEST(Phases, OneKindAPhase) {
   }
 }
 
+// The paths of a JSON value's leaves: objects by key (the kinds of operation as <kind>, the
+// summary's phases as <phase>), arrays of objects as name[].
+void leaves(const nlohmann::json& j, const std::string& path, std::set<std::string>& out) {
+  if (j.is_object()) {
+    for (const auto& [key, value] : j.items()) {
+      std::string name = key;
+      if (path.ends_with("operations") || path == "summary.<phase>") name = "<kind>";
+      if (path == "summary") name = "<phase>";
+      leaves(value, path.empty() ? name : path + "." + name, out);
+    }
+  } else if (j.is_array() && !j.empty() && j[0].is_object()) {
+    for (const auto& e : j) leaves(e, path + "[]", out);
+  } else {
+    out.insert(path);
+  }
+}
+
+// Every field the results files hold is in docs/results.md, and every field it lists is
+// written: the JSON's (those that only some runs have aside), the CSV's and the live CSV's
+// columns in their order.
+TEST(Phases, TheResultsFilesHoldWhatTheirDocumentLists) {
+  TempDir dir;
+  const Outcome o = run_args(
+      {"--phases", "make,stat,verify,remove", "--jobs", "auto", "--json", "r.json", "--csv",
+       "r.csv", "--live-csv", "l.csv", "--files", "1", "--file-size", "1K", "2", "3", "t/"},
+      dir.path());
+  ASSERT_EQ(o.status, 0) << o.err;
+  std::set<std::string> written;
+  leaves(nlohmann::json::parse(read_file(dir.at("r.json"))), "", written);
+  const std::vector<std::string> listed = documented_fields(RESULTS_DOC, "## The results file");
+  ASSERT_FALSE(listed.empty());
+  const auto covered = [&](const std::string& path) {
+    return std::any_of(listed.begin(), listed.end(), [&](const std::string& d) {
+      return path == d || path.rfind(d + ".", 0) == 0;
+    });
+  };
+  for (const std::string& path : written) EXPECT_TRUE(covered(path)) << "not documented: " << path;
+  for (const std::string& d : listed) {
+    if (d.rfind("records[].ranks[]", 0) == 0 || d == "records[].sync_seconds" ||
+        d == "outcome.signal")
+      continue;  // wtree-mpi's, --sync's, a signal's
+    const bool there = std::any_of(written.begin(), written.end(), [&](const std::string& path) {
+      return path == d || path.rfind(d + ".", 0) == 0;
+    });
+    EXPECT_TRUE(there) << "documented, not written: " << d;
+  }
+  const auto header = [&](const char* file) {
+    const std::string text = read_file(dir.at(file));
+    std::vector<std::string> columns;
+    std::istringstream in(text.substr(0, text.find('\n')));
+    for (std::string c; std::getline(in, c, ',');) columns.push_back(c);
+    return columns;
+  };
+  const std::vector<std::string> csv = documented_fields(RESULTS_DOC, "## Rows across runs");
+  EXPECT_EQ(header("r.csv"), csv);
+  std::vector<std::string> live(csv.begin(), csv.begin() + 18);  // the run's columns
+  for (const std::string& c : documented_fields(RESULTS_DOC, "## The run as it goes"))
+    live.push_back(c);
+  EXPECT_EQ(header("l.csv"), live);
+}
+
 TEST(Phases, TheSummaryIsWhatTheRecordsGive) {
   TempDir dir;
   const Outcome o = run_args({"--phases", "make,check,remove", "--iterations", "3", "--label",
@@ -321,13 +403,19 @@ TEST(Phases, CsvRowsAreAppendedAcrossRuns) {
   ASSERT_EQ(run_args(args, dir.path()).status, 0);
   const std::vector<std::string> twice = lines(read_file(dir.at("all.csv")));
   ASSERT_FALSE(once.empty());
-  EXPECT_EQ(once[0],
-            "label,phase,iteration,operation,count,bytes,seconds,per_second,mib_per_second,"
-            "p50_us,p99_us,max_us,start");
+  std::string documented;
+  for (const std::string& c : documented_fields(RESULTS_DOC, "## Rows across runs"))
+    (documented += documented.empty() ? "" : ",") += c;
+  EXPECT_EQ(once[0], documented);
   EXPECT_EQ(twice.size(), 2 * once.size() - 1);  // the second run's rows, no header again
   EXPECT_EQ(std::count(twice.begin(), twice.end(), once[0]), 1);
-  for (std::size_t i = 1; i < twice.size(); ++i)
-    EXPECT_EQ(twice[i].rfind("\"a, \"\"b\"\"\",", 0), 0u) << twice[i];  // quoted as RFC 4180
+  // The format, the run (one identity a run), the label quoted as RFC 4180.
+  std::set<std::string> runs;
+  for (std::size_t i = 1; i < twice.size(); ++i) {
+    EXPECT_EQ(twice[i].find(",\"a, \"\"b\"\"\","), 34u) << twice[i];
+    runs.insert(twice[i].substr(0, 34));
+  }
+  EXPECT_EQ(runs.size(), 2u);
   // make: mkdir; remove: rmdir (no files planned): two rows a run.
   EXPECT_EQ(once.size(), 3u);
 }
@@ -340,14 +428,13 @@ TEST(Phases, TheLiveCsvGrowsAsTheRunGoes) {
   ASSERT_EQ(o.status, 0) << o.err;
   const std::vector<std::string> rows = lines(read_file(dir.at("live.csv")));
   ASSERT_GE(rows.size(), 3u);
-  EXPECT_EQ(rows[0], "seconds,phase,iteration,operation,count,bytes,per_second,mib_per_second");
   double last = 0;
   std::map<std::string, std::uint64_t> counts;  // phase and operation
   for (std::size_t i = 1; i < rows.size(); ++i) {
-    std::vector<std::string> f;
-    std::istringstream in(rows[i]);
-    for (std::string field; std::getline(in, field, ',');) f.push_back(field);
-    ASSERT_EQ(f.size(), 8u) << rows[i];
+    // After the run's 18 fields: seconds, phase, iteration, operation, count, ...
+    std::vector<std::string> f = csv_fields(rows[i]);
+    ASSERT_EQ(f.size(), 26u) << rows[i];
+    f.erase(f.begin(), f.begin() + 18);
     const double t = std::stod(f[0]);
     EXPECT_GE(t, last) << rows[i];
     last = t;

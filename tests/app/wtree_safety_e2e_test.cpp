@@ -697,9 +697,14 @@ TEST(ResultsFile, PlacesThatWouldLoseResultsAreRefusedUpFront) {
   }
 }
 
-const std::string csv_head =
-    "label,phase,iteration,operation,count,bytes,seconds,per_second,mib_per_second,p50_us,p99_us,"
-    "max_us,start\n";
+// The CSV file's header, as its document lists the columns.
+std::string csv_header() {
+  std::string head;
+  for (const std::string& c : documented_fields(RESULTS_DOC, "## Rows across runs"))
+    (head += head.empty() ? "" : ",") += c;
+  return head + "\n";
+}
+const std::string csv_head = csv_header();
 
 // The lines of a text, without their ends.
 std::vector<std::string> lines_of(const std::string& text) {
@@ -725,7 +730,7 @@ TEST(ResultsFile, CsvRowsAreWholeUnderTheirOwnHeader) {
     EXPECT_EQ(o.status, 2) << o.err;
     EXPECT_EQ(
         o.err.rfind(
-            native("错误：CSV 文件 r.csv 的表头与本次要写的不同：第 8 列是“”，应为“per_second”"),
+            native("错误：CSV 文件 r.csv 的表头与本次要写的不同：第 1 列是“label”，应为“format”"),
             0),
         0u)
         << o.err;
@@ -740,7 +745,7 @@ TEST(ResultsFile, CsvRowsAreWholeUnderTheirOwnHeader) {
     const auto l = lines_of(read_file(dir.at("r.csv")));
     ASSERT_EQ(l.size(), 3u);
     EXPECT_EQ(l[1], "an earlier row cut short");
-    EXPECT_EQ(l[2].rfind(",make,1,mkdir,", 0), 0u) << l[2];
+    EXPECT_NE(l[2].find(",make,1,mkdir,"), std::string::npos) << l[2];
   }
   {
     TempDir dir;
@@ -774,7 +779,8 @@ TEST(ResultsFile, CsvRowsAreWholeUnderTheirOwnHeader) {
                   .status,
               0);
     const std::string text = read_file(dir.at("r.csv"));
-    EXPECT_EQ(text.substr(csv_head.size(), std::strlen(c.cell) + 1), std::string(c.cell) + ",")
+    // After the format and the run's identity: "2,<32 hex digits>,".
+    EXPECT_EQ(text.substr(csv_head.size() + 35, std::strlen(c.cell) + 1), std::string(c.cell) + ",")
         << c.label;
   }
 }
@@ -804,7 +810,7 @@ TEST(ResultsFile, ALinkIsFollowedToItsFileByEveryResultsOption) {
     EXPECT_TRUE(fs::is_symlink(dir.at(name))) << name;
   EXPECT_TRUE(nlohmann::json::accept(read_file(dir.at("real/r.json"))));
   EXPECT_GT(lines_of(read_file(dir.at("real/r.csv"))).size(), 1u);
-  EXPECT_EQ(read_file(dir.at("real/live.csv")).rfind("seconds,", 0), 0u);
+  EXPECT_EQ(read_file(dir.at("real/live.csv")).rfind("format,run,", 0), 0u);
   EXPECT_NE(read_file(dir.at("real/p.svg")).find("<svg"), std::string::npos);
 }
 

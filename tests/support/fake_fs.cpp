@@ -608,8 +608,16 @@ Ran run_shell_command(const std::string& command,
 SystemError can_drop_caches() { return {denied}; }
 SystemError drop_caches() { return {denied}; }
 
+Cpu process_cpu() { return {}; }
+
+SystemError random_bytes(std::span<unsigned char> bytes) {
+  // A test's runs need no secrets: the same bytes every time.
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 37);
+  return {};
+}
+
 std::optional<FileSystemKind> file_system_kind(std::string_view) {
-  return FileSystemKind{"fake", 4096};
+  return FileSystemKind{"fake", 4096, "", ""};
 }
 
 Limits limits() { return state().limits; }

@@ -62,3 +62,34 @@ std::vector<std::string> list_tree(const std::string& root) {
   std::sort(entries.begin(), entries.end());
   return entries;
 }
+
+std::vector<std::string> documented_fields(const std::string& document,
+                                           const std::string& heading) {
+  std::istringstream doc(read_file(document));
+  std::vector<std::string> names;
+  bool in = false;
+  for (std::string line; std::getline(doc, line);) {
+    if (line.rfind("## ", 0) == 0) {
+      if (in) break;
+      in = line.rfind(heading, 0) == 0;
+      continue;
+    }
+    if (!in) continue;
+    if (line.rfind("|", 0) != 0) {
+      if (!names.empty()) break;  // the first table's end
+      continue;
+    }
+    if (line.rfind("| `", 0) != 0) continue;  // its heading and rule
+    const std::string cell = line.substr(2, line.find(" |", 2) - 2);
+    std::string last;
+    for (std::size_t at = cell.find('`'); at != std::string::npos;) {
+      const std::size_t end = cell.find('`', at + 1);
+      if (end == std::string::npos) break;
+      std::string name = cell.substr(at + 1, end - at - 1);
+      if (!name.empty() && name[0] == '.') name = last.substr(0, last.rfind('.')) + name;
+      names.push_back(last = name);
+      at = cell.find('`', end + 1);
+    }
+  }
+  return names;
+}

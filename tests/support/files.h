@@ -24,5 +24,10 @@ class TempDir {
   std::string path_;
 };
 
+// The fields that a document (docs/results.md) lists in the first table of the section whose
+// heading begins with `heading`, in order: each name in backquotes in a row's first cell, ".x"
+// after "a.b.c" standing for "a.b.x".
+std::vector<std::string> documented_fields(const std::string& document, const std::string& heading);
+
 // Every entry below `root`, relative and sorted, directories ending with '/'.
 std::vector<std::string> list_tree(const std::string& root);

@@ -61,12 +61,19 @@ struct WorkerTime {
   double seconds = 0;       // from the walk's start to the worker's end
 };
 
+// The processor time that a walk's processes used, in nanoseconds: in user mode and in the
+// system, all threads, added over the ranks.
+struct CpuTime {
+  std::uint64_t user_ns = 0, system_ns = 0;
+};
+
 struct Report {
   Tally tally;
   Failures failures;
   Meter meter;
   std::vector<WorkerTime> workers;
   std::uint32_t width = 0;  // --jobs auto: the width chosen by measuring (0: none)
+  CpuTime cpu;
 
   // Takes in the report of another part of the same walk: counts add (saturating), histograms
   // add exactly, a worker's entries add up, the widest width stays, and the first failure is

@@ -87,6 +87,11 @@ class TreeSink {
 
   // The operations, by kind: `n` done, moving `bytes`; found there already (making); not there
   // or left (removing); entries a listing gave; how long one call took.
+  // Processor time the walk's process used (measured around it), taken into the report.
+  void used_cpu(const CpuTime& t) {
+    add(report_.cpu.user_ns, t.user_ns);
+    add(report_.cpu.system_ns, t.system_ns);
+  }
   void did(Op op, std::uint64_t n = 1, std::uint64_t bytes = 0);
   void found(Op op) { add(report_.meter[op].found, 1); }
   void missing(Op op, std::uint64_t n) { add(report_.meter[op].missing, n); }

@@ -26,11 +26,14 @@ SystemError can_drop_caches();
 // Writes dirty data out, then drops the kernel's page, dentry and inode caches.
 SystemError drop_caches();
 
-// The name of the kind of file system that holds the existing `path` ("ext4", "tmpfs", "NTFS",
-// ...), and its block size; nothing when the system does not say.
+// The name of the kind of file system that holds the existing `path` ("ext4", "tmpfs",
+// "fuse.sshfs", "NTFS", ...), and its block size; where the system tells, what it is mounted
+// from ("/dev/sda1", "server:/export", "C:\\") and with which options ("rw,relatime,..."), as
+// the mount table has them. Nothing when the system does not say.
 struct FileSystemKind {
   std::string name;
   std::uint64_t block_size = 0;
+  std::string source, options;
 };
 std::optional<FileSystemKind> file_system_kind(std::string_view path);
 
@@ -76,6 +79,13 @@ std::optional<Capacity> capacity(std::string_view path);
 // The largest file the file system holding the existing directory `path` takes, in bytes;
 // nothing when the system does not say.
 std::optional<std::uint64_t> largest_file(std::string_view path);
+
+// The processor time this process has used so far, all its threads, in nanoseconds: in user
+// mode and in the system on its behalf (getrusage; GetProcessTimes on Windows).
+struct Cpu {
+  std::uint64_t user_ns = 0, system_ns = 0;
+};
+Cpu process_cpu();
 
 // Fills `bytes` from the system's own source of random numbers (getrandom; BCryptGenRandom on
 // Windows): for a token that no other process can have guessed.
