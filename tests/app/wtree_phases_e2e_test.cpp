@@ -284,6 +284,8 @@ TEST(Phases, OneKindAPhase) {
       }
     }
     EXPECT_EQ(counts, c.counts) << c.files;
+    // One iteration: no spread to speak of.
+    EXPECT_TRUE(results["summary"]["mkdir"]["mkdir"]["per_second"]["stddev"].is_null());
     EXPECT_EQ(std::filesystem::directory_iterator(dir.at("t")),
               std::filesystem::directory_iterator())
         << "the root alone is left";
@@ -353,12 +355,57 @@ TEST(Phases, TheResultsFilesHoldWhatTheirDocumentLists) {
 
 TEST(Phases, TheSummaryIsWhatTheRecordsGive) {
   TempDir dir;
-  const Outcome o = run_args({"--phases", "make,check,remove", "--iterations", "3", "--label",
-                              "ext4-run1", "--json", "r.json", "--files", "1", "2", "4", "t/"},
-                             dir.path());
+  const Outcome o =
+      run_args({"--phases", "make,check,remove", "--iterations", "3", "--label", "ext4-run1",
+                "--json", "r.json", "--csv", "r.csv", "--files", "1", "2", "4", "t/"},
+               dir.path());
   ASSERT_EQ(o.status, 0) << o.err;
   const auto results = nlohmann::json::parse(read_file(dir.at("r.json")));
   EXPECT_EQ(results["label"], "ext4-run1");
+  // Latency that merges: a record's buckets hold its calls, and the records' buckets added up
+  // are the summary's, bucket for bucket.
+  std::map<std::string, std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t>> merged;
+  for (const auto& r : results["records"])
+    for (const auto& [kind, op] : r["operations"].items()) {
+      std::uint64_t calls = 0;
+      for (const auto& b : op["latency_us"]["buckets"]) {
+        calls += b[2].get<std::uint64_t>();
+        merged[r["phase"].get<std::string>() + " " + kind][{b[0], b[1]}] +=
+            b[2].get<std::uint64_t>();
+      }
+      EXPECT_EQ(calls, op["latency_us"]["count"]) << kind;
+    }
+  for (const auto& [key, buckets] : merged) {
+    const auto& summary =
+        results["summary"][key.substr(0, key.find(' '))][key.substr(key.find(' ') + 1)];
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t> theirs;
+    for (const auto& b : summary["latency_us"]["buckets"]) theirs[{b[0], b[1]}] = b[2];
+    EXPECT_EQ(theirs, buckets) << key;
+  }
+  // The CSV's numbers read back as the JSON's, to the last bit.
+  const std::vector<std::string> rows = lines(read_file(dir.at("r.csv")));
+  const std::vector<std::string> columns = csv_fields(rows.at(0));
+  const auto column = [&](const char* name) {
+    return static_cast<std::size_t>(std::find(columns.begin(), columns.end(), name) -
+                                    columns.begin());
+  };
+  ASSERT_GT(rows.size(), 1u);
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const std::vector<std::string> f = csv_fields(rows[i]);
+    const std::size_t iteration = std::stoul(f.at(column("iteration")));
+    const std::string phase = f.at(column("phase")), kind = f.at(column("operation"));
+    const auto record = std::find_if(results["records"].begin(), results["records"].end(),
+                                     [&](const nlohmann::json& r) {
+                                       return r["phase"] == phase && r["iteration"] == iteration;
+                                     });
+    ASSERT_NE(record, results["records"].end()) << rows[i];
+    EXPECT_EQ(std::stod(f.at(column("seconds"))), (*record)["seconds"].get<double>()) << rows[i];
+    EXPECT_EQ(std::stod(f.at(column("per_second"))),
+              (*record)["operations"][kind]["per_second"].get<double>())
+        << rows[i];
+    EXPECT_EQ(f.at(column("run")), results["run"]) << rows[i];
+    EXPECT_EQ(f.at(column("per_second")).find_first_of("eE"), std::string::npos) << rows[i];
+  }
   EXPECT_EQ(results["version"].get<std::string>().empty(), false);
   EXPECT_LT(results["start"].get<std::string>(), results["end"].get<std::string>());
   EXPECT_EQ(results["outcome"], (nlohmann::json{{"status", "done"}, {"iterations_done", 3}}));
