@@ -1,10 +1,12 @@
 #include "results_json.h"
 
+#include <charconv>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
 #include "base/message.h"
 #include "figures.h"
+#include "results_csv.h"
 #include "revision.h"
 #include "shown.h"
 #include "wtree_texts.h"
@@ -91,9 +93,46 @@ nlohmann::ordered_json operation_json(const PhaseRecord& r, Op op, const OpStats
   return j;
 }
 
+// JSON text with its numbers in plain notation: a number that the writer gave an exponent
+// (8.7735e-05) as the shortest plain decimals that read back as the same double.
+std::string plain_numbers(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (in_string) {
+      out += c;
+      if (c == '\\' && i + 1 < text.size()) out += text[++i];
+      if (c == '"') in_string = false;
+      ++i;
+    } else if (c == '"') {
+      in_string = true;
+      out += c;
+      ++i;
+    } else if (c == '-' || (c >= '0' && c <= '9')) {
+      const std::size_t end = text.find_first_not_of("+-0123456789.eE", i);
+      const std::string_view number =
+          std::string_view(text).substr(i, (end == std::string::npos ? text.size() : end) - i);
+      double v = 0;
+      if (number.find_first_of("eE") != std::string_view::npos &&
+          std::from_chars(number.data(), number.data() + number.size(), v).ec == std::errc()) {
+        out += csv_number(v);
+      } else {
+        out += number;
+      }
+      i += number.size();
+    } else {
+      out += c;
+      ++i;
+    }
+  }
+  return out;
+}
+
 std::string dump(const nlohmann::ordered_json& j, int indent = -1) {
   // Paths and names are the system's bytes, which need not be UTF-8 (GBK on Windows).
-  return j.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
+  return plain_numbers(j.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""What timing every call costs: wtree making, checking and removing the LxC tree (5x10) with
+"""What timing every call costs: wtree making, checking, looking at (the stat phase) and
+removing the LxC tree (5x10) with
 the per-operation latencies (the default) and without them (--no-latency), the two taking turns
 run after run on the local disk; the median wall and processor times of each and their ratio.
 Then the peak resident memory (GNU time, %M) of removing the tree with --jobs 8.
@@ -34,9 +35,9 @@ def main():
     forms = {"timed": [], "--no-latency": ["--no-latency"]}
     results = {}
     try:
-        for op in ("make", "check", "remove"):
+        for op in ("make", "check", "stat", "remove"):
             times = {f: ([], []) for f in forms}
-            if op == "check":
+            if op in ("check", "stat"):
                 run([wtree] + tree)
             for i in range(a.runs):
                 order = list(forms) if i % 2 == 0 else list(reversed(forms))
@@ -47,7 +48,8 @@ def main():
                     elif op == "remove":
                         run([wtree] + tree)
                         sync()
-                    args = [wtree] + forms[form] + ([] if op == "make" else ["--" + op]) + tree
+                    what = {"make": [], "stat": ["--phases", "stat"]}.get(op, ["--" + op])
+                    args = [wtree] + forms[form] + what + tree
                     wall, _, statuses, cpu = run(args)
                     if statuses != [0]:
                         sys.exit(f"{' '.join(args)}: status {statuses}")

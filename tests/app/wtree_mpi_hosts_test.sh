@@ -53,7 +53,12 @@ across --phases make,verify,remove --json "$rig/r.json" "${plan[@]}" "$common/t/
   fail "phases: status $? $(cat "$rig/err")"
 python3 - "$rig/r.json" << 'EOF' || fail "phases: the results file"
 import json, sys
-r = json.load(open(sys.argv[1]))["records"]
+results = json.load(open(sys.argv[1]))
+r = results["records"]
+# The shared mount as the mount table has it: FUSE with its subtype, and where it comes from.
+assert results["file_system"]["type"] == "fuse.sshfs", results["file_system"]
+assert results["file_system"]["source"] != "", results["file_system"]
+assert len(results["rank_hosts"]) == 3, results["rank_hosts"]
 assert [x["phase"] for x in r] == ["make", "verify", "remove"], r
 assert all(x["status"] == "done" for x in r), r
 # Every rank took part in every phase.

@@ -40,7 +40,7 @@ TEST(Report, MergedFailuresKeepTheFirstInTheWalksOrder) {
   }
 }
 
-TEST(Report, MergingAddsCountsWorkersAndLatenciesAndKeepsTheWidestWidth) {
+TEST(Report, MergingAddsCountsWorkersLatenciesAndCpuAndKeepsTheWidestWidth) {
   constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
   Report a, b;
   a.tally.removed_files = most - 1;
@@ -55,6 +55,8 @@ TEST(Report, MergingAddsCountsWorkersAndLatenciesAndKeepsTheWidestWidth) {
   b.workers = {{0, 1, 6, 2.5}, {2, 1, 7, 3.0}};  // thread 1 again, and rank 2's thread 1
   a.width = 4;
   b.width = 2;
+  a.cpu = {100, 10};
+  b.cpu = {200, 20};  // the ranks' processor time adds up
   a.merge(b);
   EXPECT_EQ(a.tally.removed_files, most);
   EXPECT_EQ(a.tally.extra, 5u);
@@ -67,6 +69,7 @@ TEST(Report, MergingAddsCountsWorkersAndLatenciesAndKeepsTheWidestWidth) {
   EXPECT_EQ(a.workers[1].seconds, 2.5);  // and it ended when its last part did
   EXPECT_EQ(a.workers[2].rank, 2u);
   EXPECT_EQ(a.width, 4u);
+  EXPECT_EQ(std::tie(a.cpu.user_ns, a.cpu.system_ns), std::make_tuple(300u, 30u));
   Tally t;
   t.made_directories = 1;
   t.found_files = 2;
@@ -94,6 +97,7 @@ Report full_report() {
   }
   r.workers = {{3, 0, n++, 0.25}, {3, 7, n++, 1e-9}};
   r.width = 16;
+  r.cpu = {1'234'567'891, 987'654'321};
   return r;
 }
 
@@ -132,6 +136,8 @@ TEST(Report, EveryFieldGoesThroughTheEncodingExactly) {
         std::tie(back->workers[i].rank, back->workers[i].thread, back->workers[i].items,
                  back->workers[i].seconds));
   EXPECT_EQ(back->width, 16u);
+  EXPECT_EQ(std::tie(back->cpu.user_ns, back->cpu.system_ns),
+            std::tie(r.cpu.user_ns, r.cpu.system_ns));
   // Each problem's kind, and an empty report, likewise.
   for (const Problem::Kind kind :
        {Problem::by_system, Problem::not_regular, Problem::wrong_data, Problem::moved}) {
