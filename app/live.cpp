@@ -1,6 +1,6 @@
 #include "live.h"
 
-#include <cstdio>
+#include <algorithm>
 
 #include "picture.h"
 
@@ -8,6 +8,7 @@ void LiveCounts::begin(std::string phase, std::uint32_t iteration) {
   std::lock_guard lock(mutex_);
   phase_ = std::move(phase);
   iteration_ = iteration;
+  began_ = std::chrono::steady_clock::now();
   for (std::size_t k = 0; k < op_kinds; ++k) {
     counts_[k].store(0, std::memory_order_relaxed);
     bytes_[k].store(0, std::memory_order_relaxed);
@@ -21,6 +22,8 @@ LiveCounts::Sample LiveCounts::sample() const {
   std::lock_guard lock(mutex_);
   s.phase = phase_;
   s.iteration = iteration_;
+  s.began = began_;
+  s.taken = std::chrono::steady_clock::now();
   for (std::size_t k = 0; k < op_kinds; ++k) {
     s.counts[k] = counts_[k].load(std::memory_order_relaxed);
     s.bytes[k] = bytes_[k].load(std::memory_order_relaxed);
@@ -30,10 +33,22 @@ LiveCounts::Sample LiveCounts::sample() const {
 
 LiveCsv::LiveCsv(AppendedFile* file, Picture* picture, const LiveCounts& counts,
                  std::chrono::milliseconds interval, std::string run)
-    : file_(file), picture_(picture), run_(std::move(run)), counts_(counts), interval_(interval) {
+    : file_(file),
+      picture_(picture),
+      run_(std::move(run)),
+      counts_(counts),
+      interval_(interval),
+      tick_(picture != nullptr ? std::min(interval, picture_tick) : interval) {
+  last_.taken = start_;
   thread_ = std::thread([this] {
     std::unique_lock lock(mutex_);
-    while (!wake_.wait_for(lock, interval_, [this] { return stop_; })) write_sample();
+    auto next = start_ + tick_;
+    while (!wake_.wait_until(lock, next, [this] { return stop_; })) {
+      take_sample(true);
+      // On a fixed beat; after a stall (a suspended machine) on from now, not in a burst.
+      next += tick_;
+      if (const auto now = std::chrono::steady_clock::now(); next < now) next = now + tick_;
+    }
   });
 }
 
@@ -44,38 +59,46 @@ LiveCsv::~LiveCsv() {
   }
   wake_.notify_all();
   thread_.join();
-  write_sample();
+  take_sample(false);
 }
 
-void LiveCsv::sample_now() {
-  std::lock_guard lock(mutex_);
-  write_sample();
-}
-
-void LiveCsv::write_sample() {
-  const auto now = std::chrono::steady_clock::now();
+void LiveCsv::take_sample(bool timed) {
   const LiveCounts::Sample s = counts_.sample();
-  const double elapsed = std::chrono::duration<double>(now - start_).count();
-  const double span = std::chrono::duration<double>(now - last_time_).count();
-  // Rates over the interval: counts that went back to 0 began a new phase.
+  const auto seconds = [this](std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double>(t - start_).count();
+  };
+  if (picture_ != nullptr && !s.phase.empty())
+    picture_->add({seconds(s.taken), seconds(s.began), s.phase, s.iteration, s.counts});
+  if (file_ == nullptr) return;
+  // A row once the interval has passed (a tick early, half a tick: the beat's jitter), or
+  // as a phase ends when its counts moved: never rows at rate 0 over a sliver of time.
+  const auto span = s.taken - last_.taken;
+  const bool due = timed ? span + tick_ / 2 >= interval_ : span >= interval_;
+  const bool moved = s.phase != last_.phase || s.iteration != last_.iteration ||
+                     s.counts != last_.counts || s.bytes != last_.bytes;
+  if (!due && (timed || !moved)) return;
+  write_rows(s);
+  last_ = s;
+}
+
+void LiveCsv::write_rows(const LiveCounts::Sample& s) {
+  // Rates since the last row, or since the phase began when that row was another phase's.
   const bool same_phase = s.phase == last_.phase && s.iteration == last_.iteration;
+  const double elapsed = std::chrono::duration<double>(s.taken - start_).count();
+  const double span =
+      std::chrono::duration<double>(s.taken - (same_phase ? last_.taken : s.began)).count();
   std::string rows;
-  Picture::Sample sample{elapsed, s.phase, s.iteration, {}};
   for (std::size_t k = 0; k < op_kinds; ++k) {
     if (s.counts[k] == 0 && s.bytes[k] == 0) continue;
     const std::uint64_t before = same_phase && last_.counts[k] <= s.counts[k] ? last_.counts[k] : 0;
     const std::uint64_t bytes_before =
         same_phase && last_.bytes[k] <= s.bytes[k] ? last_.bytes[k] : 0;
     const double rate = span > 0 ? static_cast<double>(s.counts[k] - before) / span : 0.0;
-    sample.rate[k] = rate;
     const double mib_rate =
         span > 0 ? static_cast<double>(s.bytes[k] - bytes_before) / 1048576.0 / span : 0.0;
     rows += run_ + ',' + csv_number(elapsed) + ',' + s.phase + ',' + std::to_string(s.iteration) +
             ',' + op_name(static_cast<Op>(k)) + ',' + std::to_string(s.counts[k]) + ',' +
             std::to_string(s.bytes[k]) + ',' + csv_number(rate) + ',' + csv_number(mib_rate) + '\n';
   }
-  if (file_ != nullptr) file_->append(rows);
-  if (picture_ != nullptr && !s.phase.empty()) picture_->add(sample);
-  last_ = s;
-  last_time_ = now;
+  file_->append(rows);
 }

@@ -28,6 +28,9 @@ class LiveCounts {
   struct Sample {
     std::string phase;
     std::uint32_t iteration = 0;
+    // When the phase began and when its counts were read: under the same lock as the counts,
+    // so that a sample never falls before its own phase's start.
+    std::chrono::steady_clock::time_point began, taken;
     std::array<std::uint64_t, op_kinds> counts{}, bytes{};
   };
   Sample sample() const;
@@ -36,15 +39,18 @@ class LiveCounts {
   mutable std::mutex mutex_;  // the names, and the counts' reset with them
   std::string phase_;
   std::uint32_t iteration_ = 0;
+  std::chrono::steady_clock::time_point began_;
   std::array<std::atomic<std::uint64_t>, op_kinds> counts_{}, bytes_{};
 };
 
 class Picture;
 
-// Samples the counts every `interval`: writes to `file` (when given) one row a kind of
+// Samples the counts: writes to `file` (when given), every `interval`, one row a kind of
 // operation that happened: the run's fields, the seconds since the run began, the phase and
-// iteration, the count and bytes so far in the phase, and the rates over the interval; and gives
-// `picture` (when given) each sample. From construction to destruction, which takes a last sample.
+// iteration, the count and bytes so far in the phase, and the rates since the row before (or
+// since the phase began); and gives `picture` (when given) a sample every `picture_tick` (or
+// `interval`, when shorter), so that a short phase is drawn in many steps whatever the rows'
+// interval. From construction to destruction, which takes a last sample.
 class LiveCsv {
  public:
   // After the run's fields (run_fields), which begin every row.
@@ -53,25 +59,31 @@ class LiveCsv {
            ",seconds,phase,iteration,operation,count,bytes,per_second,"
            "mib_per_second\n";
   }
+  static constexpr std::chrono::milliseconds picture_tick{20};
   LiveCsv(AppendedFile* file, Picture* picture, const LiveCounts& counts,
           std::chrono::milliseconds interval, std::string run);
   ~LiveCsv();
   LiveCsv(const LiveCsv&) = delete;
   LiveCsv& operator=(const LiveCsv&) = delete;
   // A sample now, between the timed ones: a phase's last counts, before the next begins.
-  void sample_now();
+  void sample_now() {
+    std::lock_guard lock(mutex_);
+    take_sample(false);
+  }
 
  private:
-  void write_sample();
+  // `timed`: by the clock, so rows are written only once the interval has passed; otherwise
+  // whenever the counts moved (or the interval passed) since the last row.
+  void take_sample(bool timed);
+  void write_rows(const LiveCounts::Sample& s);
 
   AppendedFile* file_;
   Picture* picture_;
   const std::string run_;  // the run's fields
   const LiveCounts& counts_;
-  const std::chrono::milliseconds interval_;
+  const std::chrono::milliseconds interval_, tick_;
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-  std::chrono::steady_clock::time_point last_time_ = start_;
-  LiveCounts::Sample last_;
+  LiveCounts::Sample last_;  // the last row's counts, and when they were taken
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stop_ = false;

@@ -188,7 +188,8 @@ std::optional<std::string> Outputs::close(const std::optional<RunEnd>& end) {
       for (const std::string& word : options_.command)
         (command += command.empty() ? "" : " ") += word;
       SystemError e = fsys::write_replacement(
-          f.svg_file, f.picture->svg(title, command, f.summary, options_.phases));
+          f.svg_file,
+          f.picture->svg(title, command, f.summary, options_.phases, options_.iterations));
       if (!e) e = fsys::commit_replacement(f.svg_file, options_.svg);
       if (e) keep(cannot_write(options_.svg, e));
     }

@@ -325,15 +325,21 @@ const Text svg_help{
     "与 --phases 同用：把这次运行画成 SVG 图（各操作的速率随时间变化、延迟的百分位）",
     "with --phases: draw this run as an SVG picture (each operation's rate over time, the "
     "latencies' percentiles)"};
-const Text picture_rates{
-    "各操作的速率（每个阶段和每遍，取样间隔内）",
-    "Rate of each operation (for each phase and iteration, over each sampling interval)"};
+const Text picture_rates{"各操作在每个取样间隔内的速率，逐阶段、逐遍",
+                         "Rate of each operation over each sampling interval, phase by phase"};
 const Text picture_seconds{"秒（从开始运行起）", "seconds (since the run started)"};
-const Text picture_per_second{"每秒次数", "per second"};
-const Text picture_latency{"各操作的延迟：p50、p90、p99、p99.9（对数刻度）",
-                           "Latency of each operation: p50, p90, p99, p99.9 (log scale)"};
-const Text picture_operation{"操作", "operation"};
-const Text picture_microseconds{"微秒", "microseconds"};
+const Text picture_per_second{"每秒操作次数（对数刻度）", "operations per second (log scale)"};
+const Text picture_latency{"各阶段各操作的延迟：百分位 p0 到 p100，合并所有遍",
+                           "Latency of each phase and operation: percentiles p0 to p100, all "
+                           "iterations together"};
+const Text picture_percentile{"百分位（按 1 - p 的对数刻度；p0 为最短，p100 为最长）",
+                              "percentile (log scale of 1 - p; p0 is the shortest call, p100 "
+                              "the longest)"};
+const Text picture_microseconds{"微秒（对数刻度）", "microseconds (log scale)"};
+const Text picture_mean{"平均值", "mean"};
+const Text picture_no_latency{"没有测延迟（--no-latency）",
+                              "latencies not measured (--no-latency)"};
+const Text picture_thinned{"（每 %1 遍画出一遍）", "(one iteration in %1 drawn)"};
 const Text no_latency_help{"不测每次系统调用的延迟（只计次数）",
                            "do not measure the latency of each system call (count only)"};
 const Text stall_after_help{

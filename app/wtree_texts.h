@@ -155,13 +155,17 @@ extern const Text label_help;
 extern const Text live_csv_help;
 extern const Text live_interval_help;
 extern const Text svg_help;
-// The picture of a run: its charts' titles and axes.
+// The picture of a run: its charts' titles and axes; the mean's marker in the legend; what
+// stands in for latencies not measured; %1 how many iterations each one drawn stands for.
 extern const Text picture_rates;
 extern const Text picture_seconds;
 extern const Text picture_per_second;
 extern const Text picture_latency;
-extern const Text picture_operation;
+extern const Text picture_percentile;
 extern const Text picture_microseconds;
+extern const Text picture_mean;
+extern const Text picture_no_latency;
+extern const Text picture_thinned;
 extern const Text no_latency_help;
 extern const Text stall_after_help;
 extern const Text stall_abort_help;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -360,8 +361,11 @@ TEST(Phases, TheSummaryIsWhatTheRecordsGive) {
                 "--json", "r.json", "--csv", "r.csv", "--files", "1", "2", "4", "t/"},
                dir.path());
   ASSERT_EQ(o.status, 0) << o.err;
-  const auto results = nlohmann::json::parse(read_file(dir.at("r.json")));
+  const std::string raw = read_file(dir.at("r.json"));
+  const auto results = nlohmann::json::parse(raw);
   EXPECT_EQ(results["label"], "ext4-run1");
+  // Numbers in plain notation, the small deviations of seconds too.
+  EXPECT_FALSE(std::regex_search(raw, std::regex("[:,\\[] ?-?[0-9.]+[eE][-+]?[0-9]"))) << raw;
   // Latency that merges: a record's buckets hold its calls, and the records' buckets added up
   // are the summary's, bucket for bucket.
   std::map<std::string, std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t>> merged;
@@ -667,22 +671,248 @@ TEST(Phases, DroppingCachesNeedsRootOnLinux) {
   EXPECT_EQ(read_file(dir.at("knob")), "3\n");
 }
 
+// The attributes of each `name` element of an SVG text, by name.
+using Attributes = std::map<std::string, std::string>;
+std::vector<Attributes> elements(const std::string& svg, const std::string& name) {
+  static const std::regex attribute(R"re(([\w-]+)="([^"]*)")re");
+  std::vector<Attributes> all;
+  const std::string open = "<" + name + " ";
+  for (std::size_t at = svg.find(open); at != std::string::npos; at = svg.find(open, at + 1)) {
+    const std::string tag = svg.substr(at, svg.find('>', at) - at);
+    Attributes a;
+    for (std::sregex_iterator i(tag.begin(), tag.end(), attribute), end; i != end; ++i)
+      a[(*i)[1]] = (*i)[2];
+    all.push_back(std::move(a));
+  }
+  return all;
+}
+
+// A path of steps (M x y, H x, V y): where it begins and ends across, and its steps.
+struct Steps {
+  double first = 1e300, last = -1e300;
+  std::size_t count = 0;
+};
+Steps steps_of(const std::string& d) {
+  Steps s;
+  std::istringstream in(d);
+  double x = 0, y = 0;
+  for (char c; in >> c;) {
+    if (c == 'M') in >> x >> y;
+    if (c == 'H') {
+      in >> x;
+      ++s.count;
+    }
+    if (c == 'V') in >> y;
+    s.first = std::min(s.first, x);
+    s.last = std::max(s.last, x);
+  }
+  return s;
+}
+
+// What a picture draws, by the names its series carry: each phase's iteration's rates by kind
+// (phase, iteration, kind), where each phase's iteration begins, the latencies and their means
+// by phase and kind.
+struct Drawn {
+  std::map<std::string, Steps> rates;
+  std::map<std::string, double> starts;
+  std::set<std::string> latencies, means;
+};
+Drawn drawn(const std::string& svg) {
+  Drawn d;
+  for (const Attributes& a : elements(svg, "path")) {
+    const auto cls = a.find("class");
+    if (cls == a.end()) continue;
+    const std::string phase_kind = a.at("data-phase") + " " + a.at("data-kind");
+    if (cls->second == "rate")
+      d.rates[a.at("data-phase") + " " + a.at("data-iteration") + " " + a.at("data-kind")] =
+          steps_of(a.at("d"));
+    if (cls->second == "latency") d.latencies.insert(phase_kind);
+    if (cls->second == "mean") d.means.insert(phase_kind);
+  }
+  for (const Attributes& a : elements(svg, "line"))
+    if (a.count("class") && a.at("class") == "phase")
+      d.starts[a.at("data-phase") + " " + a.at("data-iteration")] = std::stod(a.at("x1"));
+  return d;
+}
+
+// The command under the title, line by line.
+std::vector<std::string> command_lines(const std::string& svg) {
+  const std::size_t from = svg.find("<g class=\"command\""), to = svg.find("</g>", from);
+  std::vector<std::string> all;
+  if (from == std::string::npos) return all;
+  static const std::regex text("<text[^>]*>([^<]*)</text>");
+  const std::string block = svg.substr(from, to - from);
+  for (std::sregex_iterator i(block.begin(), block.end(), text), end; i != end; ++i)
+    all.push_back((*i)[1]);
+  return all;
+}
+
+// The live CSV's samples (its rows of one moment) for each phase's iteration ("make 1"): when,
+// and each kind's count, after the run's eighteen fields.
+struct LiveSample {
+  double seconds;
+  std::map<std::string, std::uint64_t> counts;
+};
+using LiveRows = std::map<std::string, std::vector<LiveSample>>;
+LiveRows live_rows(const std::string& csv) {
+  LiveRows rows;
+  const std::vector<std::string> all = lines(csv);
+  for (std::size_t i = 1; i < all.size(); ++i) {
+    const std::vector<std::string> f = csv_fields(all[i]);
+    if (f.size() < 23) continue;
+    std::vector<LiveSample>& run = rows[f[19] + " " + f[20]];
+    const double seconds = std::stod(f[18]);
+    if (run.empty() || run.back().seconds != seconds) run.push_back({seconds, {}});
+    run.back().counts[f[21]] = std::stoull(f[22]);
+  }
+  return rows;
+}
+
+// A rate series for each phase's iteration and kind that happened (by the results file) and a
+// latency series and its mean for each phase and kind, none for another; a phase that lasted a
+// second or more drawn in 20 steps or more, while the live CSV has a row an interval. How many
+// phases lasted that long.
+std::size_t check_series(const Drawn& d, const nlohmann::json& records, const LiveRows& live,
+                         double interval) {
+  std::set<std::string> rates, latencies, drawn_rates;
+  std::size_t long_phases = 0;
+  for (const auto& r : records) {
+    const std::string phase = r["phase"], run = phase + " " + r["iteration"].dump();
+    std::size_t most_steps = 0;
+    for (const auto& [kind, op] : r["operations"].items()) {
+      const std::string name = run + " " + kind;
+      if (op["count"] != 0) rates.insert(name);
+      if (op["latency_us"]["count"] != 0) latencies.insert(phase + " " + kind);
+      if (d.rates.count(name)) most_steps = std::max(most_steps, d.rates.at(name).count);
+    }
+    const double seconds = r["seconds"];
+    // Rows that moved: those while the phase went on (after it, rows come an interval apart).
+    std::size_t moved = 0;
+    if (live.count(run))
+      for (std::size_t i = 0; i < live.at(run).size(); ++i)
+        moved += i == 0 || live.at(run)[i].counts != live.at(run)[i - 1].counts;
+    EXPECT_LE(static_cast<double>(moved), seconds / interval + 2) << run;
+    if (seconds < 1) continue;
+    ++long_phases;
+    EXPECT_GE(most_steps, 20u) << run << " lasted " << seconds << " s";
+  }
+  for (const auto& [name, steps] : d.rates) drawn_rates.insert(name);
+  EXPECT_EQ(drawn_rates, rates);
+  EXPECT_EQ(d.latencies, latencies);
+  EXPECT_EQ(d.means, latencies);
+  return long_phases;
+}
+
+// Each rate drawn within its phase's iteration: from its start on, across no other's start.
+void check_within_phases(const Drawn& d) {
+  for (const auto& [name, steps] : d.rates) {
+    const std::string run = name.substr(0, name.rfind(' '));
+    ASSERT_TRUE(d.starts.count(run)) << name;
+    EXPECT_GE(steps.first, d.starts.at(run) - 0.05) << name;
+    for (const auto& [other, x] : d.starts)
+      EXPECT_FALSE(x > steps.first + 0.05 && x < steps.last - 0.05)
+          << name << " goes across the start of " << other;
+  }
+}
+
+// No live rows for counts that did not move, before the interval is up (as a phase ends).
+void check_rows_move(const LiveRows& live, double interval) {
+  for (const auto& [run, samples] : live)
+    for (std::size_t i = 1; i < samples.size(); ++i)
+      EXPECT_FALSE(samples[i].counts == samples[i - 1].counts &&
+                   samples[i].seconds - samples[i - 1].seconds < interval / 2)
+          << run << " at " << samples[i].seconds << " s";
+}
+
+// The command under the title whole, every word of it, in lines within the width.
+void check_command(const std::string& svg, const std::vector<std::string>& args, bool wraps) {
+  const std::vector<std::string> shown = command_lines(svg);
+  std::set<std::string> words;
+  for (const std::string& line : shown) {
+    EXPECT_LE(line.size(), 190u) << line;  // 1160 pixels of 12-pixel type
+    std::istringstream in(line);
+    for (std::string w; in >> w;) words.insert(w);
+  }
+  for (const std::string& arg : args) {
+    std::istringstream in(arg);
+    for (std::string w; in >> w;) EXPECT_TRUE(words.count(w)) << w;
+  }
+  if (wraps) {
+    EXPECT_GE(shown.size(), 2u);
+  }
+}
+
+// Well-formed XML, and a real renderer draws it: a picture, not an empty page.
+void check_drawn(const TempDir& dir) {
+  if (const std::string lint = system_has("xmllint"); !lint.empty()) {
+    const Outcome o = run_program({lint, "--noout", dir.at("run.svg")}, "", dir.path());
+    EXPECT_EQ(o.status, 0) << o.err;
+  }
+  if (const std::string rsvg = system_has("rsvg-convert"); !rsvg.empty()) {
+    const Outcome o =
+        run_program({rsvg, "-o", dir.at("run.png"), dir.at("run.svg")}, "", dir.path());
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_GT(std::filesystem::file_size(dir.at("run.png")), 10000u);
+  }
+}
+
+// The picture of runs of each shape, in each language: a series for each phase and kind that
+// happened and none for another, each rate within its phase's time and in many steps when the
+// phase lasts, while the live CSV beside it keeps its interval; the axes' titles with their
+// units, the command whole, ASCII alone in English, well-formed XML that a renderer draws.
 TEST(Phases, ThePictureOfARunIsDrawn) {
-  if (system_has("rsvg-convert").empty()) GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is missing";
-  TempDir dir;
-  const Outcome o =
-      run_args({"--phases", "make,stat,remove", "--iterations", "2", "--label", "picture",
-                "--live-interval", "20", "--svg", "run.svg", "--files", "2", "3", "12", "t/"},
-               dir.path());
-  ASSERT_EQ(o.status, 0) << o.err;
-  const std::string svg = read_file(dir.at("run.svg"));
-  EXPECT_NE(svg.find("<polyline"), std::string::npos);
-  EXPECT_NE(svg.find("picture"), std::string::npos);  // the label, in its title
-  // A real renderer draws it: a picture, not an empty page.
-  const Outcome drawn = run_program(
-      {system_has("rsvg-convert"), "-o", dir.at("run.png"), dir.at("run.svg")}, "", dir.path());
-  EXPECT_EQ(drawn.status, 0) << drawn.err;
-  EXPECT_GT(std::filesystem::file_size(dir.at("run.png")), 10000u);
+  const std::string label =
+      "a picture whose label and command are long enough to take more than one line";
+  const struct {
+    std::vector<std::string> args;  // --svg, --json and --live-csv before them
+    double interval;                // the live CSV's, in seconds
+    const char* lang;
+    std::vector<const char*> axes;  // the axes' titles
+    bool on_wine;                   // small enough to run under wine too
+  } runs[] = {
+      {{"--phases", "make,stat,remove", "--iterations", "2", "--live-interval", "20", "--label",
+        label, "--files", "2", "3", "12", "t/"},
+       0.02,
+       "",
+       {"秒（从开始运行起）", "每秒操作次数（对数刻度）", "微秒（对数刻度）"},
+       true},
+      {{"--phases", "make,remove", "--label", "picture", "3", "12", "t/"},
+       1,
+       "en_US.UTF-8",
+       {"seconds (since the run started)", "operations per second (log scale)",
+        "microseconds (log scale)"},
+       true},
+      // Phases of a second or more on a disk (minutes under wine).
+      {{"--phases", "make,remove", "--files", "20", "3", "20", "t/"}, 1, "", {}, false},
+  };
+  std::size_t long_phases = 0;
+  for (const auto& c : runs) {
+    if (program.windows && !c.on_wine) continue;
+    SCOPED_TRACE(c.args[1]);
+    TempDir dir;
+    RunOptions user;
+    if (*c.lang) user.locale = {{"LANG", c.lang}};
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), {"--svg", "run.svg", "--json", "r.json", "--live-csv", "live.csv"});
+    const Outcome o = run_args(args, dir.path(), user);
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::string svg = read_file(dir.at("run.svg"));
+    const Drawn d = drawn(svg);
+    const LiveRows live = live_rows(read_file(dir.at("live.csv")));
+    long_phases += check_series(d, nlohmann::json::parse(read_file(dir.at("r.json")))["records"],
+                                live, c.interval);
+    check_within_phases(d);
+    check_rows_move(live, c.interval);
+    for (const char* axis : c.axes) EXPECT_NE(svg.find(native(axis)), std::string::npos) << axis;
+    check_command(svg, args, std::find(args.begin(), args.end(), label) != args.end());
+    if (*c.lang) {
+      EXPECT_EQ(std::find_if(svg.begin(), svg.end(), [](char b) { return b & 0x80; }), svg.end())
+          << "a character beyond ASCII in the English picture";
+    }
+    check_drawn(dir);
+  }
+  // The machine made the large tree too quickly for a phase to last: nothing shown of that.
+  if (long_phases == 0) GTEST_SKIP() << "no phase lasted a second";
 }
 
 // The paths that run on several threads at once (workers of a fixed width and of --jobs auto,
@@ -713,22 +943,35 @@ TEST(Threads, EveryThreadedPathRunsWhole) {
 }
 
 // A label or a root in bytes that are no text of the program's encoding still gives
-// well-formed XML: each such byte is drawn as U+FFFD.
+// well-formed XML: each such byte is drawn as U+FFFD; a word of them wider than a line is
+// broken between whole characters.
 TEST(Phases, ThePictureIsWellFormedWhateverTheLabelsBytes) {
   if (program.windows) GTEST_SKIP() << "wine turns the arguments' bytes into characters first";
   if (system_has("xmllint").empty()) GTEST_SKIP() << "xmllint (libxml2-utils) is missing";
-  TempDir dir;
-  const Outcome o =
-      run_args({"--phases", "make,remove", "--label",
-                "a\xff\x80"
-                "b\xc3(",
-                "--svg", "run.svg", "1", "2", "t\xed\xa0\x80/"},  // a surrogate's bytes
-               dir.path());
-  ASSERT_EQ(o.status, 0) << o.err;
-  const Outcome lint =
-      run_program({system_has("xmllint"), "--noout", dir.at("run.svg")}, "", dir.path());
-  EXPECT_EQ(lint.status, 0) << lint.err;
-  EXPECT_NE(read_file(dir.at("run.svg")).find("a&#xFFFD;&#xFFFD;b&#xFFFD;("), std::string::npos);
+  std::string wide;
+  for (int i = 0; i < 100; ++i) wide += "\xe4\xb8\xad\xc3\xa9\xff";  // 中, é, a stray byte
+  const struct {
+    std::string label, shown;
+    std::size_t command_lines;  // at least
+  } cases[] = {
+      {"a\xff\x80"
+       "b\xc3(",
+       "a&#xFFFD;&#xFFFD;b&#xFFFD;(", 1},
+      {wide, "\xe4\xb8\xad\xc3\xa9&#xFFFD;\xe4\xb8\xad", 2},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const Outcome o = run_args({"--phases", "make,remove", "--label", c.label, "--svg", "run.svg",
+                                "1", "2", "t\xed\xa0\x80/"},  // a surrogate's bytes
+                               dir.path());
+    ASSERT_EQ(o.status, 0) << o.err;
+    const Outcome lint =
+        run_program({system_has("xmllint"), "--noout", dir.at("run.svg")}, "", dir.path());
+    EXPECT_EQ(lint.status, 0) << lint.err;
+    const std::string svg = read_file(dir.at("run.svg"));
+    EXPECT_NE(svg.find(c.shown), std::string::npos);
+    EXPECT_GE(command_lines(svg).size(), c.command_lines);
+  }
 }
 
 }  // namespace
