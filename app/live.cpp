@@ -12,8 +12,46 @@ void LiveCounts::begin(std::string phase, std::uint32_t iteration) {
   for (std::size_t k = 0; k < op_kinds; ++k) {
     counts_[k].store(0, std::memory_order_relaxed);
     bytes_[k].store(0, std::memory_order_relaxed);
+    for (std::atomic<std::uint64_t>& n : (*calls_)[k]) n.store(0, std::memory_order_relaxed);
   }
 }
+
+LiveCounts::Calls LiveCounts::calls() const {
+  Calls c;
+  std::lock_guard lock(mutex_);
+  for (std::size_t k = 0; k < op_kinds; ++k) {
+    c[k].resize(buckets);
+    for (std::size_t b = 0; b < buckets; ++b)
+      c[k][b] = (*calls_)[k][b].load(std::memory_order_relaxed);
+  }
+  return c;
+}
+
+namespace {
+
+// The latency percentiles of the calls between two readings of the buckets (`before` empty:
+// from none), in microseconds: empty fields when there were none.
+std::string percentiles(const std::vector<std::uint64_t>& now,
+                        const std::vector<std::uint64_t>& before) {
+  Histogram h;
+  std::size_t first = now.size(), last = 0;
+  for (std::size_t b = 0; b < now.size(); ++b) {
+    const std::uint64_t was = b < before.size() && before[b] <= now[b] ? before[b] : 0;
+    if (now[b] == was) continue;
+    h.add_bucket(b, now[b] - was);
+    first = std::min(first, b);
+    last = b;
+  }
+  if (h.count() == 0) return ",,,";
+  h.add_totals(0, Histogram::bucket_low(first),
+               Histogram::bucket_low(last) + Histogram::bucket_width(last) - 1);
+  std::string f;
+  for (const double q : {0.5, 0.9, 0.99, 0.999})
+    (f += f.empty() ? "" : ",") += csv_number(static_cast<double>(h.quantile(q)) / 1000.0);
+  return f;
+}
+
+}  // namespace
 
 LiveCounts::Sample LiveCounts::sample() const {
   // The counts read under the lock that begin() resets them under: a sample is all of one
@@ -87,6 +125,7 @@ void LiveCsv::write_rows(const LiveCounts::Sample& s) {
   const double elapsed = std::chrono::duration<double>(s.taken - start_).count();
   const double span =
       std::chrono::duration<double>(s.taken - (same_phase ? last_.taken : s.began)).count();
+  const LiveCounts::Calls calls = counts_.calls();
   std::string rows;
   for (std::size_t k = 0; k < op_kinds; ++k) {
     if (s.counts[k] == 0 && s.bytes[k] == 0) continue;
@@ -98,7 +137,10 @@ void LiveCsv::write_rows(const LiveCounts::Sample& s) {
         span > 0 ? static_cast<double>(s.bytes[k] - bytes_before) / 1048576.0 / span : 0.0;
     rows += run_ + ',' + csv_number(elapsed) + ',' + s.phase + ',' + std::to_string(s.iteration) +
             ',' + op_name(static_cast<Op>(k)) + ',' + std::to_string(s.counts[k]) + ',' +
-            std::to_string(s.bytes[k]) + ',' + csv_number(rate) + ',' + csv_number(mib_rate) + '\n';
+            std::to_string(s.bytes[k]) + ',' + csv_number(rate) + ',' + csv_number(mib_rate) + ',' +
+            percentiles(calls[k], same_phase ? last_calls_[k] : std::vector<std::uint64_t>()) +
+            '\n';
   }
+  last_calls_ = calls;
   file_->append(rows);
 }

@@ -8,9 +8,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "phases.h"
 #include "results_csv.h"
@@ -25,6 +27,16 @@ class LiveCounts {
     counts_[k].fetch_add(n, std::memory_order_relaxed);
     bytes_[k].fetch_add(bytes, std::memory_order_relaxed);
   }
+  // A timed call of kind `op` took `ns`: into the phase's histogram of the view.
+  void took(Op op, std::uint64_t ns) {
+    (*calls_)[static_cast<std::size_t>(op)][Histogram::bucket_of(ns)].fetch_add(
+        1, std::memory_order_relaxed);
+  }
+  static constexpr std::size_t buckets = Histogram::blocks * Histogram::per_block;
+  using Calls = std::array<std::vector<std::uint64_t>, op_kinds>;
+  // The calls of each kind so far in the phase, bucket by bucket (read under the lock that
+  // begin() resets them under).
+  Calls calls() const;
   struct Sample {
     std::string phase;
     std::uint32_t iteration = 0;
@@ -41,23 +53,26 @@ class LiveCounts {
   std::uint32_t iteration_ = 0;
   std::chrono::steady_clock::time_point began_;
   std::array<std::atomic<std::uint64_t>, op_kinds> counts_{}, bytes_{};
+  std::unique_ptr<std::array<std::array<std::atomic<std::uint64_t>, buckets>, op_kinds>> calls_ =
+      std::make_unique<std::array<std::array<std::atomic<std::uint64_t>, buckets>, op_kinds>>();
 };
 
 class Picture;
 
 // Samples the counts: writes to `file` (when given), every `interval`, one row a kind of
 // operation that happened: the run's fields, the seconds since the run began, the phase and
-// iteration, the count and bytes so far in the phase, and the rates since the row before (or
-// since the phase began); and gives `picture` (when given) a sample every `picture_tick` (or
-// `interval`, when shorter), so that a short phase is drawn in many steps whatever the rows'
-// interval. From construction to destruction, which takes a last sample.
+// iteration, the count and bytes so far in the phase, the rates since the row before (or
+// since the phase began) and the latency percentiles of the calls since then; and gives `picture`
+// (when given) a sample every `picture_tick` (or `interval`, when shorter), so that a short phase
+// is drawn in many steps whatever the rows' interval. From construction to destruction, which takes
+// a last sample.
 class LiveCsv {
  public:
   // After the run's fields (run_fields), which begin every row.
   static std::string header() {
     return run_columns() +
            ",seconds,phase,iteration,operation,count,bytes,per_second,"
-           "mib_per_second\n";
+           "mib_per_second,p50_us,p90_us,p99_us,p99_9_us\n";
   }
   static constexpr std::chrono::milliseconds picture_tick{20};
   LiveCsv(AppendedFile* file, Picture* picture, const LiveCounts& counts,
@@ -83,7 +98,8 @@ class LiveCsv {
   const LiveCounts& counts_;
   const std::chrono::milliseconds interval_, tick_;
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-  LiveCounts::Sample last_;  // the last row's counts, and when they were taken
+  LiveCounts::Sample last_;       // the last row's counts, and when they were taken
+  LiveCounts::Calls last_calls_;  // and its calls, for the latency between rows
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stop_ = false;

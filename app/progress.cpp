@@ -57,9 +57,13 @@ void Progress::clear() {
 Ticker Progress::ticker() {
   Ticker t{this, [](void* p, std::uint64_t n) { return static_cast<Progress*>(p)->advance(n); },
            [](void* p) { return static_cast<Progress*>(p)->stop_now(); }};
-  if (live_ != nullptr)
+  if (live_ != nullptr) {
     t.did = [](void* p, Op op, std::uint64_t n, std::uint64_t bytes) {
       static_cast<Progress*>(p)->live_->add(op, n, bytes);
     };
+    t.took = [](void* p, Op op, std::uint64_t ns) {
+      static_cast<Progress*>(p)->live_->took(op, ns);
+    };
+  }
   return t;
 }

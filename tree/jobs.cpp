@@ -56,6 +56,10 @@ struct Pool {
       auto& pool = *static_cast<Pool*>(p);
       if (pool.inner.did != nullptr) pool.inner.did(pool.inner.context, op, n, bytes);
     };
+    t.took = [](void* p, Op op, std::uint64_t ns) {
+      auto& pool = *static_cast<Pool*>(p);
+      if (pool.inner.took != nullptr) pool.inner.took(pool.inner.context, op, ns);
+    };
     part.retick(t);
   }
 

@@ -24,8 +24,9 @@ std::int64_t TreeSink::now() {
 }
 
 void TreeSink::took(Op op, std::int64_t since) {
-  report_.meter[op].latency.add(
-      static_cast<std::uint64_t>(std::max<std::int64_t>(0, now() - since)));
+  const auto ns = static_cast<std::uint64_t>(std::max<std::int64_t>(0, now() - since));
+  report_.meter[op].latency.add(ns);
+  if (ticker_.took != nullptr) ticker_.took(ticker_.context, op, ns);
 }
 
 void TreeSink::worker_done(std::uint32_t thread, std::uint64_t items) {

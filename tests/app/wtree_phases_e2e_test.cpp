@@ -484,7 +484,7 @@ TEST(Phases, TheLiveCsvGrowsAsTheRunGoes) {
   for (std::size_t i = 1; i < rows.size(); ++i) {
     // After the run's 18 fields: seconds, phase, iteration, operation, count, ...
     std::vector<std::string> f = csv_fields(rows[i]);
-    ASSERT_EQ(f.size(), 26u) << rows[i];
+    ASSERT_EQ(f.size(), 30u) << rows[i];
     f.erase(f.begin(), f.begin() + 18);
     const double t = std::stod(f[0]);
     EXPECT_GE(t, last) << rows[i];
@@ -492,6 +492,15 @@ TEST(Phases, TheLiveCsvGrowsAsTheRunGoes) {
     const std::uint64_t n = std::stoull(f[4]);
     std::uint64_t& before = counts[f[1] + " " + f[3]];
     EXPECT_GE(n, before) << rows[i];  // counts within a phase only grow
+    // The latency of the calls since the row before: percentiles in order, or none at all
+    // when it made none.
+    if (n > before) {
+      ASSERT_FALSE(f[8].empty()) << rows[i];
+      EXPECT_LE(std::stod(f[8]), std::stod(f[10])) << rows[i];   // p50 <= p99
+      EXPECT_LE(std::stod(f[10]), std::stod(f[11])) << rows[i];  // p99 <= p99.9
+    } else {
+      EXPECT_TRUE(f[8].empty() && f[11].empty()) << rows[i];
+    }
     before = n;
   }
   EXPECT_EQ(counts["make mkdir"], 12 + 144 + 1728);

@@ -23,6 +23,8 @@ struct Ticker {
   bool (*stop_now)(void* context) = nullptr;                  // looked at now
   // `n` more operations of kind `op` done, moving `bytes`: for a view of the run as it goes.
   void (*did)(void* context, Op op, std::uint64_t n, std::uint64_t bytes) = nullptr;
+  // A call of kind `op` took `ns`: for the view's latency as it goes.
+  void (*took)(void* context, Op op, std::uint64_t ns) = nullptr;
 };
 
 class TreeSink {
