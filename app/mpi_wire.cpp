@@ -115,11 +115,18 @@ std::pair<Asked, Job> receive_asked(int rank, std::ostream& err) {
 }
 
 void gather_reports(const TreeSink& mine, TreeSink& sink, int rank, int ranks, std::ostream& err) {
+  // Each rank's own part kept apart as well, for the results' ranks: rank 0's is its share so
+  // far, in the walk's sink.
   Packed p;
   if (rank != 0) {
     Report r = mine.report();
     r.of_rank(static_cast<std::uint32_t>(rank));
+    r.ranks.push_back({static_cast<std::uint32_t>(rank), r.meter});
     p = Packed(encode(r));
+  } else {
+    Report own;
+    own.ranks.push_back({0, sink.report().meter});
+    sink.merge(own);
   }
   std::vector<Packed> each = gather(p, rank, ranks);
   for (std::size_t r = 1; r < each.size(); ++r) {

@@ -28,22 +28,23 @@ const char* status_name(PhaseRecord::Status s) {
 // Every call's latency, in microseconds: count, extremes, mean, percentiles, and the
 // histogram's buckets ([least ns, most ns, calls], those with calls), which merge exactly by
 // adding the calls of equal buckets, as fio's and HdrHistogram's logs do.
-nlohmann::ordered_json latency_json(const Histogram& h) {
+nlohmann::ordered_json latency_json(const Histogram& h, bool with_buckets = true) {
   nlohmann::ordered_json buckets = nlohmann::ordered_json::array();
   h.each_bucket([&](std::size_t index, std::uint64_t n) {
     const std::uint64_t low = Histogram::bucket_low(index);
     buckets.push_back({low, low + Histogram::bucket_width(index) - 1, n});
   });
-  return {{"count", h.count()},
-          {"min", us(h.min())},
-          {"mean", h.mean() / 1000.0},
-          {"p50", us(h.quantile(0.5))},
-          {"p90", us(h.quantile(0.9))},
-          {"p99", us(h.quantile(0.99))},
-          {"p99_9", us(h.quantile(0.999))},
-          {"p99_99", us(h.quantile(0.9999))},
-          {"max", us(h.max())},
-          {"buckets", std::move(buckets)}};
+  nlohmann::ordered_json j = {{"count", h.count()},
+                              {"min", us(h.min())},
+                              {"mean", h.mean() / 1000.0},
+                              {"p50", us(h.quantile(0.5))},
+                              {"p90", us(h.quantile(0.9))},
+                              {"p99", us(h.quantile(0.99))},
+                              {"p99_9", us(h.quantile(0.999))},
+                              {"p99_99", us(h.quantile(0.9999))},
+                              {"max", us(h.max())}};
+  if (with_buckets) j["buckets"] = std::move(buckets);
+  return j;
 }
 
 // The processor time of a record: user and system seconds, and their sum over its wall time.
@@ -66,9 +67,19 @@ nlohmann::ordered_json ranks_json(const PhaseRecord& r, const std::vector<std::s
       seconds[w.rank] = std::max(seconds[w.rank], w.seconds);
     }
   nlohmann::ordered_json ranks = nlohmann::ordered_json::array();
-  for (std::size_t k = 0; k < hosts.size(); ++k)
-    ranks.push_back(
-        {{"rank", k}, {"host", hosts[k]}, {"count", items[k]}, {"seconds", seconds[k]}});
+  for (std::size_t k = 0; k < hosts.size(); ++k) {
+    nlohmann::ordered_json ops = nlohmann::ordered_json::object();
+    for (const RankPart& part : r.report.ranks)
+      if (part.rank == k)
+        each_op(part.meter, [&](Op op, const OpStats& s) {
+          ops[op_name(op)] = {{"count", s.count}, {"latency_us", latency_json(s.latency, false)}};
+        });
+    ranks.push_back({{"rank", k},
+                     {"host", hosts[k]},
+                     {"count", items[k]},
+                     {"seconds", seconds[k]},
+                     {"operations", std::move(ops)}});
+  }
   return ranks;
 }
 

@@ -56,7 +56,7 @@ void add_worker(std::vector<WorkerTime>& workers, const WorkerTime& w) {
 
 // The first number of the bytes: which encoding they are in. Changed with any change of the
 // fields, so that ranks of different builds refuse each other's reports.
-constexpr std::uint64_t encoding = 0x7774'7265'6501'0002;  // "wtree", 1.2
+constexpr std::uint64_t encoding = 0x7774'7265'6501'0003;  // "wtree", 1.3
 
 void put(Packed& p, const Histogram& h) {
   std::uint64_t buckets = 0;
@@ -79,6 +79,22 @@ void take(Packed& p, Histogram& h) {
   }
   const std::uint64_t sum = p.number(), least = p.number(), most = p.number();
   if (h.count() != 0) h.add_totals(sum, least, most);
+}
+
+void put(Packed& p, const Meter& m) {
+  for (std::size_t k = 0; k < op_kinds; ++k) {
+    const OpStats& s = m[static_cast<Op>(k)];
+    for (const std::uint64_t* n : op_fields(s)) p.put(*n);
+    put(p, s.latency);
+  }
+}
+
+void take(Packed& p, Meter& m) {
+  for (std::size_t k = 0; k < op_kinds && p.ok(); ++k) {
+    OpStats& s = m[static_cast<Op>(k)];
+    for (std::uint64_t* n : op_fields(s)) *n = p.number();
+    take(p, s.latency);
+  }
 }
 
 void put(Packed& p, const Failures& f) {
@@ -128,6 +144,14 @@ void Report::merge(const Report& other, bool deepest_first) {
   width = std::max(width, other.width);
   add(cpu.user_ns, other.cpu.user_ns);
   add(cpu.system_ns, other.cpu.system_ns);
+  for (const RankPart& part : other.ranks) {
+    const auto mine = std::find_if(ranks.begin(), ranks.end(),
+                                   [&](const RankPart& p) { return p.rank == part.rank; });
+    if (mine != ranks.end())
+      mine->meter.merge(part.meter);
+    else
+      ranks.push_back(part);
+  }
 }
 
 void Report::of_rank(std::uint32_t rank) {
@@ -139,11 +163,7 @@ std::vector<char> encode(const Report& r) {
   p.put(encoding);
   for (const std::uint64_t* n : tally_fields(r.tally)) p.put(*n);
   put(p, r.failures);
-  for (std::size_t k = 0; k < op_kinds; ++k) {
-    const OpStats& s = r.meter[static_cast<Op>(k)];
-    for (const std::uint64_t* n : op_fields(s)) p.put(*n);
-    put(p, s.latency);
-  }
+  put(p, r.meter);
   p.put(r.workers.size());
   for (const WorkerTime& w : r.workers) {
     p.put(w.rank);
@@ -154,6 +174,11 @@ std::vector<char> encode(const Report& r) {
   p.put(r.width);
   p.put(r.cpu.user_ns);
   p.put(r.cpu.system_ns);
+  p.put(r.ranks.size());
+  for (const RankPart& part : r.ranks) {
+    p.put(part.rank);
+    put(p, part.meter);
+  }
   return std::move(p.bytes());
 }
 
@@ -163,11 +188,7 @@ std::optional<Report> decode(std::span<const char> bytes) {
   Report r;
   for (std::uint64_t* n : tally_fields(r.tally)) *n = p.number();
   take(p, r.failures);
-  for (std::size_t k = 0; k < op_kinds && p.ok(); ++k) {
-    OpStats& s = r.meter[static_cast<Op>(k)];
-    for (std::uint64_t* n : op_fields(s)) *n = p.number();
-    take(p, s.latency);
-  }
+  take(p, r.meter);
   r.workers.resize(static_cast<std::size_t>(p.count(32)));
   for (WorkerTime& w : r.workers) {
     w.rank = static_cast<std::uint32_t>(p.number());
@@ -178,6 +199,11 @@ std::optional<Report> decode(std::span<const char> bytes) {
   r.width = static_cast<std::uint32_t>(p.number());
   r.cpu.user_ns = p.number();
   r.cpu.system_ns = p.number();
+  r.ranks.resize(static_cast<std::size_t>(p.count(16)));
+  for (RankPart& part : r.ranks) {
+    part.rank = static_cast<std::uint32_t>(p.number());
+    take(p, part.meter);
+  }
   if (!p.whole()) return std::nullopt;
   return r;
 }

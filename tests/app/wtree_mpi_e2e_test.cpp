@@ -347,6 +347,18 @@ TEST(WtreeMpi, PhasesOfOneKindCountAsOneProcess) {
     for (const auto& w : r["workers"]) by_workers += w["count"].get<std::uint64_t>();
     EXPECT_EQ(count, by_workers) << r["phase"];
     EXPECT_EQ(r["ranks"][1]["host"], results["rank_hosts"][1]);
+    // Each rank's own calls of the phase's kind add up to the phase's (removal aside: rank 0
+    // removes the levels above the split once the others' parts are in).
+    const std::string phase = r["phase"];
+    if (phase == "rmdir") continue;
+    std::uint64_t calls = 0, timed = 0;
+    for (const auto& rank : r["ranks"])
+      if (rank["operations"].contains(phase)) {
+        calls += rank["operations"][phase]["count"].get<std::uint64_t>();
+        timed += rank["operations"][phase]["latency_us"]["count"].get<std::uint64_t>();
+      }
+    EXPECT_EQ(calls, r["operations"][phase]["count"]) << phase;
+    EXPECT_EQ(timed, r["operations"][phase]["latency_us"]["count"]) << phase;
   }
   EXPECT_NE(mpi.out.find("最慢/最快"), std::string::npos) << mpi.out;
 }

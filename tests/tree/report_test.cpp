@@ -57,6 +57,8 @@ TEST(Report, MergingAddsCountsWorkersLatenciesAndCpuAndKeepsTheWidestWidth) {
   b.width = 2;
   a.cpu = {100, 10};
   b.cpu = {200, 20};  // the ranks' processor time adds up
+  a.ranks = {{0, a.meter}};
+  b.ranks = {{1, b.meter}, {0, b.meter}};  // each rank's part kept apart; one rank's adds up
   a.merge(b);
   EXPECT_EQ(a.tally.removed_files, most);
   EXPECT_EQ(a.tally.extra, 5u);
@@ -70,6 +72,10 @@ TEST(Report, MergingAddsCountsWorkersLatenciesAndCpuAndKeepsTheWidestWidth) {
   EXPECT_EQ(a.workers[2].rank, 2u);
   EXPECT_EQ(a.width, 4u);
   EXPECT_EQ(std::tie(a.cpu.user_ns, a.cpu.system_ns), std::make_tuple(300u, 30u));
+  ASSERT_EQ(a.ranks.size(), 2u);
+  EXPECT_EQ(a.ranks[0].meter[Op::stat].count, 4u + 6);
+  EXPECT_EQ(a.ranks[1].rank, 1u);
+  EXPECT_EQ(a.ranks[1].meter[Op::stat].count, 6u);
   Tally t;
   t.made_directories = 1;
   t.found_files = 2;
@@ -98,6 +104,7 @@ Report full_report() {
   r.workers = {{3, 0, n++, 0.25}, {3, 7, n++, 1e-9}};
   r.width = 16;
   r.cpu = {1'234'567'891, 987'654'321};
+  r.ranks = {{2, r.meter}, {5, Meter{}}};
   return r;
 }
 
@@ -138,6 +145,14 @@ TEST(Report, EveryFieldGoesThroughTheEncodingExactly) {
   EXPECT_EQ(back->width, 16u);
   EXPECT_EQ(std::tie(back->cpu.user_ns, back->cpu.system_ns),
             std::tie(r.cpu.user_ns, r.cpu.system_ns));
+  ASSERT_EQ(back->ranks.size(), 2u);
+  EXPECT_EQ(back->ranks[0].rank, 2u);
+  EXPECT_EQ(back->ranks[1].rank, 5u);
+  for (std::size_t k = 0; k < op_kinds; ++k) {
+    const OpStats &s = r.meter[static_cast<Op>(k)], &t = back->ranks[0].meter[static_cast<Op>(k)];
+    EXPECT_EQ(std::tie(s.count, s.bytes), std::tie(t.count, t.bytes));
+    EXPECT_EQ(s.latency.quantile(0.5), t.latency.quantile(0.5));
+  }
   // Each problem's kind, and an empty report, likewise.
   for (const Problem::Kind kind :
        {Problem::by_system, Problem::not_regular, Problem::wrong_data, Problem::moved}) {

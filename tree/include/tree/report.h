@@ -67,6 +67,13 @@ struct CpuTime {
   std::uint64_t user_ns = 0, system_ns = 0;
 };
 
+// One rank's own operations in a walk shared among ranks: its counts and latencies, apart from
+// the others'.
+struct RankPart {
+  std::uint32_t rank = 0;
+  Meter meter;
+};
+
 struct Report {
   Tally tally;
   Failures failures;
@@ -74,6 +81,7 @@ struct Report {
   std::vector<WorkerTime> workers;
   std::uint32_t width = 0;  // --jobs auto: the width chosen by measuring (0: none)
   CpuTime cpu;
+  std::vector<RankPart> ranks;  // under MPI: each rank's own part (rank 0's report has all)
 
   // Takes in the report of another part of the same walk: counts add (saturating), histograms
   // add exactly, a worker's entries add up, the widest width stays, and the first failure is
