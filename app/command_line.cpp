@@ -148,35 +148,19 @@ std::optional<Operation> phase_named(std::string_view name) {
   return std::nullopt;
 }
 
-// The places a phase takes in a run's order, first and last: make takes mkdir's and create's,
-// verify check's and read's, remove unlink's and rmdir's.
-std::pair<int, int> phase_places(Operation op) {
-  switch (op) {
-    case Operation::mkdir:
-      return {0, 0};
-    case Operation::create:
-      return {1, 1};
-    case Operation::make:
-      return {0, 1};
-    case Operation::stat:
-      return {2, 2};
-    case Operation::rename:
-      return {3, 3};
-    case Operation::check:
-      return {4, 4};
-    case Operation::verify:
-      return {4, 5};
-    case Operation::read:
-      return {5, 5};
-    case Operation::unlink:
-      return {6, 6};
-    case Operation::rmdir:
-      return {7, 7};
-    case Operation::remove:
-      return {6, 7};
-  }
-  return {8, 8};
-}
+// The places a phase takes in a run's order, first and last, in Operation's order: make takes
+// mkdir's and create's, verify check's and read's, remove unlink's and rmdir's.
+constexpr std::pair<int, int> phase_places[operations] = {{0, 1} /* make */,
+                                                          {4, 4} /* check */,
+                                                          {4, 5} /* verify */,
+                                                          {6, 7} /* remove */,
+                                                          {2, 2} /* stat */,
+                                                          {3, 3} /* rename */,
+                                                          {0, 0} /* mkdir */,
+                                                          {1, 1} /* create */,
+                                                          {5, 5} /* read */,
+                                                          {6, 6} /* unlink */,
+                                                          {7, 7} /* rmdir */};
 
 // "make,stat,rename,check,remove" or "mkdir,create,stat,read,unlink,rmdir": any of them, each
 // once, in the order of their places.
@@ -185,7 +169,8 @@ std::optional<std::vector<Operation>> parse_phases(std::string_view text) {
   for (std::size_t at = 0; at <= text.size();) {
     const std::size_t comma = std::min(text.find(',', at), text.size());
     const auto op = phase_named(text.substr(at, comma - at));
-    if (!op || (!list.empty() && phase_places(*op).first <= phase_places(list.back()).second))
+    const auto place = [](Operation o) { return phase_places[static_cast<std::size_t>(o)]; };
+    if (!op || (!list.empty() && place(*op).first <= place(list.back()).second))
       return std::nullopt;
     list.push_back(*op);
     at = comma + 1;

@@ -9,6 +9,9 @@ void LiveCounts::begin(std::string phase, std::uint32_t iteration) {
   phase_ = std::move(phase);
   iteration_ = iteration;
   began_ = std::chrono::steady_clock::now();
+  if (!calls_)
+    calls_ =
+        std::make_unique<std::array<std::array<std::atomic<std::uint64_t>, buckets>, op_kinds>>();
   for (std::size_t k = 0; k < op_kinds; ++k) {
     counts_[k].store(0, std::memory_order_relaxed);
     bytes_[k].store(0, std::memory_order_relaxed);
@@ -19,6 +22,7 @@ void LiveCounts::begin(std::string phase, std::uint32_t iteration) {
 LiveCounts::Calls LiveCounts::calls() const {
   Calls c;
   std::lock_guard lock(mutex_);
+  if (!calls_) return c;  // no walk yet
   for (std::size_t k = 0; k < op_kinds; ++k) {
     c[k].resize(buckets);
     for (std::size_t b = 0; b < buckets; ++b)

@@ -53,8 +53,9 @@ class LiveCounts {
   std::uint32_t iteration_ = 0;
   std::chrono::steady_clock::time_point began_;
   std::array<std::atomic<std::uint64_t>, op_kinds> counts_{}, bytes_{};
-  std::unique_ptr<std::array<std::array<std::atomic<std::uint64_t>, buckets>, op_kinds>> calls_ =
-      std::make_unique<std::array<std::array<std::atomic<std::uint64_t>, buckets>, op_kinds>>();
+  // Made by the first begin(), before any walk reports to the view: a run without one pays
+  // nothing for it.
+  std::unique_ptr<std::array<std::array<std::atomic<std::uint64_t>, buckets>, op_kinds>> calls_;
 };
 
 class Picture;
